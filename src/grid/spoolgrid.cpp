@@ -1,0 +1,243 @@
+#include "spoolgrid.h"
+
+#include "cp1252.h"
+#include "errors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kFormFeed = '\x0C';
+
+bool EndsPage(std::string_view line) { return !line.empty() && line.back() == kFormFeed; }
+
+} // namespace
+
+TSpoolGrid::TSpoolGrid(QWidget* owner) : TStringGrid(owner)
+{
+    SetDefaultDrawing(false);
+    setMouseTracking(true);
+    SetOptions(goFixedVertLine | goFixedHorzLine | goRangeSelect | goDrawFocusSelected);
+    QFont f = font();
+    f.setFamily(QStringLiteral("Courier New"));
+    setFont(f);
+    SetRowCount(1);
+    SetColCount(1);
+    m_pageIndex = 1;
+    SetDefaultColWidth(0);
+    SetDefaultRowHeight(0);
+    m_canvasFont = font();
+}
+
+TSpoolGrid::~TSpoolGrid() = default;
+
+void TSpoolGrid::RefuseWhileBuilding(const char* what) const
+{
+    // A request from inside one of our own progress handlers would change the
+    // document under the loop that is reading it; it is refused instead.
+    if (m_building)
+        throw EError(std::string(what) + ": pagina in costruzione, richiesta rifiutata");
+}
+
+void TSpoolGrid::LoadSpool(const TStringList& lines, int pageRows)
+{
+    RefuseWhileBuilding("LoadSpool");
+    if (&lines != &m_spool)
+        m_spool = lines;
+    SetPageRows(pageRows);
+}
+
+void TSpoolGrid::LoadSpool(TStringList&& lines, int pageRows)
+{
+    RefuseWhileBuilding("LoadSpool");
+    if (&lines != &m_spool)
+        m_spool = std::move(lines);
+    SetPageRows(pageRows);
+}
+
+void TSpoolGrid::SetPageRows(int rows)
+{
+    if (rows == m_pageRows)
+        return;
+    m_pageRows = rows;
+    UpdateCellSize();
+}
+
+void TSpoolGrid::MeasureCellSize()
+{
+    m_canvasFont = font();
+    const QFontMetrics metrics(m_canvasFont);
+    SetDefaultColWidth(metrics.horizontalAdvance(QLatin1Char('W')));
+    SetDefaultRowHeight(metrics.height());
+}
+
+void TSpoolGrid::UpdateCellSize()
+{
+    MeasureCellSize();
+    viewport()->repaint();
+}
+
+void TSpoolGrid::DoProgressStart(int aMax)
+{
+    if (!m_onProgressStart)
+        return;
+    try {
+        m_onProgressStart(this, aMax);
+    } catch (...) {
+        // A progress handler's failure never stops a page.
+    }
+}
+
+void TSpoolGrid::DoProgressEvent()
+{
+    if (!m_onProgressEvent)
+        return;
+    try {
+        m_onProgressEvent(this);
+    } catch (...) {
+    }
+}
+
+void TSpoolGrid::DoProgressEnd()
+{
+    if (!m_onProgressEnd)
+        return;
+    try {
+        m_onProgressEnd(this);
+    } catch (...) {
+    }
+}
+
+void TSpoolGrid::ClearCells()
+{
+    const int rows = RowCount();
+    for (int row = 0; row < rows; ++row) {
+        ClearRow(row);
+        DoProgressEvent();
+    }
+    // Rows beyond RowCount may still hold texts from before a host shrank the
+    // grid; none of them may come back as the page grows.
+    ClearAllCells();
+    SetColCount(1);
+    SetRowCount(1);
+    SetDefaultColWidth(0);
+    SetDefaultRowHeight(0);
+}
+
+void TSpoolGrid::ShowPage(int N)
+{
+    RefuseWhileBuilding("ShowPage");
+    struct TBuildFlag {
+        bool& flag;
+        explicit TBuildFlag(bool& f) : flag(f) { flag = true; }
+        ~TBuildFlag() { flag = false; }
+    } building(m_building);
+
+    m_isFirstPage = (N == 1);
+    bool nothingShown = true;
+    ClearCells();
+    // PageRows + N in 64 bits: a host may pass any page number.
+    const long long aMax = static_cast<long long>(m_pageRows) + N;
+    DoProgressStart(static_cast<int>(std::clamp<long long>(aMax, INT32_MIN, INT32_MAX)));
+
+    const int count = m_spool.Count();
+    int p = 0;
+    for (int page = 1; page < N && p < count; ++p) {
+        DoProgressEvent();
+        if (EndsPage(m_spool[p]))
+            ++page;
+    }
+
+    int colCount = 1;
+    int row = 0;
+    try {
+        bool pageEnded = false;
+        while (p < count && !pageEnded) {
+            nothingShown = false;
+            const std::string_view line = m_spool[p];
+            colCount = std::max(colCount, static_cast<int>(std::min<std::size_t>(line.size(), INT32_MAX)));
+            pageEnded = EndsPage(line);
+            SetRowBytes(row, pageEnded ? line.substr(0, line.size() - 1) : line);
+            ++p;
+            ++row;
+        }
+    } catch (...) {
+        SetColCount(colCount);
+        SetRowCount(row + 1);
+        throw;
+    }
+    SetColCount(colCount);
+    SetRowCount(row + 1);
+
+    if (!nothingShown)
+        m_pageIndex = N;
+    // The page is the last one when no line of the spool follows it.
+    m_isLastPage = p >= count;
+    // No blank rows are added after a page: every page, whatever its place
+    // in the spool, has exactly one blank row below its last line.
+    MeasureCellSize();
+    DoProgressEnd();
+}
+
+void TSpoolGrid::GetSelectedText(int& row, int& col, int& length, std::string& text) const
+{
+    text.clear();
+    const TGridRect s = Selection();
+    for (int c = s.Left; c <= s.Right; ++c) {
+        const char byte = CellByte(c, s.Top);
+        text.push_back(byte ? byte : ' ');
+    }
+    row = s.Top;
+    col = s.Left;
+    length = s.Right - s.Left + 1;
+}
+
+bool TSpoolGrid::DoShowSelection(int ACol, int ARow, QColor& color)
+{
+    bool show = false;
+    if (m_onShowSelection)
+        m_onShowSelection(this, ACol, ARow, show, color);
+    return show;
+}
+
+void TSpoolGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State)
+{
+    TStringGrid::DrawCell(painter, ACol, ARow, Rect, State);
+    painter.fillRect(Rect, Color());
+    if (!m_readOnly) {
+        QColor frame(Qt::black);
+        bool framed = false;
+        if (State.gdSelected && FClicked) {
+            frame = QColor(255, 0, 0);
+            framed = true;
+        } else {
+            framed = DoShowSelection(ACol, ARow, frame);
+        }
+        if (framed) {
+            painter.setPen(QPen(frame, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+        }
+    }
+    const char byte = CellByte(ACol, ARow);
+    if (byte) {
+        painter.save();
+        painter.setClipRect(Rect);
+        painter.setFont(m_canvasFont);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(Rect.topLeft() + QPoint(0, QFontMetrics(m_canvasFont).ascent()),
+                         QString(VisibleSymbolFor(static_cast<unsigned char>(byte))));
+        painter.restore();
+    }
+}
+
+void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    TStringGrid::MouseDown(button, shift, x, y);
+    FClicked = true;
+}
+
+void TSpoolGrid::SetEditText(int ACol, int ARow, std::string_view value) { TStringGrid::SetEditText(ACol, ARow, value); }

@@ -1,0 +1,73 @@
+#include "errorbox.h"
+
+#include "errors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <new>
+
+namespace {
+
+TErrorBoxHandler& BoxHandler()
+{
+    static TErrorBoxHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetErrorBoxHandler(TErrorBoxHandler handler) { BoxHandler() = std::move(handler); }
+
+QString ApplicationTitleFor(const QString& executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    const auto dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle()
+{
+    return ApplicationTitleFor(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                            : QStringLiteral("spooltab"));
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
+    return message;
+}
+
+void ShowErrorBox(const QString& message)
+{
+    const QString text = ErrorBoxText(message);
+    if (BoxHandler()) {
+        BoxHandler()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            ShowErrorBox(QStringLiteral("Out of memory"));
+        } catch (const std::exception& e) {
+            ShowErrorBox(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ShowErrorBox(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // Showing the box itself failed; there is nobody left to tell.
+    }
+}

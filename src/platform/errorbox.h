@@ -1,0 +1,37 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <QString>
+
+// The application's error box and its top-level error handler. Qt does not
+// let an exception cross its event loop, so every entry point from Qt into
+// our code runs through Guarded(), which hands any failure to the box.
+
+// Replaces what showing the box does (tests record instead of blocking).
+// An empty handler restores the real, modal box.
+using TErrorBoxHandler = std::function<void(const QString& text)>;
+void SetErrorBoxHandler(TErrorBoxHandler handler);
+
+// The executable's file name cut at its first ".", every letter after the
+// first in lower case: "spooltab" gives "Spooltab".
+QString ApplicationTitle();
+QString ApplicationTitleFor(const QString& executablePath);
+
+// The message with a full stop appended when its last character sorts after ".".
+QString ErrorBoxText(const QString& message);
+
+void ShowErrorBox(const QString& message);
+void HandleException(std::exception_ptr error) noexcept;
+
+template <class F>
+void Guarded(F&& f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}

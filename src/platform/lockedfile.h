@@ -1,0 +1,44 @@
+#pragma once
+
+#include "bytebuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// How other openers may share a file while we hold it.
+enum class TShare {
+    Readers,  // others may read; nobody may write
+    None,     // nobody else may open it
+};
+
+// A file opened for reading, closed by its destructor. Linux has no share
+// modes, so they are emulated with advisory flock() locks: every copy of
+// spooltab takes them, so two running copies obey the same rules.
+class TLockedFile {
+public:
+    // Throws EFOpenError ("Cannot open file "%s". %s") when the file cannot be
+    // opened or another holder's lock conflicts with `share`.
+    TLockedFile(const std::string& path, TShare share);
+    ~TLockedFile();
+    TLockedFile(const TLockedFile&) = delete;
+    TLockedFile& operator=(const TLockedFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::uint64_t Size() const;
+    // Reads up to `count` bytes, fewer only at the end of the file.
+    std::size_t Read(void* into, std::size_t count);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// The whole file in one buffer, read with the file shared with readers only.
+TByteBuffer ReadWholeFile(const std::string& path);
+
+// Replaces `path` with `bytes` atomically: a temporary file in the same
+// folder is written and flushed, then renamed over the old one, so a failed
+// write leaves the old file whole. Throws EFCreateError.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);

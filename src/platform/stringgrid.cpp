@@ -1,0 +1,432 @@
+#include "stringgrid.h"
+
+#include "cp1252.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TStringGrid::TStringGrid(QWidget* owner) : QAbstractScrollArea(owner)
+{
+    m_color = palette().color(QPalette::Window);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(1);
+    UpdateScrollBars();
+}
+
+TStringGrid::~TStringGrid() = default;
+
+void TStringGrid::SetColCount(int count)
+{
+    count = std::max(count, 1);
+    if (count == m_colCount)
+        return;
+    m_colCount = count;
+    if (m_fixedCols > count - 1)
+        m_fixedCols = count - 1;
+    ClampCurrent();
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetRowCount(int count)
+{
+    count = std::max(count, 1);
+    if (count == m_rowCount)
+        return;
+    m_rowCount = count;
+    if (m_fixedRows > count - 1)
+        m_fixedRows = count - 1;
+    ClampCurrent();
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetFixedCols(int count)
+{
+    m_fixedCols = std::clamp(count, 0, m_colCount - 1);
+    ClampCurrent();
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetFixedRows(int count)
+{
+    m_fixedRows = std::clamp(count, 0, m_rowCount - 1);
+    ClampCurrent();
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetDefaultColWidth(int width)
+{
+    m_colWidth = std::max(width, 0);
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetDefaultRowHeight(int height)
+{
+    m_rowHeight = std::max(height, 0);
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetOptions(TGridOptions options)
+{
+    m_options = options;
+    if (!(m_options & goRangeSelect))
+        m_anchor = m_current;
+    UpdateScrollBars();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetColor(const QColor& color)
+{
+    m_color = color;
+    InvalidateGrid();
+}
+
+std::string TStringGrid::Cells(int col, int row) const
+{
+    const char c = m_cells.Cell(col, row);
+    return c ? std::string(1, c) : std::string();
+}
+
+void TStringGrid::SetCells(int col, int row, std::string_view text)
+{
+    const char byte = text.empty() ? '\0' : text.front();
+    if (m_cells.Cell(col, row) == byte)
+        return;
+    m_cells.SetCell(col, row, byte);
+    InvalidateCell(col, row);
+}
+
+void TStringGrid::ClearRow(int row)
+{
+    m_cells.ClearRow(row);
+}
+
+void TStringGrid::ClearAllCells()
+{
+    m_cells.Clear();
+    InvalidateGrid();
+}
+
+void TStringGrid::SetEditText(int ACol, int ARow, std::string_view value) { SetCells(ACol, ARow, value); }
+
+// ---- current cell and selection ------------------------------------------
+
+TGridRect TStringGrid::Selection() const
+{
+    if (!(m_options & goRangeSelect))
+        return TGridRect::Spanning(m_current, m_current);
+    return TGridRect::Spanning(m_current, m_anchor);
+}
+
+void TStringGrid::ClampCurrent()
+{
+    const TGridRect before = Selection();
+    m_current.X = std::clamp(m_current.X, m_fixedCols, m_colCount - 1);
+    m_current.Y = std::clamp(m_current.Y, m_fixedRows, m_rowCount - 1);
+    m_anchor = m_current;
+    if (before != Selection())
+        InvalidateGrid();
+}
+
+void TStringGrid::MoveCurrent(int col, int row, bool keepAnchor)
+{
+    col = std::clamp(col, m_fixedCols, m_colCount - 1);
+    row = std::clamp(row, m_fixedRows, m_rowCount - 1);
+    InvalidateSelection();
+    m_current = {col, row};
+    if (!keepAnchor || !(m_options & goRangeSelect))
+        m_anchor = m_current;
+    InvalidateSelection();
+    ScrollToCurrent();
+}
+
+// ---- geometry ----------------------------------------------------------------
+
+int TStringGrid::ColPitch(int col) const
+{
+    const bool fixed = col < m_fixedCols;
+    const bool line = (m_options & (fixed ? goFixedVertLine : goVertLine)) != 0;
+    return m_colWidth + (line && m_colWidth > 0 ? 1 : 0);
+}
+
+int TStringGrid::RowPitch(int row) const
+{
+    const bool fixed = row < m_fixedRows;
+    const bool line = (m_options & (fixed ? goFixedHorzLine : goHorzLine)) != 0;
+    return m_rowHeight + (line && m_rowHeight > 0 ? 1 : 0);
+}
+
+int TStringGrid::LeftCol() const { return m_fixedCols + horizontalScrollBar()->value(); }
+int TStringGrid::TopRow() const { return m_fixedRows + verticalScrollBar()->value(); }
+
+int TStringGrid::VisibleScrollingCols() const
+{
+    const int pitch = ColPitch(m_fixedCols);
+    if (pitch <= 0)
+        return m_colCount;
+    const int width = viewport()->width() - m_fixedCols * ColPitch(0);
+    return std::max(1, width / pitch);
+}
+
+int TStringGrid::VisibleScrollingRows() const
+{
+    const int pitch = RowPitch(m_fixedRows);
+    if (pitch <= 0)
+        return m_rowCount;
+    const int height = viewport()->height() - m_fixedRows * RowPitch(0);
+    return std::max(1, height / pitch);
+}
+
+void TStringGrid::UpdateScrollBars()
+{
+    const int cols = m_colCount - m_fixedCols;
+    const int rows = m_rowCount - m_fixedRows;
+    const int visCols = VisibleScrollingCols();
+    const int visRows = VisibleScrollingRows();
+    horizontalScrollBar()->setRange(0, std::max(0, cols - visCols));
+    horizontalScrollBar()->setPageStep(std::max(1, visCols));
+    verticalScrollBar()->setRange(0, std::max(0, rows - visRows));
+    verticalScrollBar()->setPageStep(std::max(1, visRows));
+}
+
+QRect TStringGrid::CellRect(int col, int row) const
+{
+    int x;
+    if (col < m_fixedCols)
+        x = col * ColPitch(0);
+    else
+        x = m_fixedCols * ColPitch(0) + (col - LeftCol()) * ColPitch(col);
+    int y;
+    if (row < m_fixedRows)
+        y = row * RowPitch(0);
+    else
+        y = m_fixedRows * RowPitch(0) + (row - TopRow()) * RowPitch(row);
+    return QRect(x, y, m_colWidth, m_rowHeight);
+}
+
+TGridCoord TStringGrid::MouseCoord(const QPoint& pos) const
+{
+    if (pos.x() < 0 || pos.y() < 0 || m_colWidth <= 0 || m_rowHeight <= 0)
+        return {-1, -1};
+    auto axis = [](int p, int fixed, int fixedPitch, int first, int pitch, int count) {
+        const int fixedSpan = fixed * fixedPitch;
+        const int i = p < fixedSpan ? p / fixedPitch : first + (p - fixedSpan) / pitch;
+        return i < count ? i : -1;
+    };
+    const int col = axis(pos.x(), m_fixedCols, ColPitch(0), LeftCol(), ColPitch(m_fixedCols), m_colCount);
+    const int row = axis(pos.y(), m_fixedRows, RowPitch(0), TopRow(), RowPitch(m_fixedRows), m_rowCount);
+    if (col < 0 || row < 0)
+        return {-1, -1};
+    return {col, row};
+}
+
+bool TStringGrid::CellsIn(const QRect& area, TGridRect& cells) const
+{
+    const int colPitch = ColPitch(m_fixedCols);
+    const int rowPitch = RowPitch(m_fixedRows);
+    if (colPitch <= 0 || rowPitch <= 0 || area.isEmpty())
+        return false;
+    const int x0 = m_fixedCols * ColPitch(0);
+    const int y0 = m_fixedRows * RowPitch(0);
+    const int left = std::max(area.left(), x0) - x0;
+    const int top = std::max(area.top(), y0) - y0;
+    if (area.right() < x0 || area.bottom() < y0)
+        return false;
+    cells.Left = LeftCol() + left / colPitch;
+    cells.Right = std::min(m_colCount - 1, LeftCol() + (area.right() - x0) / colPitch);
+    cells.Top = TopRow() + top / rowPitch;
+    cells.Bottom = std::min(m_rowCount - 1, TopRow() + (area.bottom() - y0) / rowPitch);
+    return cells.Left <= cells.Right && cells.Top <= cells.Bottom;
+}
+
+TGridDrawState TStringGrid::DrawStateOf(int col, int row) const
+{
+    TGridDrawState state;
+    state.gdFixed = col < m_fixedCols || row < m_fixedRows;
+    state.gdSelected = !state.gdFixed && Selection().Contains(col, row);
+    state.gdFocused = hasFocus() && m_current == TGridCoord{col, row};
+    return state;
+}
+
+void TStringGrid::InvalidateCell(int col, int row)
+{
+    const QRect r = CellRect(col, row);
+    if (!r.isEmpty())
+        viewport()->update(r.adjusted(0, 0, 1, 1));
+}
+
+void TStringGrid::InvalidateSelection()
+{
+    const TGridRect s = Selection();
+    const QRect a = CellRect(s.Left, s.Top);
+    const QRect b = CellRect(s.Right, s.Bottom);
+    viewport()->update(a.united(b).adjusted(0, 0, 1, 1));
+}
+
+void TStringGrid::InvalidateGrid() { viewport()->update(); }
+
+void TStringGrid::ScrollToCurrent()
+{
+    if (m_current.X >= m_fixedCols) {
+        const int vis = VisibleScrollingCols();
+        const int first = horizontalScrollBar()->value() + m_fixedCols;
+        if (m_current.X < first)
+            horizontalScrollBar()->setValue(m_current.X - m_fixedCols);
+        else if (m_current.X >= first + vis)
+            horizontalScrollBar()->setValue(m_current.X - m_fixedCols - vis + 1);
+    }
+    if (m_current.Y >= m_fixedRows) {
+        const int vis = VisibleScrollingRows();
+        const int first = verticalScrollBar()->value() + m_fixedRows;
+        if (m_current.Y < first)
+            verticalScrollBar()->setValue(m_current.Y - m_fixedRows);
+        else if (m_current.Y >= first + vis)
+            verticalScrollBar()->setValue(m_current.Y - m_fixedRows - vis + 1);
+    }
+}
+
+// ---- painting ------------------------------------------------------------------
+
+void TStringGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State)
+{
+    if (m_defaultDrawing) {
+        const char byte = m_cells.Cell(ACol, ARow);
+        if (byte) {
+            painter.save();
+            painter.setClipRect(Rect);
+            painter.drawText(Rect.topLeft() + QPoint(2, 2 + painter.fontMetrics().ascent()),
+                             QString(Cp1252ToChar(static_cast<unsigned char>(byte))));
+            painter.restore();
+        }
+    }
+    if (m_onDrawCell)
+        m_onDrawCell(this, ACol, ARow, Rect, State);
+}
+
+void TStringGrid::PaintCells(QPainter& painter, const TGridRect& cells)
+{
+    for (int row = cells.Top; row <= cells.Bottom; ++row)
+        for (int col = cells.Left; col <= cells.Right; ++col)
+            DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, m_color);
+    painter.setFont(font());
+    // Fixed rows and columns stay in place; they are drawn cell by cell.
+    if (m_colWidth > 0 && m_rowHeight > 0) {
+        TGridRect cells;
+        const bool any = CellsIn(area, cells);
+        for (int row = 0; row < m_fixedRows; ++row)
+            for (int col = 0; col < m_colCount && col <= (any ? cells.Right : m_fixedCols - 1); ++col)
+                DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
+        if (any) {
+            for (int row = cells.Top; row <= cells.Bottom; ++row)
+                for (int col = 0; col < m_fixedCols; ++col)
+                    DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
+            PaintCells(painter, cells);
+        }
+    }
+}
+
+// ---- input ---------------------------------------------------------------------
+
+void TStringGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
+    if (button != Qt::LeftButton)
+        return;
+    const TGridCoord cell = MouseCoord(QPoint(x, y));
+    if (cell.X < m_fixedCols || cell.Y < m_fixedRows)
+        return;
+    const bool stretch = (shift & Qt::ShiftModifier) && (m_options & goRangeSelect);
+    MoveCurrent(cell.X, cell.Y, stretch);
+    m_selecting = (m_options & goRangeSelect) != 0;
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event)
+{
+    MouseDown(event->button(), event->modifiers(), event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    const TGridCoord cell = MouseCoord(event->position().toPoint());
+    if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && !(cell == m_current))
+        MoveCurrent(cell.X, cell.Y, true);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent*) { m_selecting = false; }
+
+void TStringGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) && (m_options & goRangeSelect);
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int col = m_current.X;
+    int row = m_current.Y;
+    switch (event->key()) {
+    case Qt::Key_Left: --col; break;
+    case Qt::Key_Right: ++col; break;
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_PageUp: row -= VisibleScrollingRows(); break;
+    case Qt::Key_PageDown: row += VisibleScrollingRows(); break;
+    case Qt::Key_Home:
+        col = m_fixedCols;
+        if (ctrl)
+            row = m_fixedRows;
+        break;
+    case Qt::Key_End:
+        col = m_colCount - 1;
+        if (ctrl)
+            row = m_rowCount - 1;
+        break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    MoveCurrent(col, row, extend);
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_popupMenu)
+        m_popupMenu->popup(event->globalPos());
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TStringGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    InvalidateSelection();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    InvalidateSelection();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "cellstore.h"
+#include "gridtypes.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QAbstractScrollArea>
+#include <QColor>
+
+class QMenu;
+class QPainter;
+
+// A scrollable grid of cells holding nothing or one byte each, with a current
+// cell, an anchor and a selection rectangle, drawn cell by cell through the
+// virtual DrawCell. Scrolling is in whole cells. Column and row counts follow
+// the rules hosts rely on: a count below 1 becomes 1, setting the current
+// value does nothing, shrinking keeps cell texts, and a change of either
+// count brings the current cell inside the bounds and the selection down to it.
+class TStringGrid : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    using TDrawCellEvent = std::function<void(TStringGrid* Sender, int ACol, int ARow, const QRect& Rect,
+                                              TGridDrawState State)>;
+
+    explicit TStringGrid(QWidget* owner = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const { return m_colCount; }
+    void SetColCount(int count);
+    int RowCount() const { return m_rowCount; }
+    void SetRowCount(int count);
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int count);
+    int FixedRows() const { return m_fixedRows; }
+    void SetFixedRows(int count);
+    int DefaultColWidth() const { return m_colWidth; }
+    void SetDefaultColWidth(int width);
+    int DefaultRowHeight() const { return m_rowHeight; }
+    void SetDefaultRowHeight(int height);
+    TGridOptions Options() const { return m_options; }
+    void SetOptions(TGridOptions options);
+    bool DefaultDrawing() const { return m_defaultDrawing; }
+    void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor& color);
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void SetOnDrawCell(TDrawCellEvent handler) { m_onDrawCell = std::move(handler); }
+
+    // "" or a text of one byte.
+    std::string Cells(int col, int row) const;
+    char CellByte(int col, int row) const { return m_cells.Cell(col, row); }
+    // Stores the first byte of `text`, or empties the cell for "".
+    void SetCells(int col, int row, std::string_view text);
+    void ClearRow(int row);
+    const TCellStore& CellStore() const { return m_cells; }
+
+    TGridCoord CurrentCell() const { return m_current; }
+    int Col() const { return m_current.X; }
+    int Row() const { return m_current.Y; }
+    // Moves the current cell (and, without Shift semantics, the anchor).
+    void MoveCurrent(int col, int row, bool keepAnchor = false);
+    TGridRect Selection() const;
+    int TopRow() const;
+    int LeftCol() const;
+
+    // Geometry in viewport pixels; both clamp to the grid.
+    TGridCoord MouseCoord(const QPoint& pos) const; // {-1,-1} outside every cell
+    QRect CellRect(int col, int row) const;
+    // The rows and columns that lie in `area`, or an empty range.
+    bool CellsIn(const QRect& area, TGridRect& cells) const;
+
+protected:
+    // Draws one cell. The base raises OnDrawCell, writing the cell's text 2
+    // pixels right of and below the corner first when DefaultDrawing is on.
+    virtual void DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
+    // Paints the cells of `cells`; the base calls DrawCell for each.
+    virtual void PaintCells(QPainter& painter, const TGridRect& cells);
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    virtual void SetEditText(int ACol, int ARow, std::string_view value);
+
+    // Row `row` takes `bytes` as its cells from column 0 on; the rest of the
+    // row is emptied. The caller repaints.
+    void SetRowBytes(int row, std::string_view bytes) { m_cells.SetRow(row, bytes); }
+    // Empties every cell, inside the bounds and beyond them.
+    void ClearAllCells();
+
+    TGridDrawState DrawStateOf(int col, int row) const;
+    void InvalidateCell(int col, int row);
+    void InvalidateGrid();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int ColPitch(int col) const;
+    int RowPitch(int row) const;
+    int VisibleScrollingCols() const;
+    int VisibleScrollingRows() const;
+    void UpdateScrollBars();
+    void ClampCurrent();
+    void ScrollToCurrent();
+    void InvalidateSelection();
+
+    TCellStore m_cells;
+    int m_colCount = 5;
+    int m_rowCount = 5;
+    int m_fixedCols = 1;
+    int m_fixedRows = 1;
+    int m_colWidth = 64;
+    int m_rowHeight = 24;
+    TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine;
+    bool m_defaultDrawing = true;
+    QColor m_color;
+    TGridCoord m_current;
+    TGridCoord m_anchor;
+    bool m_selecting = false;
+    QMenu* m_popupMenu = nullptr;
+    TDrawCellEvent m_onDrawCell;
+};

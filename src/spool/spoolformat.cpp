@@ -1,0 +1,81 @@
+#include "spoolformat.h"
+
+#include <cstring>
+
+namespace {
+
+std::string ReadLengthField(TSpoolSource& source, const char* field, std::int32_t& length)
+{
+    const std::uint64_t at = source.Offset();
+    if (source.Remaining() < 4)
+        throw ESpoolFormatError("il file termina dentro il campo " + std::string(field) + " (offset " +
+                                std::to_string(at) + ")");
+    unsigned char b[4];
+    source.ReadExact(b, 4);
+    length = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 |
+                                       static_cast<std::uint32_t>(b[3]) << 24);
+    return std::to_string(at);
+}
+
+// The length of a block that must be there in full; 0 for an empty block.
+std::size_t CheckedBlockLength(TSpoolSource& source, const char* field, std::int32_t length,
+                               const std::string& fieldOffset)
+{
+    if (length <= 0)
+        return 0;
+    // Checked before anything is allocated: a length never makes us ask for
+    // more memory than the file holds.
+    if (static_cast<std::uint64_t>(length) > source.Remaining())
+        throw ESpoolFormatError("il campo " + std::string(field) + " (offset " + fieldOffset + ") vale " +
+                                std::to_string(length) + " ma restano solo " + std::to_string(source.Remaining()) +
+                                " byte");
+    return static_cast<std::size_t>(length);
+}
+
+} // namespace
+
+void TMemorySpoolSource::ReadExact(void* into, std::size_t count)
+{
+    if (count > Remaining())
+        throw ESpoolFormatError("il file termina all'offset " + std::to_string(m_bytes.size()));
+    std::memcpy(into, m_bytes.data() + m_pos, count);
+    m_pos += count;
+}
+
+std::string ReadSpoolHeader(TSpoolSource& source)
+{
+    if (source.Remaining() < 4)
+        throw ESpoolFormatError("il file termina dentro il campo iniziale (offset 0)");
+    unsigned char leadIn[4];
+    source.ReadExact(leadIn, 4);
+
+    std::int32_t length = 0;
+    const std::string at = ReadLengthField(source, "lunghezza dell'intestazione", length);
+    const std::size_t size = CheckedBlockLength(source, "lunghezza dell'intestazione", length, at);
+    std::string header(size, '\0');
+    if (size)
+        source.ReadExact(header.data(), size);
+    return header;
+}
+
+TByteBuffer ReadSpoolText(TSpoolSource& source)
+{
+    std::int32_t length = 0;
+    const std::string at = ReadLengthField(source, "lunghezza del testo", length);
+    const std::size_t size = CheckedBlockLength(source, "lunghezza del testo", length, at);
+    TByteBuffer text;
+    text.Resize(size);
+    if (size)
+        source.ReadExact(text.Data(), size);
+    return text;
+}
+
+TSpoolBlocks ParseSpoolContainer(std::string_view bytes)
+{
+    TMemorySpoolSource source(bytes);
+    TSpoolBlocks blocks;
+    blocks.header = ReadSpoolHeader(source);
+    blocks.text = ReadSpoolText(source);
+    return blocks;
+}

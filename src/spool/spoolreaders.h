@@ -1,0 +1,15 @@
+#pragma once
+
+class QString;
+class TSpoolGrid;
+class TValueListEditor;
+
+// Reads a ".spool" container: the header list is emptied first, the file is
+// opened unshared, the header fills the header list, and the text goes to
+// the grid, which shows page 1. The wait cursor shows from the open to the
+// end. Throws EFOpenError, ESpoolFormatError (with the file named).
+void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+
+// Reads a ".txt" spool: its first line is the header, the rest the text. An
+// empty file changes nothing. Always returns true. Throws EFOpenError.
+bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);

@@ -1,0 +1,1 @@
+// The conversion table editor lands here.

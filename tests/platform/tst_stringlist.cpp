@@ -1,0 +1,263 @@
+#include "errors.h"
+#include "lockedfile.h"
+#include "stringlist.h"
+#include "../testbytes.h"
+
+#include <QtTest>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+class TestStringList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textToLines_data();
+    void textToLines();
+    void longTextCrossesScanBlocks();
+    void linesToText();
+    void nameAndValue_data();
+    void nameAndValue();
+    void commaText_data();
+    void commaText();
+    void editing();
+    void deleteOutOfBounds();
+    void copyIsIndependent();
+    void loadAndSave();
+    void openErrors_data();
+    void openErrors();
+    void sharingRules();
+    void saveKeepsOldFileWhenFolderIsReadOnly();
+    void errorTextTrimsTrailingBlanksAndStops();
+};
+
+void TestStringList::textToLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ByteLines>("lines");
+    QTest::newRow("empty") << QByteArray() << ByteLines{};
+    QTest::newRow("one line no end") << QByteArray("abc") << ByteLines{"abc"};
+    QTest::newRow("crlf") << QByteArray("L1\r\nL2") << ByteLines{"L1", "L2"};
+    QTest::newRow("lone cr and lf") << QByteArray("a\rb\nc") << ByteLines{"a", "b", "c"};
+    QTest::newRow("lf cr is two ends") << QByteArray("L1\n\rL2") << ByteLines{"L1", "", "L2"};
+    QTest::newRow("final end adds no line") << QByteArray("L1\r\n") << ByteLines{"L1"};
+    QTest::newRow("only crlf") << QByteArray("\r\n") << ByteLines{""};
+    QTest::newRow("leading line end") << QByteArray("\nA") << ByteLines{"", "A"};
+    QTest::newRow("form feed stays") << QByteArray("L1\r\nL2\f\r\nL3") << ByteLines{"L1", "L2\f", "L3"};
+    QTest::newRow("lone form feed line") << QByteArray("\f\nX") << ByteLines{"\f", "X"};
+    QTest::newRow("tab and high bytes stay")
+        << QByteArray("\tcaff\xe8 \x80\xff ") << ByteLines{QByteArray("\tcaff\xe8 \x80\xff ")};
+    QTest::newRow("nul ends text mid line") << QByteArray("ab\0cd\r\nef", 9) << ByteLines{"ab"};
+    QTest::newRow("nul at line start") << QByteArray("ab\n\0cd", 6) << ByteLines{"ab"};
+    QTest::newRow("nul first") << QByteArray("\0ab", 3) << ByteLines{};
+    QTest::newRow("cr before nul") << QByteArray("ab\r\0cd", 6) << ByteLines{"ab"};
+}
+
+void TestStringList::textToLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ByteLines, lines);
+    TStringList list;
+    list.Add("previous line");
+    list.SetText(Bytes(text));
+    QCOMPARE(ToQList(list.ToVector()), lines);
+}
+
+// The line scanner reads 16 bytes at a time; line ends must be found at
+// every position within and across those blocks.
+void TestStringList::longTextCrossesScanBlocks()
+{
+    std::string text;
+    std::vector<std::string> expected;
+    for (int len = 0; len < 70; ++len) {
+        std::string line(static_cast<std::size_t>(len), static_cast<char>('a' + len % 26));
+        expected.push_back(line);
+        text += line;
+        text += (len % 3 == 0) ? "\r\n" : (len % 3 == 1 ? "\n" : "\r");
+    }
+    TStringList list;
+    list.SetText(text);
+    QCOMPARE(list.ToVector(), expected);
+}
+
+void TestStringList::linesToText()
+{
+    QCOMPARE(TStringList().Text(), std::string());
+    QCOMPARE((TStringList{"a", "", "b\f"}).Text(), std::string("a\r\n\r\nb\f\r\n"));
+}
+
+void TestStringList::nameAndValue_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("pair") << QByteArray("A=1") << QByteArray("A") << QByteArray("1");
+    QTest::newRow("second equals stays in value") << QByteArray("A==B") << QByteArray("A") << QByteArray("=B");
+    QTest::newRow("no equals") << QByteArray("NOTE") << QByteArray() << QByteArray("NOTE");
+    QTest::newRow("leading equals") << QByteArray("=X") << QByteArray() << QByteArray("X");
+    QTest::newRow("empty value") << QByteArray("K=") << QByteArray("K") << QByteArray();
+}
+
+void TestStringList::nameAndValue()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    TStringList list{Bytes(line)};
+    QCOMPARE(list.Names(0), Bytes(name));
+    QCOMPARE(list.ValueFromIndex(0), Bytes(value));
+}
+
+void TestStringList::commaText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ByteLines>("items");
+    QTest::newRow("comma") << QByteArray("A=1,B=2") << ByteLines{"A=1", "B=2"};
+    QTest::newRow("blank") << QByteArray("A=1 B=2") << ByteLines{"A=1", "B=2"};
+    QTest::newRow("comma blank") << QByteArray("A=1, B=2") << ByteLines{"A=1", "B=2"};
+    QTest::newRow("blank splits value") << QByteArray("T=Monthly report") << ByteLines{"T=Monthly", "report"};
+    QTest::newRow("quoted") << QByteArray("\"T=Monthly report\",B=2") << ByteLines{"T=Monthly report", "B=2"};
+    QTest::newRow("doubled quotes")
+        << QByteArray("\"A=say \"\"hi\"\"\"") << ByteLines{QByteArray("A=say \"hi\"")};
+    QTest::newRow("quote inside plain item") << QByteArray("A=\"x y\"") << ByteLines{"A=\"x", "y\""};
+    QTest::newRow("no comma after quote") << QByteArray("\"a\"b") << ByteLines{"a", "b"};
+    QTest::newRow("empty between commas") << QByteArray("a,,b") << ByteLines{"a", "", "b"};
+    QTest::newRow("blank between commas") << QByteArray("a, ,b") << ByteLines{"a", "", "b"};
+    QTest::newRow("leading comma") << QByteArray(",a") << ByteLines{"", "a"};
+    QTest::newRow("final comma") << QByteArray("a,") << ByteLines{"a", ""};
+    QTest::newRow("final comma then blank") << QByteArray("a, ") << ByteLines{"a"};
+    QTest::newRow("lone comma") << QByteArray(",") << ByteLines{"", ""};
+    QTest::newRow("empty quoted") << QByteArray("\"\"") << ByteLines{""};
+    QTest::newRow("empty") << QByteArray() << ByteLines{};
+    QTest::newRow("blanks only") << QByteArray(" \t\r\n\f") << ByteLines{};
+    QTest::newRow("line ends are blanks") << QByteArray("A=1\r\nB=2") << ByteLines{"A=1", "B=2"};
+    QTest::newRow("quoted keeps line ends") << QByteArray("\"A=1\r\nB\"") << ByteLines{"A=1\r\nB"};
+    QTest::newRow("unclosed quote keeps all bytes") << QByteArray("X=1,\"A=b c") << ByteLines{"X=1", "A=b c"};
+    QTest::newRow("nul ends header") << QByteArray("A=1\0,B=2", 8) << ByteLines{"A=1"};
+    QTest::newRow("high bytes ordinary") << QByteArray("P=citt\xe0") << ByteLines{QByteArray("P=citt\xe0")};
+}
+
+void TestStringList::commaText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ByteLines, items);
+    TStringList list{"old"};
+    list.SetCommaText(Bytes(text));
+    QCOMPARE(ToQList(list.ToVector()), items);
+}
+
+void TestStringList::editing()
+{
+    TStringList list{"a", "b", "c"};
+    list.SetStrings(1, "B=2");
+    list.Insert(0, "first");
+    list.Delete(3);
+    list.Add("last");
+    QCOMPARE(list.ToVector(), (std::vector<std::string>{"first", "a", "B=2", "last"}));
+}
+
+void TestStringList::deleteOutOfBounds()
+{
+    TStringList list;
+    try {
+        list.Delete(0);
+        QFAIL("no error");
+    } catch (const EListError& e) {
+        QCOMPARE(std::string(e.what()), std::string("List index out of bounds (0)"));
+    }
+}
+
+void TestStringList::copyIsIndependent()
+{
+    TStringList a{"x", "y"};
+    TStringList b = a;
+    b.SetStrings(0, "changed");
+    QCOMPARE(a.Strings(0), std::string("x"));
+    TStringList c = std::move(b);
+    QCOMPARE(c.Strings(0), std::string("changed"));
+}
+
+void TestStringList::loadAndSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CvTable");
+    WriteBytes(path, QByteArray("a=1\nb=2"));
+    TStringList list;
+    list.LoadFromFile(path.toStdString());
+    list.Add("\xe8=e'");
+    list.SaveToFile(path.toStdString());
+    QCOMPARE(ReadBytes(path), QByteArray("a=1\r\nb=2\r\n\xe8=e'\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"CvTable"}); // no temporary left behind
+}
+
+void TestStringList::openErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.txt" << "No such file or directory";
+    QTest::newRow("folder") << "sub" << "Is a directory";
+}
+
+void TestStringList::openErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("sub");
+    const std::string path = dir.filePath(name).toStdString();
+    try {
+        TStringList list;
+        list.LoadFromFile(path);
+        QFAIL("no error");
+    } catch (const EFOpenError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file \"" + QString::fromStdString(path) + "\". " + reason);
+    }
+}
+
+// Share modes are advisory locks: a file held exclusively cannot be read,
+// and a file being read cannot be replaced.
+void TestStringList::sharingRules()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.txt");
+    WriteBytes(path, "x\r\n");
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, ReadWholeFile(path.toStdString()));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TLockedFile(path.toStdString(), TShare::None));
+    QCOMPARE(::flock(fd, LOCK_SH), 0);
+    QCOMPARE(ReadWholeFile(path.toStdString()).Size(), std::size_t{3}); // readers share
+    QVERIFY_THROWS_EXCEPTION(EFCreateError, TStringList{"y"}.SaveToFile(path.toStdString()));
+    ::close(fd);
+    QCOMPARE(ReadBytes(path), QByteArray("x\r\n"));
+}
+
+void TestStringList::saveKeepsOldFileWhenFolderIsReadOnly()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CvTable");
+    WriteBytes(path, "old\r\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    try {
+        TStringList{"new"}.SaveToFile(path.toStdString());
+        QFAIL("no error");
+    } catch (const EFCreateError& e) {
+        QVERIFY(QString::fromUtf8(e.what()).startsWith("Cannot create file \"" + path + "\". "));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(ReadBytes(path), QByteArray("old\r\n"));
+}
+
+void TestStringList::errorTextTrimsTrailingBlanksAndStops()
+{
+    QCOMPARE(TrimTrailingBlanksAndStops("Access denied. . "), std::string("Access denied"));
+    QCOMPARE(std::string(EFCreateError("/a/CvTable", "Disk full.").what()),
+             std::string("Cannot create file \"/a/CvTable\". Disk full"));
+}
+
+QTEST_APPLESS_MAIN(TestStringList)
+#include "tst_stringlist.moc"
