@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what spooltab needs on Debian 12 (as root, or through sudo) and
+# configures a build folder. Usage: scripts/setup.sh BUILD_DIR [cmake options]
+set -euo pipefail
+
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
+          fonts-liberation xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-dev ccache)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$1"; shift
+cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
