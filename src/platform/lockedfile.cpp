@@ -53,12 +53,18 @@ std::string FolderOf(const std::string& path)
 
 TLockedFile::TLockedFile(const std::string& path, TShare share) : m_path(path)
 {
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking so that a named pipe put in place of a file cannot hang
+    // the open; only ordinary files are read.
+    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0)
         throw EFOpenError(path, errno);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd.Get(), &st) != 0)
+        throw EFOpenError(path, errno);
+    if (S_ISDIR(st.st_mode))
         throw EFOpenError(path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(path, "Not a regular file");
     // Advisory lock in place of a share mode: shared while readers may come
     // in beside us, exclusive while nobody else may hold the file at all.
     const int op = (share == TShare::None ? LOCK_EX : LOCK_SH) | LOCK_NB;

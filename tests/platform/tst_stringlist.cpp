@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -197,6 +198,7 @@ void TestStringList::openErrors_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "missing.txt" << "No such file or directory";
     QTest::newRow("folder") << "sub" << "Is a directory";
+    QTest::newRow("named pipe does not hang") << "pipe" << "Not a regular file";
 }
 
 void TestStringList::openErrors()
@@ -205,6 +207,7 @@ void TestStringList::openErrors()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("sub");
+    QCOMPARE(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600), 0);
     const std::string path = dir.filePath(name).toStdString();
     try {
         TStringList list;
