@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target into fuzz/corpus/<target>/.
+
+The seeds are small hand-picked inputs that reach each rule once: libFuzzer
+mutates them from there. Deterministic; run it again after changing a seed.
+"""
+
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def container(header, text, lead_in=b"SPL\x01", header_len=None, text_len=None, rest=b""):
+    h = len(header) if header_len is None else header_len
+    t = len(text) if text_len is None else text_len
+    return lead_in + struct.pack("<i", h) + header + struct.pack("<i", t) + text + rest
+
+
+SEEDS = {
+    "commatext": {
+        "plain": b"A=1,B=2 C=3",
+        "quoted": b'"T=Monthly report",B=2',
+        "doubled_quote": b'"A=say ""hi"""',
+        "quote_mid_item": b'A="x y"',
+        "adjacent": b'"a"b',
+        "empty_items": b"a,, ,b,",
+        "final_comma_then_blank": b"a, ",
+        "unclosed_quote": b'"NOTE=no end, here',
+        "blanks_and_line_ends": b" \t\r\nA=1\r\nB=2\x0c ",
+        "nul_inside": b'A=1,"B=\x002",C',
+        "high_bytes": b'"DESCR=caff\xe8 \x80 \xab\xbb",\xff',
+    },
+    "textlines": {
+        "crlf_and_form_feed": b"L1\r\nL2\x0c\r\nL3",
+        "lone_cr_lf": b"a\rb\nc\n\rd",
+        "final_line_end": b"only\r\n",
+        "nul_mid_line": b"ab\x00cd\r\nef",
+        "long_lines": b"x" * 40 + b"\r\n" + b"y" * 17 + b"\n" + b"z" * 33 + b"\r",
+        "form_feed_mid_line": b"- segue -\x0cDITTA\r\n\tcol\x1b(s16H\r\n",
+    },
+    "spoolcontainer": {
+        "valid": container(b'JOB=1,"T=Reg fatture"', b"L1\r\nL2\x0c\r\nTOT\r\n"),
+        "zero_lengths": container(b"", b""),
+        "trailing_bytes": container(b"A=1", b"x", rest=b"\xff" * 9),
+        "negative_header": container(b"", b"L1\r\n", header_len=-5),
+        "negative_text": container(b"A=1", b"", text_len=-1),
+        "nul_in_blocks": container(b"A=1\x00B=2", b"L1\x00L2\r\n"),
+        "header_too_long": container(b"A=1", b"", header_len=0x7FFFFFFF),
+        "text_too_long": container(b"A=1", b"L1", text_len=3),
+        "ends_in_length": b"SPL\x01\x03\x00\x00\x00A=1\x02\x00",
+        "ends_in_lead_in": b"SP",
+    },
+}
+
+
+def main():
+    for target, seeds in SEEDS.items():
+        folder = HERE / "corpus" / target
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in seeds.items():
+            (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
