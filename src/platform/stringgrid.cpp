@@ -1,12 +1,14 @@
 #include "stringgrid.h"
 
 #include "cp1252.h"
+#include "errorbox.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -233,23 +235,56 @@ TGridCoord TStringGrid::MouseCoord(const QPoint& pos) const
     return {col, row};
 }
 
+namespace {
+
+// The scrolling cells along one axis that meet the pixels [lo, hi], when the
+// scrolling cells start at pixel `start` with cell `first`.
+bool AxisRange(int lo, int hi, int start, int first, int pitch, int count, int& a, int& b)
+{
+    if (pitch <= 0 || hi < start || hi < lo)
+        return false;
+    a = first + (std::max(lo, start) - start) / pitch;
+    b = std::min(count - 1, first + (hi - start) / pitch);
+    return a <= b;
+}
+
+} // namespace
+
+bool TStringGrid::ScrollingColsIn(const QRect& area, int& first, int& last) const
+{
+    return AxisRange(area.left(), area.right(), m_fixedCols * ColPitch(0), LeftCol(), ColPitch(m_fixedCols),
+                     m_colCount, first, last);
+}
+
+bool TStringGrid::ScrollingRowsIn(const QRect& area, int& first, int& last) const
+{
+    return AxisRange(area.top(), area.bottom(), m_fixedRows * RowPitch(0), TopRow(), RowPitch(m_fixedRows),
+                     m_rowCount, first, last);
+}
+
 bool TStringGrid::CellsIn(const QRect& area, TGridRect& cells) const
 {
-    const int colPitch = ColPitch(m_fixedCols);
-    const int rowPitch = RowPitch(m_fixedRows);
-    if (colPitch <= 0 || rowPitch <= 0 || area.isEmpty())
+    if (m_colWidth <= 0 || m_rowHeight <= 0 || area.isEmpty())
         return false;
-    const int x0 = m_fixedCols * ColPitch(0);
-    const int y0 = m_fixedRows * RowPitch(0);
-    const int left = std::max(area.left(), x0) - x0;
-    const int top = std::max(area.top(), y0) - y0;
-    if (area.right() < x0 || area.bottom() < y0)
-        return false;
-    cells.Left = LeftCol() + left / colPitch;
-    cells.Right = std::min(m_colCount - 1, LeftCol() + (area.right() - x0) / colPitch);
-    cells.Top = TopRow() + top / rowPitch;
-    cells.Bottom = std::min(m_rowCount - 1, TopRow() + (area.bottom() - y0) / rowPitch);
-    return cells.Left <= cells.Right && cells.Top <= cells.Bottom;
+    return ScrollingColsIn(area, cells.Left, cells.Right) && ScrollingRowsIn(area, cells.Top, cells.Bottom);
+}
+
+TGridCoord TStringGrid::DragCoord(const QPoint& pos) const
+{
+    if (m_colWidth <= 0 || m_rowHeight <= 0)
+        return {-1, -1};
+    // Before the scrolling cells (over fixed cells or outside the viewport)
+    // gives the cell before the first one shown, and past the viewport's end
+    // the cell after the last one shown, so that a drag there scrolls by one.
+    auto axis = [](int p, int extent, int start, int first, int pitch, int fixed, int count) {
+        const int i = p < start ? first - 1 : first + (std::min(p, extent) - start) / pitch;
+        return std::clamp(i, fixed, count - 1);
+    };
+    const QSize extent = viewport()->size();
+    return {axis(pos.x(), extent.width(), m_fixedCols * ColPitch(0), LeftCol(), ColPitch(m_fixedCols), m_fixedCols,
+                 m_colCount),
+            axis(pos.y(), extent.height(), m_fixedRows * RowPitch(0), TopRow(), RowPitch(m_fixedRows), m_fixedRows,
+                 m_rowCount)};
 }
 
 TGridDrawState TStringGrid::DrawStateOf(int col, int row) const
@@ -318,6 +353,7 @@ void TStringGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& R
 
 void TStringGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 {
+    painter.fillRect(CellRect(cells.Left, cells.Top).united(CellRect(cells.Right, cells.Bottom)), m_color);
     for (int row = cells.Top; row <= cells.Bottom; ++row)
         for (int col = cells.Left; col <= cells.Right; ++col)
             DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
@@ -325,24 +361,70 @@ void TStringGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 
 void TStringGrid::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(viewport());
-    const QRect area = event->rect();
-    painter.fillRect(area, m_color);
-    painter.setFont(font());
-    // Fixed rows and columns stay in place; they are drawn cell by cell.
-    if (m_colWidth > 0 && m_rowHeight > 0) {
-        TGridRect cells;
-        const bool any = CellsIn(area, cells);
-        for (int row = 0; row < m_fixedRows; ++row)
-            for (int col = 0; col < m_colCount && col <= (any ? cells.Right : m_fixedCols - 1); ++col)
-                DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
-        if (any) {
-            for (int row = cells.Top; row <= cells.Bottom; ++row)
-                for (int col = 0; col < m_fixedCols; ++col)
-                    DrawCell(painter, col, row, CellRect(col, row), DrawStateOf(col, row));
-            PaintCells(painter, cells);
-        }
+    try {
+        QPainter painter(viewport());
+        PaintArea(painter, event->rect());
+        m_paintFailed = false;
+    } catch (...) {
+        ReportPaintFailure(std::current_exception());
     }
+}
+
+void TStringGrid::PaintArea(QPainter& painter, const QRect& area)
+{
+    painter.setFont(font());
+    TGridRect cells;
+    const bool any = CellsIn(area, cells);
+    // Whatever lies outside the block of scrolling cells is filled here;
+    // the block itself is PaintCells' to fill, once.
+    QRegion outside(area);
+    if (any)
+        outside -= CellRect(cells.Left, cells.Top).united(CellRect(cells.Right, cells.Bottom));
+    for (const QRect& r : outside)
+        painter.fillRect(r, m_color);
+    if (m_colWidth <= 0 || m_rowHeight <= 0)
+        return;
+    PaintFixedCells(painter, area);
+    if (any)
+        PaintCells(painter, cells);
+}
+
+void TStringGrid::PaintFixedCells(QPainter& painter, const QRect& area)
+{
+    if (m_fixedCols == 0 && m_fixedRows == 0)
+        return;
+    auto draw = [&](int col, int row) {
+        const QRect r = CellRect(col, row);
+        if (r.intersects(area))
+            DrawCell(painter, col, row, r, DrawStateOf(col, row));
+    };
+    int firstCol = 0, lastCol = -1, firstRow = 0, lastRow = -1;
+    if (!ScrollingColsIn(area, firstCol, lastCol))
+        lastCol = -1;
+    if (!ScrollingRowsIn(area, firstRow, lastRow))
+        lastRow = -1;
+    for (int row = 0; row < m_fixedRows; ++row) {
+        for (int col = 0; col < m_fixedCols; ++col)
+            draw(col, row);
+        for (int col = firstCol; col <= lastCol; ++col)
+            draw(col, row);
+    }
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = 0; col < m_fixedCols; ++col)
+            draw(col, row);
+}
+
+void TStringGrid::ReportPaintFailure(std::exception_ptr error)
+{
+    // An error box opened inside a paint event would have the grid painted
+    // again beneath it, by the box's own event loop; it waits for the paint
+    // to end. The same failure, raised again by every repaint until a paint
+    // succeeds, is reported once.
+    if (m_paintFailed)
+        return;
+    m_paintFailed = true;
+    QMetaObject::invokeMethod(
+        this, [error] { Guarded([&] { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
 }
 
 // ---- input ---------------------------------------------------------------------
@@ -363,21 +445,31 @@ void TStringGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
 
 void TStringGrid::mousePressEvent(QMouseEvent* event)
 {
-    MouseDown(event->button(), event->modifiers(), event->position().toPoint().x(), event->position().toPoint().y());
+    Guarded([&] {
+        const QPoint pos = event->position().toPoint();
+        MouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
+    });
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
-        return;
-    const TGridCoord cell = MouseCoord(event->position().toPoint());
-    if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && !(cell == m_current))
-        MoveCurrent(cell.X, cell.Y, true);
+    Guarded([&] {
+        if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+            return;
+        const TGridCoord cell = DragCoord(event->position().toPoint());
+        if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && !(cell == m_current))
+            MoveCurrent(cell.X, cell.Y, true);
+    });
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent*) { m_selecting = false; }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event)
+{
+    Guarded([&] { KeyDown(event); });
+}
+
+void TStringGrid::KeyDown(QKeyEvent* event)
 {
     const bool extend = (event->modifiers() & Qt::ShiftModifier) && (m_options & goRangeSelect);
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -407,14 +499,16 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
 
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (m_popupMenu)
-        m_popupMenu->popup(event->globalPos());
+    Guarded([&] {
+        if (m_popupMenu)
+            m_popupMenu->popup(event->globalPos());
+    });
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
+    Guarded([&] { UpdateScrollBars(); });
 }
 
 void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }

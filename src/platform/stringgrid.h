@@ -3,6 +3,7 @@
 #include "cellstore.h"
 #include "gridtypes.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,7 @@ public:
     void SetColor(const QColor& color);
     void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     QMenu* PopupMenu() const { return m_popupMenu; }
+    const TDrawCellEvent& OnDrawCell() const { return m_onDrawCell; }
     void SetOnDrawCell(TDrawCellEvent handler) { m_onDrawCell = std::move(handler); }
 
     // "" or a text of one byte.
@@ -78,8 +80,13 @@ protected:
     // Draws one cell. The base raises OnDrawCell, writing the cell's text 2
     // pixels right of and below the corner first when DefaultDrawing is on.
     virtual void DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
-    // Paints the cells of `cells`; the base calls DrawCell for each.
+    // Paints the block of scrolling cells `cells`, whose rectangle (grid
+    // lines between them included) nothing has painted yet. The base fills it
+    // in Color and calls DrawCell for each cell.
     virtual void PaintCells(QPainter& painter, const TGridRect& cells);
+    // The pixels from one scrolling column or row to the next.
+    int ColPitch(int col) const;
+    int RowPitch(int row) const;
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void SetEditText(int ACol, int ARow, std::string_view value);
 
@@ -105,8 +112,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    int ColPitch(int col) const;
-    int RowPitch(int row) const;
+    void KeyDown(QKeyEvent* event);
+    void PaintArea(QPainter& painter, const QRect& area);
+    void PaintFixedCells(QPainter& painter, const QRect& area);
+    void ReportPaintFailure(std::exception_ptr error);
+    // The scrolling columns (rows) that meet `area` horizontally (vertically).
+    bool ScrollingColsIn(const QRect& area, int& first, int& last) const;
+    bool ScrollingRowsIn(const QRect& area, int& first, int& last) const;
+    // The cell under `pos` for a drag: a point outside the cells gives the nearest one.
+    TGridCoord DragCoord(const QPoint& pos) const;
     int VisibleScrollingCols() const;
     int VisibleScrollingRows() const;
     void UpdateScrollBars();
@@ -127,6 +141,9 @@ private:
     TGridCoord m_current;
     TGridCoord m_anchor;
     bool m_selecting = false;
+    // A paint failed and no paint has succeeded since: further failures are
+    // not reported, so an error box never brings up another one behind it.
+    bool m_paintFailed = false;
     QMenu* m_popupMenu = nullptr;
     TDrawCellEvent m_onDrawCell;
 };

@@ -1,1 +1,0 @@
-// The conversion table editor lands here.
