@@ -1,10 +1,8 @@
 #include "spoolgrid.h"
 
-#include "cp1252.h"
 #include "errors.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -19,6 +17,7 @@ bool EndsPage(std::string_view line) { return !line.empty() && line.back() == kF
 TSpoolGrid::TSpoolGrid(QWidget* owner) : TStringGrid(owner)
 {
     SetDefaultDrawing(false);
+    SetShowHint(true);
     setMouseTracking(true);
     SetOptions(goFixedVertLine | goFixedHorzLine | goRangeSelect | goDrawFocusSelected);
     QFont f = font();
@@ -181,63 +180,3 @@ void TSpoolGrid::ShowPage(int N)
     MeasureCellSize();
     DoProgressEnd();
 }
-
-void TSpoolGrid::GetSelectedText(int& row, int& col, int& length, std::string& text) const
-{
-    text.clear();
-    const TGridRect s = Selection();
-    for (int c = s.Left; c <= s.Right; ++c) {
-        const char byte = CellByte(c, s.Top);
-        text.push_back(byte ? byte : ' ');
-    }
-    row = s.Top;
-    col = s.Left;
-    length = s.Right - s.Left + 1;
-}
-
-bool TSpoolGrid::DoShowSelection(int ACol, int ARow, QColor& color)
-{
-    bool show = false;
-    if (m_onShowSelection)
-        m_onShowSelection(this, ACol, ARow, show, color);
-    return show;
-}
-
-void TSpoolGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State)
-{
-    TStringGrid::DrawCell(painter, ACol, ARow, Rect, State);
-    painter.fillRect(Rect, Color());
-    if (!m_readOnly) {
-        QColor frame(Qt::black);
-        bool framed = false;
-        if (State.gdSelected && FClicked) {
-            frame = QColor(255, 0, 0);
-            framed = true;
-        } else {
-            framed = DoShowSelection(ACol, ARow, frame);
-        }
-        if (framed) {
-            painter.setPen(QPen(frame, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(Rect.adjusted(0, 0, -1, -1));
-        }
-    }
-    const char byte = CellByte(ACol, ARow);
-    if (byte) {
-        painter.save();
-        painter.setClipRect(Rect);
-        painter.setFont(m_canvasFont);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(Rect.topLeft() + QPoint(0, QFontMetrics(m_canvasFont).ascent()),
-                         QString(VisibleSymbolFor(static_cast<unsigned char>(byte))));
-        painter.restore();
-    }
-}
-
-void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    TStringGrid::MouseDown(button, shift, x, y);
-    FClicked = true;
-}
-
-void TSpoolGrid::SetEditText(int ACol, int ARow, std::string_view value) { TStringGrid::SetEditText(ACol, ARow, value); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellpainter.h"
 #include "stringgrid.h"
 #include "stringlist.h"
 
@@ -58,6 +59,12 @@ public:
     // The characters of the selection's top row, a space for each empty cell.
     void GetSelectedText(int& row, int& col, int& length, std::string& text) const;
 
+    // Hovering over a cell with text shows its character and code as a hint.
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool on) { m_showHint = on; }
+    // The hint of a cell: "Carattere: é — codice 233 (0xE9)", or "" for an empty cell.
+    QString Hint(int col, int row) const;
+
 protected:
     void ClearCells();
     void UpdateCellSize();
@@ -66,7 +73,13 @@ protected:
     void DoProgressEnd();
     bool DoShowSelection(int ACol, int ARow, QColor& color);
 
+    // One cell at a time: the fill in Color, the frame, and the character at
+    // the corner in the canvas font, clipped to the cell.
     void DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State) override;
+    // A block of cells at once, with the pixels DrawCell would give, asking
+    // OnShowSelection about the same cells.
+    void PaintCells(QPainter& painter, const TGridRect& cells) override;
+    bool viewportEvent(QEvent* event) override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void SetEditText(int ACol, int ARow, std::string_view value) override;
 
@@ -75,6 +88,9 @@ protected:
 
 private:
     void RefuseWhileBuilding(const char* what) const;
+    // Whether a cell being painted gets a frame, and in which colour.
+    bool FrameFor(int col, int row, bool selected, QColor& color);
+    void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();
 
     bool FClicked = false;
@@ -90,4 +106,6 @@ private:
     bool m_isFirstPage = false;
     bool m_building = false;
     QFont m_canvasFont;
+    bool m_showHint = false;
+    TCellPainter m_cellPainter;
 };

@@ -1,0 +1,83 @@
+#include "cellpainter.h"
+
+#include "cellstore.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+
+#include <algorithm>
+
+void TCellPainter::PaintText(QPainter& painter, const TCellStore& cells, const TGridRect& block,
+                             const TGeometry& geometry, const QFont& font, const QColor& text, const QColor& dimText)
+{
+    if (geometry.cell.isEmpty())
+        return;
+    m_cache.Prepare(font, geometry.cell, geometry.ascent);
+    m_runs.resize(2 * m_cache.Fonts().size());
+    for (TRun& run : m_runs) {
+        run.glyphs.clear();
+        run.positions.clear();
+    }
+
+    for (int row = block.Top; row <= block.Bottom; ++row) {
+        const std::string_view bytes = cells.Row(row);
+        const int last = std::min(block.Right, static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)) - 1);
+        const int top = geometry.origin.y() + (row - block.Top) * geometry.pitch.height();
+        const qreal baseline = top + geometry.ascent;
+        for (int col = block.Left; col <= last; ++col) {
+            const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(col)]);
+            const TGlyphCache::TEntry& glyph = m_cache[byte];
+            if (!glyph.ink)
+                continue;
+            const int left = geometry.origin.x() + (col - block.Left) * geometry.pitch.width();
+            const QPointF at = QPointF(left, baseline) + glyph.offset;
+            if (glyph.spills) {
+                painter.save();
+                painter.setClipRect(QRect(QPoint(left, top), geometry.cell), Qt::IntersectClip);
+                painter.setPen(glyph.dim ? dimText : text);
+                QGlyphRun run;
+                run.setRawFont(m_cache.Fonts()[glyph.font]);
+                run.setRawData(&glyph.glyph, &at, 1);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+                painter.restore();
+                continue;
+            }
+            TRun& run = m_runs[2 * glyph.font + (glyph.dim ? 1 : 0)];
+            run.glyphs.push_back(glyph.glyph);
+            run.positions.push_back(at);
+        }
+    }
+    Flush(painter, text, dimText);
+}
+
+void TCellPainter::Flush(QPainter& painter, const QColor& text, const QColor& dimText)
+{
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        const TRun& run = m_runs[i];
+        if (run.glyphs.empty())
+            continue;
+        QGlyphRun glyphs;
+        glyphs.setRawFont(m_cache.Fonts()[i / 2]);
+        glyphs.setRawData(run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
+        painter.setPen(i % 2 ? dimText : text);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+    }
+}
+
+void TCellPainter::DrawFrame(QPainter& painter, const QRect& cell, const QColor& color)
+{
+    if (cell.isEmpty())
+        return;
+    const int w = cell.width();
+    const int h = cell.height();
+    painter.fillRect(cell.x(), cell.y(), w, 1, color);
+    painter.fillRect(cell.x(), cell.y() + h - 1, w, 1, color);
+    painter.fillRect(cell.x(), cell.y(), 1, h, color);
+    painter.fillRect(cell.x() + w - 1, cell.y(), 1, h, color);
+}
+
+QColor TCellPainter::DimColor(const QColor& text, const QColor& background)
+{
+    return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                  (text.blue() + background.blue()) / 2);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+#include <QSize>
+
+// The glyph that a grid cell shows for each byte, looked up once per font and
+// cell size so that painting needs no text layout. A byte's glyph comes from
+// the font, or from the font Qt falls back to when the font lacks the
+// character (the stand-in symbols of control bytes often come from another
+// font), exactly as writing the character as text would pick it.
+class TGlyphCache {
+public:
+    struct TEntry {
+        std::uint32_t glyph = 0;
+        std::uint8_t font = 0; // index into Fonts()
+        bool ink = false;      // false: the glyph paints nothing
+        bool dim = false;      // a stand-in symbol for a byte without a glyph
+        bool spills = false;   // its ink reaches outside the cell, so it must be clipped
+        QPointF offset;        // from the cell's baseline origin
+    };
+
+    // Looks the glyphs up again when the font, the cell size or the baseline
+    // differs from the previous call; otherwise does nothing.
+    void Prepare(const QFont& font, QSize cell, int ascent);
+
+    const TEntry& operator[](unsigned char byte) const { return m_entries[byte]; }
+    const std::vector<QRawFont>& Fonts() const { return m_fonts; }
+
+private:
+    void Build();
+    std::uint8_t FontSlot(const QRawFont& font);
+    bool Spills(const TEntry& entry) const;
+
+    bool m_built = false;
+    QFont m_font;
+    QSize m_cell;
+    int m_ascent = 0;
+    std::vector<QRawFont> m_fonts;
+    std::array<TEntry, 256> m_entries{};
+};
