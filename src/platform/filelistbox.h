@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+
+class TFileListBox;
+
+using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
+
+// A sorted, single-selection list of the file names of one folder, filtered
+// by a mask of ";"-separated wildcard patterns. Only ordinary files are
+// listed: read-only ones are, folders, hidden files (a name starting with
+// ".") and special files are not. The folder is read when the list is made
+// and whenever its folder or mask changes, and at no other time.
+//
+// The change notification comes after every reading, with nothing selected,
+// and on a change of selection, but only when the selected index differs
+// from the one of the previous notification.
+class TFileListBox : public QListWidget {
+    Q_OBJECT
+
+public:
+    // The folder is the process's current folder of this moment.
+    explicit TFileListBox(QWidget* parent = nullptr, const QString& mask = QStringLiteral("*"));
+
+    QString Directory() const { return m_directory; }
+    // Enters `folder` and reads it. A folder that cannot be entered raises
+    // EInOutError and leaves the list as it was.
+    void SetDirectory(const QString& folder);
+    QString Mask() const { return m_mask; }
+    void SetMask(const QString& mask);
+
+    // The selected row, or -1.
+    int ItemIndex() const;
+    // The selected file's full path; empty when nothing is selected.
+    QString FileName() const;
+    QStringList Names() const;
+
+    void SetItemHeight(int height);
+    int ItemHeight() const { return m_itemHeight; }
+
+    void SetOnChange(TNotifyEvent handler) { m_onChange = std::move(handler); }
+
+protected:
+    void DoChange();
+    // With nothing selected, the first arrow key selects the entry under
+    // the focus frame instead of moving past it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ReadFolder();
+    void SelectionMoved();
+
+    QString m_directory;
+    QString m_mask;
+    int m_itemHeight = 0;
+    int m_notifiedIndex = -1;
+    bool m_reading = false;
+    TNotifyEvent m_onChange;
+};

@@ -1,0 +1,104 @@
+#include "splitter.h"
+
+#include "errorbox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+class THatchedLine : public QWidget {
+public:
+    explicit THatchedLine(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QBrush(palette().color(QPalette::WindowText), Qt::Dense4Pattern));
+    }
+};
+
+} // namespace
+
+TSplitter::TSplitter(TAlign align, QWidget* parent) : QWidget(parent), m_align(align)
+{
+    setCursor(align == TAlign::Left ? Qt::SplitHCursor : Qt::SplitVCursor);
+    m_line = new THatchedLine(parent);
+}
+
+int TSplitter::Along(const QPoint& point) const { return m_align == TAlign::Left ? point.x() : point.y(); }
+
+int TSplitter::ControlSize() const
+{
+    if (!m_control)
+        return 0;
+    return m_align == TAlign::Left ? m_control->width() : m_control->height();
+}
+
+int TSplitter::SizeAtPointer(const QPoint& globalPos) const
+{
+    const int wanted = m_pressSize + Along(globalPos) - m_pressPointer;
+    // The control may take the room up to the parent's far edge, no more.
+    const QWidget* parent = parentWidget();
+    const int parentSize = parent ? Along(QPoint(parent->width(), parent->height())) : wanted;
+    const int controlStart = m_control ? Along(m_control->pos()) : 0;
+    const int thickness = Along(QPoint(width(), height()));
+    return std::clamp(wanted, 0, std::max(0, parentSize - controlStart - thickness));
+}
+
+void TSplitter::MoveLine(int size)
+{
+    const int at = (m_control ? Along(m_control->pos()) : 0) + size;
+    if (m_align == TAlign::Left)
+        m_line->setGeometry(at, y(), width(), height());
+    else
+        m_line->setGeometry(x(), at, width(), height());
+    m_line->raise();
+    m_line->show();
+}
+
+void TSplitter::mousePressEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton || !m_control)
+            return;
+        m_dragging = true;
+        m_pressPointer = Along(event->globalPosition().toPoint());
+        m_pressSize = ControlSize();
+        m_newSize = m_pressSize;
+        MoveLine(m_newSize);
+    });
+}
+
+void TSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        if (!m_dragging)
+            return;
+        m_newSize = SizeAtPointer(event->globalPosition().toPoint());
+        MoveLine(m_newSize);
+    });
+}
+
+void TSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        if (!m_dragging || event->button() != Qt::LeftButton)
+            return;
+        m_dragging = false;
+        m_line->hide();
+        const int size = SizeAtPointer(event->globalPosition().toPoint());
+        const int taken = size <= m_minSize ? 0 : size;
+        if (m_align == TAlign::Left)
+            m_control->setFixedWidth(taken);
+        else
+            m_control->setFixedHeight(taken);
+    });
+}
