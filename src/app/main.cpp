@@ -1,7 +1,12 @@
+#include "frmtabconversion.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    TFrmTabConversion window;
+    FrmTabConversion = &window;
+    window.show();
+    return app.exec();
 }

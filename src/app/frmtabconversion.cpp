@@ -1,0 +1,157 @@
+#include "frmtabconversion.h"
+
+#include "appfolder.h"
+#include "errorbox.h"
+#include "filelistbox.h"
+#include "progresspump.h"
+#include "spoolgrid.h"
+#include "spoolreaders.h"
+#include "valuelisteditor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QToolButton>
+
+TFrmTabConversion* FrmTabConversion = nullptr;
+
+namespace {
+
+// The text from the last "." to the end when that "." lies in the file's
+// name, letters a to z made capitals; otherwise empty.
+QString UpperCaseExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+        return {};
+    QString extension = path.mid(dot);
+    for (QChar& c : extension) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return extension;
+}
+
+} // namespace
+
+TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
+{
+    BuildControls();
+    m_progress = std::make_unique<TProgressPump>(*ProgressBar1);
+    ConnectHandlers();
+    Guarded([this] { FormCreate(); });
+}
+
+TFrmTabConversion::~TFrmTabConversion()
+{
+    if (FrmTabConversion == this)
+        FrmTabConversion = nullptr;
+}
+
+void TFrmTabConversion::ConnectHandlers()
+{
+    using TKind = TRequestQueue::TKind;
+    SpoolList->SetOnChange([this](TFileListBox* Sender) {
+        m_requests.Submit(TKind::FileChoice, [this, Sender] { SpoolListChange(Sender); });
+    });
+    // A page click that waited for a build is carried out only if its
+    // button is still enabled once the build is over.
+    connect(BtnPageSpoolForward, &QToolButton::clicked, this, [this] {
+        Guarded([this] {
+            m_requests.Submit(TKind::PageTurn, [this] {
+                if (BtnPageSpoolForward->isEnabled())
+                    BtnPageSpoolForwardClick();
+            });
+        });
+    });
+    connect(BtnPageSpoolBack, &QToolButton::clicked, this, [this] {
+        Guarded([this] {
+            m_requests.Submit(TKind::PageTurn, [this] {
+                if (BtnPageSpoolBack->isEnabled())
+                    BtnPageSpoolBackClick();
+            });
+        });
+    });
+    SGSpool->SetOnProgressStart([this](TSpoolGrid* Sender, int aMax) { SGSpoolProgressStart(Sender, aMax); });
+    SGSpool->SetOnProgressEvent([this](TSpoolGrid* Sender) { SGSpoolProgressEvent(Sender); });
+    SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
+    connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
+}
+
+void TFrmTabConversion::FormCreate()
+{
+    const QString folder = ApplicationFolder();
+    // Existing folders and failures alike pass here; a spool folder that
+    // cannot be entered is reported by the list below.
+    QDir().mkdir(folder + QStringLiteral("MSpool"));
+    QDir().mkdir(folder + QStringLiteral("Modelli"));
+    SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+}
+
+void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
+{
+    const QString path = SpoolList->FileName();
+    if (path.isEmpty())
+        return;
+    if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+        LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
+    else
+        LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
+    // A load shows page 1: no click may then ask for page 0, or for a page
+    // past the last one.
+    SetPageButtonsFromGrid();
+}
+
+void TFrmTabConversion::BtnPageSpoolForwardClick()
+{
+    SGSpool->ShowPage(SGSpool->PageIndex() + 1);
+    BtnPageSpoolForward->setEnabled(!SGSpool->IsLastPage());
+    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
+}
+
+void TFrmTabConversion::BtnPageSpoolBackClick()
+{
+    SGSpool->ShowPage(SGSpool->PageIndex() - 1);
+    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
+    BtnPageSpoolForward->setEnabled(true);
+}
+
+void TFrmTabConversion::SetPageButtonsFromGrid()
+{
+    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
+    BtnPageSpoolForward->setEnabled(!SGSpool->IsLastPage());
+}
+
+void TFrmTabConversion::SGSpoolProgressStart(TSpoolGrid* /*Sender*/, int aMax) { m_progress->Start(aMax); }
+
+void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progress->Step(); }
+
+void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress->End(); }
+
+void TFrmTabConversion::LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
+    ::LoadSpoolFile(path, header, grid, pageRows);
+}
+
+bool TFrmTabConversion::LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
+    return ::LoadTextFile(path, header, grid, pageRows);
+}
+
+void TFrmTabConversion::closeEvent(QCloseEvent* event)
+{
+    Guarded([&] {
+        if (!m_requests.Running())
+            return;
+        // The build under way finishes first; then the window closes.
+        event->ignore();
+        m_requests.CloseWhenIdle([this] { close(); });
+    });
+}
+
+bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel5 && event->type() == QEvent::Resize)
+        Guarded([this] { PlaceProgressBar(); });
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "requestqueue.h"
+
+#include <memory>
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+class TFileListBox;
+class TProgressPump;
+class TSpoolGrid;
+class TSplitter;
+class TValueListEditor;
+
+// The program's main window: the list of the spool files in MSpool, the
+// header list and the grid of the chosen spool, the page buttons, the
+// progress bar of a page build and the grid's popup menu. The document
+// lives in the header list and the grid; the window keeps no data of its own.
+class TFrmTabConversion : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the controls, then runs FormCreate; its failure goes to the
+    // error box and the window is made all the same.
+    explicit TFrmTabConversion(QWidget* parent = nullptr);
+    ~TFrmTabConversion() override;
+
+    // The controls, named as the layout names them (also their objectName).
+    QTabWidget* PcSpool = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    TFileListBox* SpoolList = nullptr;
+    TSplitter* Splitter1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QLabel* Panel4 = nullptr;
+    TValueListEditor* vlsSpool = nullptr;
+    TSplitter* Splitter3 = nullptr;
+    QWidget* Panel5 = nullptr;
+    QLabel* Panel6 = nullptr;
+    QToolButton* BtnPageSpoolBack = nullptr;
+    QToolButton* BtnPageSpoolForward = nullptr;
+    TSpoolGrid* SGSpool = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* ConvertiCarattere1 = nullptr;
+
+    // Handlers. Page clicks and file choices reach them through the request
+    // queue, so that none runs inside a page build.
+    void FormCreate();
+    void SpoolListChange(TFileListBox* Sender);
+    void BtnPageSpoolForwardClick();
+    void BtnPageSpoolBackClick();
+    void SGSpoolProgressStart(TSpoolGrid* Sender, int aMax);
+    void SGSpoolProgressEvent(TSpoolGrid* Sender);
+    void SGSpoolProgressEnd(TSpoolGrid* Sender);
+    void ConvertiCarattere1Click();
+
+    // The readers as the window calls them.
+    void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+
+    static constexpr int kPageRows = 66;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls with their places, sizes, fonts and captions.
+    void BuildControls();
+    void PlaceProgressBar();
+    // Design pixels (96 per inch) to the screen's logical pixels.
+    int Px(int designPixels) const;
+
+    void ConnectHandlers();
+    void SetPageButtonsFromGrid();
+
+    std::unique_ptr<TProgressPump> m_progress;
+    TRequestQueue m_requests;
+};
+
+// The program's one main window, set by the program entry.
+extern TFrmTabConversion* FrmTabConversion;

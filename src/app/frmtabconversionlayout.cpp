@@ -1,0 +1,207 @@
+#include "frmtabconversion.h"
+
+#include "arrowpictures.h"
+#include "filelistbox.h"
+#include "spoolgrid.h"
+#include "splitter.h"
+#include "valuelisteditor.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// "MS Sans Serif" does not exist on Linux: Liberation Sans has Arial's
+// metrics, the nearest to it; DejaVu Sans is there on every Debian desktop.
+QFont WindowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+QFont CourierNew()
+{
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(8);
+    return font;
+}
+
+// Children docked one after the other along `direction`, edge to edge.
+QBoxLayout* Docked(QBoxLayout::Direction direction, QWidget* parent)
+{
+    auto* layout = new QBoxLayout(direction, parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* CaptionStrip(const QString& caption, QWidget* parent)
+{
+    auto* strip = new QLabel(caption, parent);
+    strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    strip->setLineWidth(1);
+    strip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold = WindowFont();
+    bold.setBold(true);
+    strip->setFont(bold);
+    return strip;
+}
+
+QToolButton* PageButton(const QIcon& picture, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(picture);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+int TFrmTabConversion::Px(int designPixels) const
+{
+    // Qt scales whole windows on dense screens itself (device pixel ratio);
+    // this catches a raised font resolution alone (QT_FONT_DPI, Xft.dpi
+    // without scaling), where texts would otherwise outgrow their controls.
+    return static_cast<int>(std::lround(designPixels * logicalDpiY() / 96.0));
+}
+
+void TFrmTabConversion::BuildControls()
+{
+    setObjectName(QStringLiteral("FrmTabConversion"));
+    setWindowTitle(QStringLiteral("Tabella di Conversione"));
+    setFont(WindowFont());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    move(350, 272);
+    resize(Px(699), Px(407));
+
+    auto* client = Docked(QBoxLayout::TopToBottom, this);
+    PcSpool = Named(new QTabWidget(this), "PcSpool");
+    PcSpool->setFocusPolicy(Qt::NoFocus);
+    PcSpool->tabBar()->setFocusPolicy(Qt::NoFocus);
+    client->addWidget(PcSpool);
+
+    TabSheet3 = Named(new QWidget(PcSpool), "TabSheet3");
+    PcSpool->addTab(TabSheet3, QStringLiteral("Spool"));
+    PcSpool->setCurrentWidget(TabSheet3);
+    auto* sheet = Docked(QBoxLayout::LeftToRight, TabSheet3);
+
+    SpoolList = Named(new TFileListBox(TabSheet3, QStringLiteral("*.spool;*.txt")), "SpoolList");
+    SpoolList->setFixedWidth(Px(170));
+    SpoolList->SetItemHeight(Px(13));
+    sheet->addWidget(SpoolList);
+
+    Splitter1 = Named(new TSplitter(TSplitter::TAlign::Left, TabSheet3), "Splitter1");
+    Splitter1->setFixedWidth(Px(4));
+    Splitter1->SetControl(SpoolList);
+    sheet->addWidget(Splitter1);
+
+    Panel2 = Named(new QWidget(TabSheet3), "Panel2");
+    sheet->addWidget(Panel2, 1);
+    auto* panel2 = Docked(QBoxLayout::TopToBottom, Panel2);
+
+    Panel3 = Named(new QWidget(Panel2), "Panel3");
+    Panel3->setFixedHeight(Px(113));
+    panel2->addWidget(Panel3);
+    auto* panel3 = Docked(QBoxLayout::TopToBottom, Panel3);
+
+    Panel4 = Named(CaptionStrip(QStringLiteral(" Dati Spool"), Panel3), "Panel4");
+    Panel4->setFixedHeight(Px(17));
+    panel3->addWidget(Panel4);
+
+    vlsSpool = Named(new TValueListEditor(Panel3), "vlsSpool");
+    vlsSpool->setFont(CourierNew());
+    vlsSpool->SetTitleCaptions(QStringLiteral("Chiave"), QStringLiteral("Valore"));
+    vlsSpool->SetShowTitles(false);
+    vlsSpool->setShowGrid(true);
+    vlsSpool->SetDefaultRowHeight(Px(18));
+    vlsSpool->SetColWidths(Px(206), Px(305));
+    vlsSpool->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control instead of moving between cells.
+    vlsSpool->setTabKeyNavigation(false);
+    panel3->addWidget(vlsSpool, 1);
+
+    Splitter3 = Named(new TSplitter(TSplitter::TAlign::Top, Panel2), "Splitter3");
+    Splitter3->setFixedHeight(Px(4));
+    Splitter3->SetControl(Panel3);
+    panel2->addWidget(Splitter3);
+
+    Panel5 = Named(new QWidget(Panel2), "Panel5");
+    panel2->addWidget(Panel5, 1);
+    auto* panel5 = Docked(QBoxLayout::TopToBottom, Panel5);
+
+    Panel6 = Named(CaptionStrip(QStringLiteral(" Spool"), Panel5), "Panel6");
+    Panel6->setFixedHeight(Px(25));
+    panel5->addWidget(Panel6);
+    BtnPageSpoolBack = Named(PageButton(LeftArrowPicture(), Panel6), "BtnPageSpoolBack");
+    BtnPageSpoolBack->setGeometry(Px(192), Px(2), Px(23), Px(22));
+    BtnPageSpoolBack->setIconSize(QSize(Px(16), Px(16)));
+    BtnPageSpoolBack->setEnabled(false);
+    BtnPageSpoolForward = Named(PageButton(RightArrowPicture(), Panel6), "BtnPageSpoolForward");
+    BtnPageSpoolForward->setGeometry(Px(216), Px(2), Px(23), Px(22));
+    BtnPageSpoolForward->setIconSize(QSize(Px(16), Px(16)));
+
+    SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
+    SGSpool->SetColCount(1);
+    SGSpool->SetRowCount(1);
+    SGSpool->SetFixedCols(0);
+    SGSpool->SetFixedRows(0);
+    SGSpool->SetDefaultColWidth(Px(7));
+    SGSpool->SetDefaultRowHeight(Px(14));
+    SGSpool->SetDefaultDrawing(false);
+    SGSpool->setFont(CourierNew());
+    SGSpool->SetOptions(goFixedVertLine | goFixedHorzLine | goDrawFocusSelected);
+    SGSpool->SetReadOnly(false);
+    panel5->addWidget(SGSpool, 1);
+
+    // Lies over the grid, kept at its place by PlaceProgressBar.
+    ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    Panel5->installEventFilter(this);
+    PlaceProgressBar();
+
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+    ConvertiCarattere1 = Named(PopupMenu1->addAction(QStringLiteral("Inserisci carattere nella Tabella di conversione")),
+                               "ConvertiCarattere1");
+    SGSpool->SetPopupMenu(PopupMenu1);
+
+    setTabOrder(SpoolList, vlsSpool);
+    setTabOrder(vlsSpool, SGSpool);
+    SpoolList->setFocus();
+}
+
+void TFrmTabConversion::PlaceProgressBar()
+{
+    // Fixed to the panel's left, top and right edges: it keeps 244 design
+    // pixels to the right edge as the panel widens.
+    const int width = std::max(0, Panel5->width() - Px(96) - Px(244));
+    ProgressBar1->setGeometry(Px(96), Px(96), width, Px(17));
+    ProgressBar1->raise();
+}

@@ -1,0 +1,165 @@
+// Choosing a file in the list: which reader reads it, when a choice loads,
+// and what a reader's failure leaves behind.
+
+#include "windowfixture.h"
+
+#include <QToolButton>
+
+namespace {
+
+// A ".spool" container read as a ".txt" file ends at the NUL of its first
+// length field, so its header is the lead-in (the length's first byte, a
+// control character, is a blank to the comma text): the two readers leave
+// different header lists.
+const QByteArray kSpoolHeader("Reader=spool");
+const QByteArray kHeaderSeenAsText("SPL0");
+
+QByteArray SpoolFile(const QByteArray& header, int pages = 1) { return SpoolContainer(header, PagedText(pages)); }
+
+} // namespace
+
+class TestFileChoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void extensionChoosesReader_data();
+    void extensionChoosesReader();
+    void secondClickOnSelectedEntryLoadsNothing();
+    void arrowKeysLoadEachFileReached();
+    void loadSetsPageButtonsFromGrid_data();
+    void loadSetsPageButtonsFromGrid();
+    void vanishedFileGivesErrorBoxAndWindowStaysUsable_data();
+    void vanishedFileGivesErrorBoxAndWindowStaysUsable();
+};
+
+void TestFileChoice::extensionChoosesReader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("a.spool") << "a.spool" << kSpoolHeader;
+    QTest::newRow("b.SPOOL") << "b.SPOOL" << kSpoolHeader;
+    QTest::newRow("c.Spool") << "c.Spool" << kSpoolHeader;
+    QTest::newRow("d.txt") << "d.txt" << kHeaderSeenAsText;
+    QTest::newRow("e.TXT") << "e.TXT" << kHeaderSeenAsText;
+    QTest::newRow("f.spool.txt") << "f.spool.txt" << kHeaderSeenAsText;
+}
+
+void TestFileChoice::extensionChoosesReader()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, header);
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool(name), SpoolFile(kSpoolHeader));
+    TFrmTabConversion& w = fx.Open();
+
+    ClickEntry(w.SpoolList, 0);
+
+    QVERIFY(fx.errors.Texts().isEmpty());
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{header});
+    if (header == kSpoolHeader)
+        QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
+}
+
+// The file changes on disk between the clicks: a second load would show it.
+void TestFileChoice::secondClickOnSelectedEntryLoadsNothing()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("a.spool"), SpoolFile("Versione=1"));
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Versione=1"});
+
+    fx.Write(fx.Spool("a.spool"), SpoolFile("Versione=2"));
+    ClickEntry(w.SpoolList, 0);
+
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Versione=1"});
+    QCOMPARE(w.SpoolList->ItemIndex(), 0);
+}
+
+void TestFileChoice::arrowKeysLoadEachFileReached()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("a.spool"), SpoolFile("File=a"));
+    fx.Write(fx.Spool("b.txt"), "File=b\r\nriga b\r\n");
+    fx.Write(fx.Spool("c.spool"), SpoolFile("File=c"));
+    TFrmTabConversion& w = fx.Open();
+    w.SpoolList->setFocus();
+
+    const QList<QPair<Qt::Key, QByteArray>> steps = {
+        {Qt::Key_Down, "File=a"}, {Qt::Key_Down, "File=b"}, {Qt::Key_Down, "File=c"}, {Qt::Key_Up, "File=b"}};
+    for (const auto& [key, header] : steps) {
+        QTest::keyClick(w.SpoolList, key);
+        QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{header});
+    }
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga b"));
+    QVERIFY(fx.errors.Texts().isEmpty());
+}
+
+// After a load the buttons follow the grid, so that Back never asks for
+// page 0 and Forward never for a page past a one-page file.
+void TestFileChoice::loadSetsPageButtonsFromGrid_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("one page") << 1 << false;
+    QTest::newRow("two pages") << 2 << true;
+}
+
+void TestFileChoice::loadSetsPageButtonsFromGrid()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, forward);
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("a.spool"), SpoolFile("File=a", 3));
+    fx.Write(fx.Spool("b.spool"), SpoolFile("File=b", pages));
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    ClickButton(w.BtnPageSpoolForward);
+    QVERIFY(w.BtnPageSpoolBack->isEnabled());
+
+    ClickEntry(w.SpoolList, 1);
+
+    QCOMPARE(w.SGSpool->PageIndex(), 1);
+    QVERIFY(!w.BtnPageSpoolBack->isEnabled());
+    QCOMPARE(w.BtnPageSpoolForward->isEnabled(), forward);
+}
+
+void TestFileChoice::vanishedFileGivesErrorBoxAndWindowStaysUsable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spool container") << "gone.spool";
+    QTest::newRow("text spool") << "gone.txt";
+}
+
+void TestFileChoice::vanishedFileGivesErrorBoxAndWindowStaysUsable()
+{
+    QFETCH(QString, name);
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool(name), SpoolFile("File=gone"));
+    fx.Write(fx.Spool("ok.spool"), SpoolFile("File=ok"));
+    TFrmTabConversion& w = fx.Open();
+    const int gone = w.SpoolList->Names().indexOf(name);
+    const int ok = w.SpoolList->Names().indexOf("ok.spool");
+    QVERIFY(QFile::remove(fx.Spool(name)));
+
+    ClickEntry(w.SpoolList, gone);
+
+    const QString path = QFileInfo(fx.App("MSpool")).canonicalFilePath() + u'/' + name;
+    QCOMPARE(fx.errors.Texts(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path)});
+    QCOMPARE(w.SpoolList->ItemIndex(), gone);
+
+    fx.errors.Clear();
+    ClickEntry(w.SpoolList, ok);
+    QVERIFY(fx.errors.Texts().isEmpty());
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=ok"});
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
+}
+
+QTEST_MAIN(TestFileChoice)
+#include "tst_filechoice.moc"
