@@ -1,0 +1,127 @@
+#include "benchspools.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// SplitMix64: the same sequence on every machine and every run.
+class TRandom {
+public:
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
+
+private:
+    std::uint64_t m_state = 0x5350304F4C544142ull;
+};
+
+// Words of an Italian report in code page 1252 (accents, the euro sign 0x80,
+// the degree sign 0xB0).
+constexpr std::string_view kWords[] = {
+    "FATTURA", "N\xB0", "CLIENTE", "Citt\xE0", "perch\xE9", "Qualit\xE0", "TOTALE", "IVA", "22%",
+    "\x80", "1.234,56", "Sig.ra", "ROSSI", "MARIO", "Via", "Roma", "12", "MILANO", "20121",
+    "Pag.", "Descrizione", "Quantit\xE0", "Prezzo", "Importo", "caff\xE8", "pi\xF9", "gi\xF9",
+    "---------", "=========", "*", "0000123", "31/12/2024",
+};
+
+// One line of report text, 132 columns at most; one line in ten is empty.
+void AppendReportLine(std::string& out, TRandom& random)
+{
+    if (random.Below(10) == 0)
+        return;
+    const std::size_t length = 20 + random.Below(113);
+    const std::size_t start = out.size();
+    if (random.Below(4) == 0)
+        out.append(random.Below(12), ' ');
+    while (out.size() - start < length) {
+        out.append(kWords[random.Below(std::size(kWords))]);
+        out.append(1 + random.Below(3), ' ');
+    }
+    out.resize(start + length);
+}
+
+// `lines` lines of report text, each ended by CR LF; with `pageLines` above
+// 0, every page's last line ends in a form feed.
+std::string ReportText(long long lines, int pageLines, TRandom& random)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * 72);
+    for (long long i = 0; i < lines; ++i) {
+        AppendReportLine(text, random);
+        if (pageLines > 0 && (i + 1) % pageLines == 0)
+            text.push_back('\x0C');
+        text.append("\r\n");
+    }
+    return text;
+}
+
+void WriteFile(const std::string& path, std::initializer_list<std::string_view> parts)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = true;
+    for (std::string_view part : parts)
+        ok = ok && std::fwrite(part.data(), 1, part.size(), f) == part.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string LittleEndian32(std::size_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+            static_cast<char>((v >> 24) & 0xFF)};
+}
+
+} // namespace
+
+TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.empty())
+{
+    if (m_keep) {
+        std::filesystem::create_directories(keptFolder);
+        m_folder = keptFolder;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "spooltab-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_folder = pattern;
+    }
+
+    TRandom random;
+    const std::string header = "Nome=big,Utente=operatore,Stampante=\"HP LaserJet 4\",Pagine=45000";
+    {
+        const std::string text = ReportText(static_cast<long long>(kBigPages) * kPageLines, kPageLines, random);
+        WriteFile(BigTxt(), {header, "\r\n", text});
+        WriteFile(BigSpool(), {"SPL1", LittleEndian32(header.size()), header, LittleEndian32(text.size()), text});
+    }
+    const std::string text = ReportText(kFlatLines, 0, random);
+    WriteFile(FlatTxt(), {"Nome=flat,Utente=operatore", "\r\n", text});
+}
+
+TBenchSpools::~TBenchSpools()
+{
+    if (m_keep)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+long long FileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<long long>(size);
+}

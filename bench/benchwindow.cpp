@@ -1,0 +1,41 @@
+#include "benchwindow.h"
+
+#include "spoolgrid.h"
+#include "stringlist.h"
+#include "valuelisteditor.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+TBenchWindow::TBenchWindow(QSize size)
+    : m_header(new TValueListEditor(this)), m_grid(new TSpoolGrid(this)), m_bar(new QProgressBar(m_grid)),
+      m_progress(*m_bar)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_header, 1);
+    layout->addWidget(m_grid, 4);
+
+    m_grid->SetOptions(goFixedVertLine | goFixedHorzLine | goDrawFocusSelected);
+    m_grid->SetDefaultColWidth(7);
+    m_grid->SetDefaultRowHeight(14);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(11);
+    m_grid->setFont(font);
+    m_bar->setGeometry(96, 96, 177, 17);
+    m_bar->setMinimum(0);
+    m_bar->hide();
+    m_progress.Attach(*m_grid);
+
+    resize(size);
+    show();
+    QCoreApplication::processEvents();
+}
+
+void TBenchWindow::Empty()
+{
+    m_grid->LoadSpool(TStringList(), 0);
+    m_grid->ShowPage(1);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,155 @@
+#include "figures.h"
+
+#include "benchspools.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr double kMB = 1024.0 * 1024.0;
+
+std::optional<double> MedianMs(const std::map<std::string, TMedian>& medians, const std::string& name)
+{
+    const auto it = medians.find(name);
+    if (it == medians.end())
+        return std::nullopt;
+    return it->second.ms;
+}
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Ratio(std::optional<double> figure, std::optional<double> baseline)
+{
+    if (!figure || !baseline || *baseline <= 0)
+        return "-";
+    return Format("%.2f", *figure / *baseline);
+}
+
+class TTable {
+public:
+    TTable(const std::map<std::string, TMedian>& medians, std::FILE* out) : m_medians(medians), m_out(out) {}
+
+    // A timed figure against the two baselines of `file`; `limit` is the
+    // target as a multiple of wc -l (0 for none).
+    void Figure(const char* label, const std::string& name, const std::string& file, double limit)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
+        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
+        std::string target = "-";
+        std::string met = "";
+        if (limit > 0) {
+            target = "<= " + Format("%g", limit) + " x wc -l";
+            met = ms && wc ? Verdict(*ms <= limit * *wc) : "";
+        }
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
+    }
+
+    void Paint(const char* label, double limitMs)
+    {
+        const auto ms = MedianMs(m_medians, BenchName::Paint);
+        Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
+            ms ? Verdict(*ms <= limitMs) : "");
+    }
+
+    void Memory(const char* label, long long fileBytes, double factor, double extraMB)
+    {
+        const auto it = m_medians.find(BenchName::PeakMemory);
+        std::optional<double> rss;
+        if (it != m_medians.end() && it->second.counters.count(kPeakRssCounter))
+            rss = it->second.counters.at(kPeakRssCounter);
+        const double limit = factor * static_cast<double>(fileBytes) + extraMB * kMB;
+        Row(label, rss ? Format("%.0f MB", *rss / kMB) : "not run",
+            rss ? Format("%.2f x file", *rss / static_cast<double>(fileBytes)) : "-", "-",
+            "<= " + Format("%g", factor) + " x file + " + Format("%g", extraMB) + " MB = " +
+                Format("%.0f MB", limit / kMB),
+            rss ? Verdict(*rss <= limit) : "");
+    }
+
+    void Header()
+    {
+        std::fprintf(m_out, "%-40s %12s %10s %10s  %-36s %s\n", "figure", "median", "x memchr", "x wc -l",
+                     "target", "met");
+    }
+
+    int Missed() const { return m_missed; }
+    int Checked() const { return m_checked; }
+
+private:
+    std::string Verdict(bool met)
+    {
+        ++m_checked;
+        if (!met)
+            ++m_missed;
+        return met ? "yes" : "NO";
+    }
+
+    void Row(const char* label, const std::string& value, const std::string& vsMemchr, const std::string& vsWc,
+             const std::string& target, const std::string& met)
+    {
+        std::fprintf(m_out, "%-40s %12s %10s %10s  %-36s %s\n", label, value.c_str(), vsMemchr.c_str(),
+                     vsWc.c_str(), target.c_str(), met.c_str());
+    }
+
+    const std::map<std::string, TMedian>& m_medians;
+    std::FILE* m_out;
+    int m_missed = 0;
+    int m_checked = 0;
+};
+
+void PrintBaselines(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
+{
+    std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
+    const std::pair<const char*, std::string> files[] = {
+        {"big.txt", spools.BigTxt()}, {"big.spool", spools.BigSpool()}, {"flat.txt", spools.FlatTxt()}};
+    for (const auto& [name, path] : files) {
+        const double bytes = static_cast<double>(FileSize(path));
+        auto speed = [&](std::optional<double> ms) { return ms ? Format("%.2f", bytes / (*ms * 1e6)) : "-"; };
+        const auto memchr = MedianMs(medians, BenchName::Memchr(name));
+        const auto wc = MedianMs(medians, BenchName::Wc(name));
+        std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", name, Format("%.1f MB", bytes / kMB).c_str(),
+                     memchr ? Format("%.1f ms", *memchr).c_str() : "not run", speed(memchr).c_str(),
+                     wc ? Format("%.1f ms", *wc).c_str() : "not run", speed(wc).c_str());
+    }
+}
+
+} // namespace
+
+void TMedianCollector::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
+            continue;
+        TMedian& median = m_medians[run.run_name.function_name];
+        median.ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& [name, counter] : run.counters)
+            median.counters[name] = counter.value;
+    }
+}
+
+int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
+{
+    std::fprintf(out, "\nMedians, files in the page cache; ratios against the baselines of the same file.\n\n");
+    PrintBaselines(medians, spools, out);
+    std::fprintf(out, "\n");
+    TTable table(medians, out);
+    table.Header();
+    table.Figure("load big.txt through page 1", BenchName::Load("big.txt"), "big.txt", 4);
+    table.Figure("load big.spool through page 1", BenchName::Load("big.spool"), "big.spool", 4);
+    table.Figure("page turn to the last page of big.txt", BenchName::PageTurnLast, "big.txt", 1);
+    table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
+    table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
+    table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
+    table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
+    table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
+    std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
+    return table.Missed();
+}
