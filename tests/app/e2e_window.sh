@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# End to end: starts the real spooltab under Xvfb with a sample spool in its
+# MSpool, picks the spool with a real click, turns a page with a real click,
+# takes a screenshot and closes the window as a window manager would.
+# Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
+# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
+set -euo pipefail
+
+spooltab=$1 closer=$2 spool=$3 out=$4
+
+for tool in xvfb-run xdotool import convert compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+[ -x "$closer" ] || { echo "skipped: no X11 client library to build xclosewindow with"; exit 77; }
+if [ -z "${SPOOLTAB_E2E_INNER:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" env SPOOLTAB_E2E_INNER=1 "$0" "$@"
+fi
+
+fail() { echo "FAIL: $*"; [ -f "$work/spooltab.log" ] && cat "$work/spooltab.log"; exit 1; }
+
+work=$(mktemp -d)
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir -p "$work/MSpool" "$out"
+cp "$spooltab" "$work/spooltab"
+cp "$spool" "$work/MSpool/"
+
+QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab.log" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1) ||
+  fail "the window did not appear"
+sleep 1
+
+shot() { import -window root "$work/$1.png"; }
+# The bounding box "W H X Y" of the pure red in a screenshot: the enabled
+# page buttons' arrows (a disabled arrow is grey).
+red_box() {
+  convert "$work/$1.png" -fuzz 20% -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
+    -format '%@' info: | tr 'x+' '  '
+}
+
+shot start
+read -r w h x y <<<"$(red_box start)"
+[ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected only the Forward arrow in red at start, got ${w}x${h}+${x}+${y}"
+forward_x=$((x + w / 2)) forward_y=$((y + h / 2))
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The file list runs down the window's left edge; its first entry lies as
+# far below the page buttons' caption strip top as the header pane is high.
+entry_x=$((X + 40)) entry_y=$((forward_y - 121))
+
+xdotool mousemove "$entry_x" "$entry_y" click 1
+sleep 1
+shot loaded
+read -r w h x y <<<"$(red_box loaded)"
+[ "$w" -lt 24 ] || fail "Back is enabled on page 1"
+
+xdotool mousemove "$forward_x" "$forward_y" click 1
+sleep 1
+shot page2
+read -r w h x y <<<"$(red_box page2)"
+[ "$w" -ge 24 ] || fail "Back did not become enabled after turning the page (red box ${w}x${h}+${x}+${y})"
+# The grid: right of the file list, below the page buttons' strip.
+grid_top=$((forward_y + 14))
+grid="$((WIDTH - 180))x$((Y + HEIGHT - grid_top - 2))+$((X + 176))+${grid_top}"
+convert "$work/loaded.png" -crop "$grid" "$work/grid1.png"
+convert "$work/page2.png" -crop "$grid" "$work/grid2.png"
+changed=$(compare -metric AE "$work/grid1.png" "$work/grid2.png" null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "the grid shows the same text on page 2"
+convert "$work/page2.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/e2e_window.png"
+
+"$closer" "$window" || fail "could not send the close request"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS: spool chosen, page turned, window closed; screenshot in $out/e2e_window.png"
