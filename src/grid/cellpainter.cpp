@@ -13,17 +13,16 @@ void TCellPainter::PaintText(QPainter& painter, const TCellStore& cells, const T
     if (geometry.cell.isEmpty())
         return;
     m_cache.Prepare(font, geometry.cell, geometry.ascent);
-    m_runs.resize(2 * m_cache.Fonts().size());
-    for (TRun& run : m_runs) {
-        run.glyphs.clear();
-        run.positions.clear();
-    }
+    Reset(m_block);
+    Reset(m_row);
+    const int blockWidth = (block.Right - block.Left + 1) * geometry.pitch.width();
 
     for (int row = block.Top; row <= block.Bottom; ++row) {
         const std::string_view bytes = cells.Row(row);
         const int last = std::min(block.Right, static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)) - 1);
         const int top = geometry.origin.y() + (row - block.Top) * geometry.pitch.height();
         const qreal baseline = top + geometry.ascent;
+        bool rowClipped = false;
         for (int col = block.Left; col <= last; ++col) {
             const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(col)]);
             const TGlyphCache::TEntry& glyph = m_cache[byte];
@@ -31,29 +30,61 @@ void TCellPainter::PaintText(QPainter& painter, const TCellStore& cells, const T
                 continue;
             const int left = geometry.origin.x() + (col - block.Left) * geometry.pitch.width();
             const QPointF at = QPointF(left, baseline) + glyph.offset;
-            if (glyph.spills) {
-                painter.save();
-                painter.setClipRect(QRect(QPoint(left, top), geometry.cell), Qt::IntersectClip);
-                painter.setPen(glyph.dim ? dimText : text);
-                QGlyphRun run;
-                run.setRawFont(m_cache.Fonts()[glyph.font]);
-                run.setRawData(&glyph.glyph, &at, 1);
-                painter.drawGlyphRun(QPointF(0, 0), run);
-                painter.restore();
-                continue;
+            switch (glyph.clip) {
+            case TGlyphCache::TClip::None: Add(m_block, glyph, at); break;
+            case TGlyphCache::TClip::Row:
+                Add(m_row, glyph, at);
+                rowClipped = true;
+                break;
+            case TGlyphCache::TClip::Cell:
+                DrawClipped(painter, glyph, at, QRect(QPoint(left, top), geometry.cell), glyph.dim ? dimText : text);
+                break;
             }
-            TRun& run = m_runs[2 * glyph.font + (glyph.dim ? 1 : 0)];
-            run.glyphs.push_back(glyph.glyph);
-            run.positions.push_back(at);
+        }
+        if (rowClipped) {
+            painter.save();
+            painter.setClipRect(QRect(geometry.origin.x(), top, blockWidth, geometry.cell.height()), Qt::IntersectClip);
+            Flush(painter, m_row, text, dimText);
+            painter.restore();
         }
     }
-    Flush(painter, text, dimText);
+    Flush(painter, m_block, text, dimText);
 }
 
-void TCellPainter::Flush(QPainter& painter, const QColor& text, const QColor& dimText)
+void TCellPainter::Reset(TRuns& runs) const
 {
-    for (std::size_t i = 0; i < m_runs.size(); ++i) {
-        const TRun& run = m_runs[i];
+    runs.resize(2 * m_cache.Fonts().size());
+    for (TRun& run : runs) {
+        run.glyphs.clear();
+        run.positions.clear();
+    }
+}
+
+void TCellPainter::Add(TRuns& runs, const TGlyphCache::TEntry& glyph, const QPointF& at) const
+{
+    TRun& run = runs[2 * glyph.font + (glyph.dim ? 1 : 0)];
+    run.glyphs.push_back(glyph.glyph);
+    run.positions.push_back(at);
+}
+
+void TCellPainter::DrawClipped(QPainter& painter, const TGlyphCache::TEntry& glyph, const QPointF& at,
+                               const QRect& clip, const QColor& color) const
+{
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    QGlyphRun run;
+    run.setRawFont(m_cache.Fonts()[glyph.font]);
+    run.setRawData(&glyph.glyph, &at, 1);
+    painter.setPen(color);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.restore();
+}
+
+// Draws the runs and empties them.
+void TCellPainter::Flush(QPainter& painter, TRuns& runs, const QColor& text, const QColor& dimText) const
+{
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        TRun& run = runs[i];
         if (run.glyphs.empty())
             continue;
         QGlyphRun glyphs;
@@ -61,6 +92,8 @@ void TCellPainter::Flush(QPainter& painter, const QColor& text, const QColor& di
         glyphs.setRawData(run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
         painter.setPen(i % 2 ? dimText : text);
         painter.drawGlyphRun(QPointF(0, 0), glyphs);
+        run.glyphs.clear();
+        run.positions.clear();
     }
 }
 

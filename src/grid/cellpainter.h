@@ -21,8 +21,8 @@ class TCellStore;
 // cell at a time but at a fraction of the cost: glyphs come from a per-byte
 // cache and are drawn as a few glyph runs with explicit positions (a
 // monospace font's advance is not the cell width, so a row is never drawn as
-// one string). Only glyphs whose ink leaves their cell are drawn clipped, one
-// by one.
+// one string). Glyphs whose ink leaves their cell are drawn clipped: to their
+// row when they only reach above or below it, else one by one.
 class TCellPainter {
 public:
     struct TGeometry {
@@ -41,13 +41,20 @@ public:
     static QColor DimColor(const QColor& text, const QColor& background);
 
 private:
-    // Glyphs of one font in one colour, gathered over the whole block.
+    // Glyphs of one font in one colour.
     struct TRun {
         std::vector<quint32> glyphs;
         std::vector<QPointF> positions;
     };
-    void Flush(QPainter& painter, const QColor& text, const QColor& dimText);
+    // Two runs per font, text then dim.
+    using TRuns = std::vector<TRun>;
+    void Reset(TRuns& runs) const;
+    void Add(TRuns& runs, const TGlyphCache::TEntry& glyph, const QPointF& at) const;
+    void Flush(QPainter& painter, TRuns& runs, const QColor& text, const QColor& dimText) const;
+    void DrawClipped(QPainter& painter, const TGlyphCache::TEntry& glyph, const QPointF& at, const QRect& clip,
+                     const QColor& color) const;
 
     TGlyphCache m_cache;
-    std::vector<TRun> m_runs; // two per font: text, then dim
+    TRuns m_block; // gathered over the whole block
+    TRuns m_row;   // gathered over one row, drawn clipped to it
 };

@@ -42,7 +42,8 @@ void TGlyphCache::Build()
         // The layout puts the baseline at the line's ascent; the cell puts it at ours.
         entry.offset = run.positions().front() - QPointF(0, layout.lineAt(0).ascent());
         entry.ink = !run.rawFont().boundingRect(entry.glyph).isEmpty();
-        entry.spills = entry.ink && Spills(entry);
+        if (entry.ink)
+            entry.clip = ClipFor(entry);
     }
 }
 
@@ -58,7 +59,7 @@ std::uint8_t TGlyphCache::FontSlot(const QRawFont& font)
 // Renders the glyph alone, the way the grid paints it, and looks for ink
 // outside the cell. Rasterising (not the outline's bounding box) is what
 // decides, so that no glyph is clipped without need.
-bool TGlyphCache::Spills(const TEntry& entry) const
+TGlyphCache::TClip TGlyphCache::ClipFor(const TEntry& entry) const
 {
     const QRawFont& font = m_fonts[entry.font];
     const QPointF baseline(entry.offset.x(), m_ascent + entry.offset.y());
@@ -67,7 +68,7 @@ bool TGlyphCache::Spills(const TEntry& entry) const
     // Antialiasing may touch one pixel beyond the outline.
     const QRect area = bounds.toAlignedRect().adjusted(-2, -2, 2, 2).united(cell);
     if (cell.contains(area))
-        return false;
+        return TClip::None;
     QImage image(area.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -81,11 +82,17 @@ bool TGlyphCache::Spills(const TEntry& entry) const
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
     const QRgb white = qRgb(255, 255, 255);
+    TClip clip = TClip::None;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] != white && !cell.contains(QPoint(x, y) + area.topLeft()))
-                return true;
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint at = QPoint(x, y) + area.topLeft();
+            if (line[x] == white || cell.contains(at))
+                continue;
+            if (at.x() < cell.left() || at.x() > cell.right())
+                return TClip::Cell;
+            clip = TClip::Row;
+        }
     }
-    return false;
+    return clip;
 }

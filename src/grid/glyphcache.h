@@ -16,13 +16,20 @@
 // font), exactly as writing the character as text would pick it.
 class TGlyphCache {
 public:
+    // Where the glyph's ink reaches when its origin is a cell's baseline
+    // origin, and so what it must be clipped to.
+    enum class TClip : std::uint8_t {
+        None, // it stays inside the cell
+        Row,  // it leaves the cell above or below only
+        Cell, // it leaves the cell sideways
+    };
     struct TEntry {
         std::uint32_t glyph = 0;
         std::uint8_t font = 0; // index into Fonts()
         bool ink = false;      // false: the glyph paints nothing
         bool dim = false;      // a stand-in symbol for a byte without a glyph
-        bool spills = false;   // its ink reaches outside the cell, so it must be clipped
-        QPointF offset;        // from the cell's baseline origin
+        TClip clip = TClip::None;
+        QPointF offset; // from the cell's baseline origin
     };
 
     // Looks the glyphs up again when the font, the cell size or the baseline
@@ -35,7 +42,7 @@ public:
 private:
     void Build();
     std::uint8_t FontSlot(const QRawFont& font);
-    bool Spills(const TEntry& entry) const;
+    TClip ClipFor(const TEntry& entry) const;
 
     bool m_built = false;
     QFont m_font;

@@ -121,6 +121,7 @@ void TestSpoolGridDrawing::frames()
     else if (button == Qt::RightButton)
         shown.Press(Qt::RightButton, 2, 2);
     QCOMPARE(grid.CurrentCell(), (TGridCoord{1, 0}));
+    grid.clearFocus(); // the frame does not depend on the keyboard focus
 
     const QImage image = shown.Shot();
     auto check = [&](int col, int row, const QColor& frame) {
