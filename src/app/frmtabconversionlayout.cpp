@@ -81,9 +81,10 @@ QToolButton* PageButton(const QIcon& picture, QWidget* parent)
 
 int TFrmTabConversion::Px(int designPixels) const
 {
-    // Qt scales whole windows on dense screens itself (device pixel ratio);
-    // this catches a raised font resolution alone (QT_FONT_DPI, Xft.dpi
-    // without scaling), where texts would otherwise outgrow their controls.
+    // Qt normally scales a whole window on a dense screen through the
+    // device pixel ratio, and the logical resolution stays 96. Where that
+    // scaling is turned off (QT_ENABLE_HIGHDPI_SCALING=0) fonts still follow
+    // the screen's resolution, and the design sizes must follow them.
     return static_cast<int>(std::lround(designPixels * logicalDpiY() / 96.0));
 }
 

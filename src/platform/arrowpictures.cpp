@@ -9,19 +9,22 @@ namespace {
 
 constexpr int kSide = 16;
 
-// A right-pointing arrow: shaft from x 2 to 9, head from 9 to 14.
+// A right-pointing arrow on the 16 x 16 square: shaft from x 2 to 8, head
+// from 8 to 14; half-pixel coordinates keep the outline on whole pixels.
 QPolygonF RightArrow()
 {
-    return QPolygonF({{2, 6}, {8, 6}, {8, 2}, {14, 8}, {8, 14}, {8, 10}, {2, 10}});
+    return QPolygonF({{2.5, 6.5}, {8.5, 6.5}, {8.5, 2.5}, {13.5, 8}, {8.5, 13.5}, {8.5, 9.5}, {2.5, 9.5}});
 }
 
-QPixmap DrawArrow(bool pointsLeft, qreal ratio)
+// The picture drawn `side` device pixels square; the icon picks the size
+// that the screen's pixel ratio asks for.
+QPixmap DrawArrow(bool pointsLeft, int side)
 {
-    QPixmap picture(QSize(kSide, kSide) * ratio);
-    picture.setDevicePixelRatio(ratio);
+    QPixmap picture(side, side);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / qreal(kSide), side / qreal(kSide));
     if (pointsLeft) {
         painter.translate(kSide, 0);
         painter.scale(-1, 1);
@@ -35,8 +38,8 @@ QPixmap DrawArrow(bool pointsLeft, qreal ratio)
 QIcon ArrowIcon(bool pointsLeft)
 {
     QIcon icon;
-    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0})
-        icon.addPixmap(DrawArrow(pointsLeft, ratio));
+    for (const int side : {kSide, kSide * 3 / 2, kSide * 2, kSide * 3})
+        icon.addPixmap(DrawArrow(pointsLeft, side));
     return icon;
 }
 
