@@ -144,9 +144,11 @@ void TSpoolGrid::ShowPage(int N)
 
     const int count = m_spool.Count();
     int p = 0;
+    // Only each line's last byte matters here, and the list keeps it beside
+    // the line's length: skipping reads no text.
     for (int page = 1; page < N && p < count; ++p) {
         DoProgressEvent();
-        if (EndsPage(m_spool[p]))
+        if (m_spool.Last(p) == kFormFeed)
             ++page;
     }
 

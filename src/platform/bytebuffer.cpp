@@ -83,12 +83,7 @@ void TByteBuffer::Reserve(std::size_t capacity)
         Reallocate(capacity);
 }
 
-void TByteBuffer::Resize(std::size_t size)
-{
-    if (size > m_capacity)
-        Reallocate(std::max(size, m_capacity + m_capacity / 2));
-    m_size = size;
-}
+void TByteBuffer::Grow(std::size_t size) { Reallocate(std::max(size, m_capacity + m_capacity / 2)); }
 
 void TByteBuffer::Append(std::string_view bytes)
 {

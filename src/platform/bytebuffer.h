@@ -23,13 +23,20 @@ public:
     std::string_view View() const { return {m_data, m_size}; }
 
     void Reserve(std::size_t capacity);
-    // Grows or shrinks the size; new bytes are left uninitialised.
-    void Resize(std::size_t size);
+    // Grows or shrinks the size; new bytes are left uninitialised. Inline:
+    // tables of millions of entries grow through here one entry at a time.
+    void Resize(std::size_t size)
+    {
+        if (size > m_capacity)
+            Grow(size);
+        m_size = size;
+    }
     void Append(std::string_view bytes);
     void Clear() { m_size = 0; }
     void Release();
 
 private:
+    void Grow(std::size_t size);
     void Reallocate(std::size_t capacity);
 
     char* m_data = nullptr;

@@ -3,6 +3,19 @@
 #include "errors.h"
 #include "lockedfile.h"
 
+#include <algorithm>
+
+namespace {
+
+// Pieces of a file split while still in the cache.
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+
+// Room for the table of lines of a text of `bytes` bytes: spool lines
+// average well over 16 bytes, so the table seldom has to grow.
+std::size_t ExpectedLines(std::size_t bytes) { return bytes / 64 + 1; }
+
+} // namespace
+
 TStringList::TStringList(std::initializer_list<std::string_view> lines)
 {
     for (std::string_view line : lines)
@@ -18,13 +31,13 @@ void TStringList::CheckIndex(int index) const
 std::string_view TStringList::operator[](int index) const
 {
     CheckIndex(index);
-    const TSpan& s = m_lines[static_cast<std::size_t>(index)];
-    return {m_bytes.Data() + s.pos, s.len};
+    const TLineSpan& s = m_lines[static_cast<std::size_t>(index)];
+    return {m_bytes.Data() + s.pos, s.Len()};
 }
 
-TStringList::TSpan TStringList::Store(std::string_view line)
+TLineSpan TStringList::Store(std::string_view line)
 {
-    const TSpan span{m_bytes.Size(), line.size()};
+    const TLineSpan span = TLineSpan::Make(m_bytes.Size(), line.size(), line.empty() ? '\0' : line.back());
     m_bytes.Append(line);
     return span;
 }
@@ -81,27 +94,50 @@ void TStringList::SetText(std::string_view text)
 
 void TStringList::AdoptText(TByteBuffer&& text)
 {
-    m_lines.Clear();
-    m_bytes = std::move(text);
-    // A line of text averages well over 16 bytes; reserving for that keeps
-    // the offset table from growing step by step through a large file.
-    m_lines.Reserve(m_bytes.Size() / 64 + 1);
-    ForEachLine(m_bytes.View(), [this](std::size_t pos, std::size_t len) { m_lines.PushBack(TSpan{pos, len}); });
-    if (m_lines.Size() > static_cast<std::size_t>(INT32_MAX)) {
-        Clear();
-        throw EError("Too many lines");
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(ExpectedLines(text.Size()));
+    TLineSplitter(text.Data(), lines).Finish(text.Size());
+    TakeLines(std::move(text), std::move(lines));
+}
+
+void TStringList::ReadText(std::size_t size, const TReadBytes& read)
+{
+    TByteBuffer bytes;
+    bytes.Resize(size);
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(ExpectedLines(size));
+    TLineSplitter splitter(bytes.Data(), lines);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t want = std::min(kReadPiece, size - done);
+        const std::size_t got = read(bytes.Data() + done, want);
+        done += got;
+        splitter.Feed(done);
+        if (got < want)
+            break;
     }
+    bytes.Resize(done);
+    splitter.Finish(done);
+    TakeLines(std::move(bytes), std::move(lines));
+}
+
+void TStringList::TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines)
+{
+    if (lines.Size() > static_cast<std::size_t>(INT32_MAX))
+        throw EError("Too many lines");
+    m_bytes = std::move(bytes);
+    m_lines = std::move(lines);
 }
 
 std::string TStringList::Text() const
 {
     std::size_t total = 0;
-    for (const TSpan& s : m_lines)
-        total += s.len + 2;
+    for (const TLineSpan& s : m_lines)
+        total += s.Len() + 2;
     std::string text;
     text.reserve(total);
-    for (const TSpan& s : m_lines) {
-        text.append(m_bytes.Data() + s.pos, s.len);
+    for (const TLineSpan& s : m_lines) {
+        text.append(m_bytes.Data() + s.pos, s.Len());
         text.append("\r\n");
     }
     return text;
@@ -157,7 +193,11 @@ void TStringList::SetCommaText(std::string_view text)
     }
 }
 
-void TStringList::LoadFromFile(const std::string& path) { AdoptText(ReadWholeFile(path)); }
+void TStringList::LoadFromFile(const std::string& path)
+{
+    TLockedFile file(path, TShare::Readers);
+    ReadText(file.Size(), [&file](char* into, std::size_t count) { return file.Read(into, count); });
+}
 
 void TStringList::SaveToFile(const std::string& path) const { WriteFileAtomically(path, Text()); }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "bytebuffer.h"
+#include "linescan.h"
 #include "podarray.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 // An ordered list of byte strings (lines). The lines live in one buffer with
 // a table of offsets, so a list of millions of lines costs its bytes plus 16
 // bytes a line, and a file's bytes become its lines without being copied.
+// Deleting the first line costs nothing, whatever the length of the list.
 //
 // Text to lines: the text ends at its last byte or its first NUL; CR LF, a
 // lone CR and a lone LF each end one line; a final line end adds no empty
@@ -28,6 +31,13 @@ public:
     // The line at `index`; valid until the list is next changed.
     std::string_view operator[](int index) const;
     std::string Strings(int index) const { return std::string((*this)[index]); }
+    // The last byte of the line at `index`, 0 for an empty line. Answered
+    // from the table of lines, without reading the line itself.
+    char Last(int index) const
+    {
+        CheckIndex(index);
+        return m_lines[static_cast<std::size_t>(index)].Last();
+    }
     void SetStrings(int index, std::string_view line);
     // Name and value: split at the first "="; the name is empty and the value
     // the whole line when there is none.
@@ -44,6 +54,12 @@ public:
     void SetText(std::string_view text);
     // Takes the bytes of `text` as the list's buffer and splits them in place.
     void AdoptText(TByteBuffer&& text);
+    // Takes `size` bytes from `read` as the list's text, splitting each piece
+    // as it arrives, while it is still in the cache. `read(into, count)`
+    // fills `into` and returns how many bytes it put there, fewer than
+    // `count` only at the end. The list changes only once all is read.
+    using TReadBytes = std::function<std::size_t(char* into, std::size_t count)>;
+    void ReadText(std::size_t size, const TReadBytes& read);
     std::string Text() const;
 
     // The one-line form of a list used by spool headers: items separated by
@@ -59,20 +75,10 @@ public:
     bool operator==(const TStringList& other) const;
 
 private:
-    struct TSpan {
-        std::uint64_t pos;
-        std::uint64_t len;
-    };
     void CheckIndex(int index) const;
-    TSpan Store(std::string_view line);
+    TLineSpan Store(std::string_view line);
+    void TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines);
 
     TByteBuffer m_bytes;
-    TPodArray<TSpan> m_lines;
+    TPodArray<TLineSpan> m_lines;
 };
-
-// Splits `text` by the text-to-lines rule, calling `line(begin, length)` for
-// each line in order. Returns the number of lines.
-template <class F>
-std::size_t ForEachLine(std::string_view text, F&& line);
-
-#include "stringlist_impl.h"

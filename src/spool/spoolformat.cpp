@@ -59,11 +59,16 @@ std::string ReadSpoolHeader(TSpoolSource& source)
     return header;
 }
 
-TByteBuffer ReadSpoolText(TSpoolSource& source)
+std::size_t ReadSpoolTextLength(TSpoolSource& source)
 {
     std::int32_t length = 0;
     const std::string at = ReadLengthField(source, "lunghezza del testo", length);
-    const std::size_t size = CheckedBlockLength(source, "lunghezza del testo", length, at);
+    return CheckedBlockLength(source, "lunghezza del testo", length, at);
+}
+
+TByteBuffer ReadSpoolText(TSpoolSource& source)
+{
+    const std::size_t size = ReadSpoolTextLength(source);
     TByteBuffer text;
     text.Resize(size);
     if (size)

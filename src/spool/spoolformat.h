@@ -51,6 +51,10 @@ private:
 std::string ReadSpoolHeader(TSpoolSource& source);
 // Reads the text block that follows the header block.
 TByteBuffer ReadSpoolText(TSpoolSource& source);
+// Reads the text block's length field and checks that the block is there in
+// full; the block's bytes are next in `source`. Lets a caller read the
+// block in pieces.
+std::size_t ReadSpoolTextLength(TSpoolSource& source);
 
 // Both blocks of a container held in memory (for tests and fuzzing).
 struct TSpoolBlocks {

@@ -53,7 +53,10 @@ void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& gr
         TFileSpoolSource source(spool);
         header.SetStrings(HeaderItems(ReadSpoolHeader(source)));
         TStringList lines;
-        lines.AdoptText(ReadSpoolText(source));
+        lines.ReadText(ReadSpoolTextLength(source), [&source](char* into, std::size_t count) {
+            source.ReadExact(into, count);
+            return count;
+        });
         grid.LoadSpool(std::move(lines), pageRows);
         grid.ShowPage(1);
     } catch (const ESpoolFormatError& e) {
@@ -64,7 +67,7 @@ void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& gr
 bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     TStringList lines;
-    lines.AdoptText(ReadWholeFile(LocalPath(path)));
+    lines.LoadFromFile(LocalPath(path));
     if (lines.Count() == 0)
         return true;
     header.SetStrings(HeaderItems(lines[0]));
