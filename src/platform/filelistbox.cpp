@@ -23,9 +23,12 @@ public:
     TFixedRowDelegate(const int& height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (m_height > 0)
-            size.setHeight(m_height);
+        QSize size;
+        Guarded([&] {
+            size = QStyledItemDelegate::sizeHint(option, index);
+            if (m_height > 0)
+                size.setHeight(m_height);
+        });
         return size;
     }
 
