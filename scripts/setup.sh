@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
-          fonts-liberation xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-dev ccache)
+          fonts-liberation fonts-symbola python3 xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-dev ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
