@@ -1,8 +1,17 @@
 #include "valuelisteditor.h"
 
 #include "cp1252.h"
+#include "errorbox.h"
+#include "errors.h"
+#include "valuecelldelegate.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 
 TKeyValueModel::TKeyValueModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -26,6 +35,62 @@ void TKeyValueModel::SetTitles(const QString& key, const QString& value)
     emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
+void TKeyValueModel::SetEqualsSignKey(bool on)
+{
+    beginResetModel();
+    m_equalsSignKey = on;
+    endResetModel();
+}
+
+std::pair<std::string_view, std::string_view> TKeyValueModel::Split(int index) const
+{
+    const std::string_view line = m_lines[index];
+    if (m_equalsSignKey && line.starts_with("=="))
+        return {line.substr(0, 1), line.substr(2)};
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return {{}, line};
+    return {line.substr(0, eq), line.substr(eq + 1)};
+}
+
+bool TKeyValueModel::IsEmptyEntry(int index) const
+{
+    if (index < 0 || index >= m_lines.Count())
+        return false;
+    const auto [key, value] = Split(index);
+    return key.empty() && value.empty();
+}
+
+void TKeyValueModel::AppendLine(std::string_view line)
+{
+    // With no lines the model already shows its one empty row.
+    if (m_lines.Count() == 0) {
+        m_lines.Add(line);
+        RowChanged(0);
+        return;
+    }
+    const int row = m_lines.Count();
+    beginInsertRows({}, row, row);
+    m_lines.Add(line);
+    endInsertRows();
+}
+
+void TKeyValueModel::RemoveLine(int index)
+{
+    if (index < 0 || index >= m_lines.Count())
+        throw EListError(index);
+    if (m_lines.Count() == 1) {
+        m_lines.Delete(index);
+        RowChanged(0);
+        return;
+    }
+    beginRemoveRows({}, index, index);
+    m_lines.Delete(index);
+    endRemoveRows();
+}
+
+void TKeyValueModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 1)); }
+
 int TKeyValueModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(1, m_lines.Count());
@@ -39,11 +104,47 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
         return {};
     if (!index.isValid() || index.row() >= m_lines.Count())
         return QString();
-    const std::string_view line = m_lines[index.row()];
-    const auto eq = line.find('=');
+    const auto [key, value] = Split(index.row());
+    return Cp1252ToString(index.column() == 0 ? key : value);
+}
+
+bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_editable || role != Qt::EditRole || !index.isValid() || index.column() != 1)
+        return false;
+    const auto bytes = StringToCp1252(value.toString());
+    if (!bytes || bytes->find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+        return false;
+    const int row = index.row();
+    if (row >= m_lines.Count()) {
+        // Typing into the empty row of an empty list makes its first line.
+        if (bytes->empty())
+            return true;
+        m_lines.Add("=" + *bytes);
+    } else {
+        const auto [key, old] = Split(row);
+        // An unchanged value leaves the line alone, even one without "=".
+        if (old == *bytes)
+            return true;
+        std::string line;
+        line.reserve(key.size() + 1 + bytes->size());
+        line.append(key).append("=").append(*bytes);
+        m_lines.SetStrings(row, line);
+    }
+    RowChanged(row);
+    return true;
+}
+
+Qt::ItemFlags TKeyValueModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (!m_editable)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Keys are never edited and never current; values are.
     if (index.column() == 0)
-        return Cp1252ToString(eq == std::string_view::npos ? std::string_view() : line.substr(0, eq));
-    return Cp1252ToString(eq == std::string_view::npos ? line : line.substr(eq + 1));
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
 QVariant TKeyValueModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -69,6 +170,8 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent), m_mode
         if (section == 0)
             FitValueColumn();
     });
+    // Connected after the selection model's own reset, which clears the current cell.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ModelWasReset(); });
 }
 
 void TValueListEditor::SetShowTitles(bool show) { horizontalHeader()->setVisible(show); }
@@ -84,15 +187,166 @@ void TValueListEditor::SetDefaultRowHeight(int height)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(height);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setFixedHeight(height);
 }
 
 int TValueListEditor::KeyColWidth() const { return columnWidth(0); }
 int TValueListEditor::ValueColWidth() const { return columnWidth(1); }
 
+void TValueListEditor::SetEditing(bool editing)
+{
+    m_editing = editing;
+    m_model->SetEditable(editing);
+    QAbstractItemDelegate* old = itemDelegateForColumn(1);
+    setItemDelegateForColumn(1, nullptr);
+    delete old;
+    if (editing)
+        setItemDelegateForColumn(1, new TValueCellDelegate(m_model, [this](bool first) { JumpToEdge(first); }, this));
+    // Tab leaves the list instead of walking its cells.
+    setTabKeyNavigation(!editing);
+    // A click on a title would select a whole column.
+    horizontalHeader()->setSectionsClickable(!editing);
+    if (editing)
+        SetCurrentRow(0);
+}
+
+void TValueListEditor::ModelWasReset()
+{
+    if (m_editing)
+        SetCurrentRow(0);
+}
+
+int TValueListEditor::CurrentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : 0;
+}
+
+void TValueListEditor::SetCurrentRow(int row)
+{
+    const QModelIndex target = m_model->index(row, m_editing ? 1 : 0);
+    if (target.isValid())
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void TValueListEditor::AppendLine(std::string_view line) { m_model->AppendLine(line); }
+
+void TValueListEditor::DeleteRow(int row)
+{
+    if (row < 0 || row >= m_model->Strings().Count())
+        throw EListError(row);
+    const bool focused = FocusWithin();
+    {
+        // The rows move under the current cell: an empty row it passes on
+        // the way is not being left by the operator.
+        const QScopedValueRollback<bool> rearranging(m_rearranging, true);
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        const int current = CurrentRow();
+        m_model->RemoveLine(row);
+        // The current row keeps its place and the row below moves up into
+        // it; the last row gives way to the one above.
+        SetCurrentRow(std::min(current, m_model->rowCount() - 1));
+        if (focused)
+            setFocus();
+    }
+    ScheduleOpenEditor();
+}
+
 void TValueListEditor::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     FitValueColumn();
+}
+
+void TValueListEditor::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_editing || m_rearranging)
+        return;
+    Guarded([&] {
+        if (current.isValid() && previous.isValid() && previous.row() != current.row() &&
+            m_model->IsEmptyEntry(previous.row()))
+            m_model->RemoveLine(previous.row());
+        ScheduleOpenEditor();
+    });
+}
+
+QModelIndex TValueListEditor::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(action, modifiers);
+    if (!m_editing || !target.isValid())
+        return target;
+    return m_model->index(target.row(), 1);
+}
+
+void TValueListEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (m_editing && IsJumpKey(*event)) {
+        JumpToEdge(event->key() == Qt::Key_Up);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool TValueListEditor::IsJumpKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::ControlModifier) && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down);
+}
+
+void TValueListEditor::JumpToEdge(bool first)
+{
+    if (!hasFocus())
+        setFocus();
+    SetCurrentRow(first ? 0 : m_model->rowCount() - 1);
+}
+
+void TValueListEditor::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_editing) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    // Only a left click on a value cell moves the current cell.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && at.column() == 1)
+        QTableView::mousePressEvent(event);
+    else
+        event->accept();
+    ScheduleOpenEditor();
+}
+
+void TValueListEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    // A drag would carry the current cell along, into the key column too.
+    if (m_editing)
+        event->accept();
+    else
+        QTableView::mouseMoveEvent(event);
+}
+
+void TValueListEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_editing)
+        mousePressEvent(event);
+    else
+        QTableView::mouseDoubleClickEvent(event);
+}
+
+void TValueListEditor::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    ScheduleOpenEditor();
+}
+
+void TValueListEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_popupMenu)
+        m_popupMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TValueListEditor::FitValueColumn()
@@ -102,4 +356,33 @@ void TValueListEditor::FitValueColumn()
     m_fitting = true;
     setColumnWidth(1, std::max(0, viewport()->width() - columnWidth(0) - 2));
     m_fitting = false;
+}
+
+bool TValueListEditor::FocusWithin() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TValueListEditor::ScheduleOpenEditor()
+{
+    if (!m_editing || m_openPending)
+        return;
+    m_openPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_openPending = false;
+            Guarded([this] { OpenEditorIfFocused(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TValueListEditor::OpenEditorIfFocused()
+{
+    if (!m_editing || m_rearranging || state() == EditingState || !FocusWithin())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() == 1 && !indexWidget(current))
+        edit(current);
 }

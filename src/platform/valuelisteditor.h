@@ -2,8 +2,14 @@
 
 #include "stringlist.h"
 
+#include <string_view>
+#include <utility>
+
 #include <QAbstractTableModel>
 #include <QTableView>
+
+class QKeyEvent;
+class QMenu;
 
 // The two columns of a key/value list over a string list: row r shows line r
 // split at its first "=", the key before it (empty without one) and the value
@@ -21,19 +27,49 @@ public:
     void Reload();
     void SetTitles(const QString& key, const QString& value);
 
+    // Values become editable: a new value makes the line key "=" value.
+    void SetEditable(bool editable) { m_editable = editable; }
+    // A line beginning with "==" is the entry of the "=" key itself: key "=",
+    // value after the second "=".
+    void SetEqualsSignKey(bool on);
+    // The key and the value of line `index`, by the rules above.
+    std::pair<std::string_view, std::string_view> Split(int index) const;
+    // A line whose key and value are both empty.
+    bool IsEmptyEntry(int index) const;
+
+    // Row-wise changes that keep the view's current cell where it belongs.
+    void AppendLine(std::string_view line);
+    // Throws EListError for an index outside the lines.
+    void RemoveLine(int index);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void RowChanged(int row);
+
     TStringList m_lines;
     QString m_titles[2];
+    bool m_editable = false;
+    bool m_equalsSignKey = false;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the
 // list is resized or a column width changes the value column takes the rest
 // of the client width, less 2.
+//
+// Its display form (the default) only shows the lines. The editing form,
+// SetEditing(true), lets the operator type values: only value cells become
+// current, the current cell is open for typing whenever the editor has the
+// keyboard focus, Escape brings back the value the cell had when the edit
+// began, a row with empty key and value goes away once the current cell
+// leaves it, Ctrl+Up and Ctrl+Down go to the first and the last row, and a
+// right click opens the popup menu without moving the current cell. Typing
+// itself is TValueCellDelegate's.
 class TValueListEditor : public QTableView {
     Q_OBJECT
 
@@ -48,16 +84,56 @@ public:
     void SetTitleCaptions(const QString& key, const QString& value) { m_model->SetTitles(key, value); }
     void SetShowTitles(bool show);
     void SetColWidths(int key, int value);
+    // Every row, the title row included, is `height` pixels high.
     void SetDefaultRowHeight(int height);
     int KeyColWidth() const;
     int ValueColWidth() const;
 
+    void SetEditing(bool editing);
+    bool Editing() const { return m_editing; }
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* PopupMenu() const { return m_popupMenu; }
+
+    // The current row, counted from 0 below the title row (the line index).
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    // Adds a line at the bottom; any key is accepted, duplicates included.
+    void AppendLine(std::string_view line);
+    // Deletes row `row`. The current row keeps its place, unless it was the
+    // last row and more lines are left: then it moves up by one. Throws
+    // EListError when there is no such line.
+    void DeleteRow(int row);
+
+    // Ctrl+Up and Ctrl+Down: to the first and the last row.
+    static bool IsJumpKey(const QKeyEvent& event);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FitValueColumn();
+    void ModelWasReset();
+    void JumpToEdge(bool first);
+    // The current cell opens once the events that move focus and cell have
+    // settled, so that it is never opened on a cell about to be left.
+    void ScheduleOpenEditor();
+    void OpenEditorIfFocused();
+    bool FocusWithin() const;
 
     TKeyValueModel* m_model;
+    QMenu* m_popupMenu = nullptr;
     bool m_fitting = false;
+    bool m_editing = false;
+    // Set while DeleteRow rearranges the rows: no row is removed and no cell
+    // opened behind its back.
+    bool m_rearranging = false;
+    bool m_openPending = false;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPushButton;
+class TValueListEditor;
+
+// The editor dialog "Tabella" of the conversion table. The table lives in
+// ValueListEditor1's lines while the dialog is open; "Salva" writes it to
+// CvTable and closes, "Annulla" and the close box close without writing.
+// Neither button is the default or the cancel button, so Escape does not
+// close the dialog.
+class TFrmTab : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmTab(QWidget* owner = nullptr);
+    ~TFrmTab() override;
+
+    // The controls, named as the layout names them (also their objectName).
+    QPushButton* BtnSalva = nullptr;
+    TValueListEditor* ValueListEditor1 = nullptr;
+    QFrame* PnlBottom = nullptr;
+    QPushButton* Button1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Elimina1 = nullptr;
+
+    // Saves the table; a failed save leaves the dialog open with its lines.
+    void BtnSalvaClick();
+    void Button1Click();
+    // Deletes the current row.
+    void Elimina1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+};

@@ -1,0 +1,314 @@
+#include "tablefixture.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+class TestFrmTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_fx.Init(); }
+    void cleanup() { m_fx.Cleanup(); }
+
+    void opensTableWithAppendedLine_data();
+    void opensTableWithAppendedLine();
+    void closingWithoutSaveLeavesFileAlone_data();
+    void closingWithoutSaveLeavesFileAlone();
+    void layoutAndFocus();
+    void emptySelectionOnlyWarns();
+    void warningBoxIsModalWithOneOkButton();
+    void missingTableEndsCommandUnshown();
+    void nulByteRefusesTable();
+    void failedSaveKeepsDialogAndOldTable_data();
+    void failedSaveKeepsDialogAndOldTable();
+
+private:
+    TTableFixture m_fx;
+};
+
+void TestFrmTab::opensTableWithAppendedLine_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("letter") << QByteArray("a=1\r\nb=2\r\n") << QByteArray("A") << QStringList{"a|1", "b|2", "A|"}
+                            << QByteArray("a=1\r\nb=2\r\nA=\r\n");
+    QTest::newRow("first character only") << QByteArray() << QByteArray("Qrs") << QStringList{"Q|"}
+                                          << QByteArray("Q=\r\n");
+    QTest::newRow("space") << QByteArray() << QByteArray(" ") << QStringList{" |"} << QByteArray(" =\r\n");
+    QTest::newRow("equals sign is its own key") << QByteArray() << QByteArray("=") << QStringList{"=|"}
+                                                << QByteArray("==\r\n");
+    QTest::newRow("euro 0x80") << QByteArray() << QByteArray("\x80") << QStringList{QString(u'€') + "|"}
+                               << QByteArray("\x80=\r\n");
+    QTest::newRow("e grave 0xE8") << QByteArray() << QByteArray("\xe8") << QStringList{"è|"}
+                                  << QByteArray("\xe8=\r\n");
+    QTest::newRow("y diaeresis 0xFF") << QByteArray() << QByteArray("\xff") << QStringList{"ÿ|"}
+                                      << QByteArray("\xff=\r\n");
+    QTest::newRow("duplicate key kept") << QByteArray("A=x\r\n") << QByteArray("A") << QStringList{"A|x", "A|"}
+                                        << QByteArray("A=x\r\nA=\r\n");
+    QTest::newRow("LF ends, no final break") << QByteArray("a=1\nb=2") << QByteArray("X")
+                                             << QStringList{"a|1", "b|2", "X|"} << QByteArray("a=1\r\nb=2\r\nX=\r\n");
+    QTest::newRow("lone CR, LF CR") << QByteArray("a\rb\n\rc") << QByteArray("X")
+                                    << QStringList{"|a", "|b", "|", "|c", "X|"}
+                                    << QByteArray("a\r\nb\r\n\r\nc\r\nX=\r\n");
+    QTest::newRow("0-byte table") << QByteArray() << QByteArray("X") << QStringList{"X|"} << QByteArray("X=\r\n");
+    QTest::newRow("line without =") << QByteArray("plain\r\n") << QByteArray("X") << QStringList{"|plain", "X|"}
+                                    << QByteArray("plain\r\nX=\r\n");
+    QTest::newRow("entry of = itself") << QByteArray("==uguale\r\n") << QByteArray("X")
+                                       << QStringList{"=|uguale", "X|"} << QByteArray("==uguale\r\nX=\r\n");
+    QTest::newRow("value with further =") << QByteArray("a=b=c\r\n") << QByteArray("X")
+                                          << QStringList{"a|b=c", "X|"} << QByteArray("a=b=c\r\nX=\r\n");
+    QTest::newRow("empty line and lone = kept") << QByteArray("\r\n=\r\n") << QByteArray("X")
+                                                << QStringList{"|", "|", "X|"} << QByteArray("\r\n=\r\nX=\r\n");
+}
+
+// "Salva" right after the dialog opens writes the old lines and the new one,
+// every line ending in CR LF.
+void TestFrmTab::opensTableWithAppendedLine()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, selected);
+    QFETCH(QStringList, rows);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(table);
+
+    const auto run = m_fx.Open(Bytes(selected), [&](TFrmTab& dialog) {
+        QCOMPARE(Rows(*dialog.ValueListEditor1), rows);
+        QCOMPARE(dialog.ValueListEditor1->currentIndex(), dialog.ValueListEditor1->model()->index(0, 1));
+        QCOMPARE(QApplication::focusWidget(), dialog.BtnSalva);
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Table(), saved);
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+void TestFrmTab::closingWithoutSaveLeavesFileAlone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annulla") << "Annulla";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Escape does not close, then Annulla") << "Escape";
+}
+
+void TestFrmTab::closingWithoutSaveLeavesFileAlone()
+{
+    QFETCH(QString, how);
+    // A save would change every one of these bytes' line ends.
+    const QByteArray table("a=1\nb=2");
+    m_fx.WriteTable(table);
+
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        ClickCell(*dialog.ValueListEditor1, 0, 1);
+        Type("nuovo");
+        QCOMPARE(Lines(*dialog.ValueListEditor1), (ByteLines{"a=nuovo", "b=2", "X="}));
+        if (how == "Annulla") {
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        } else if (how == "close box") {
+            dialog.close();
+        } else {
+            dialog.BtnSalva->setFocus();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY(dialog.isVisible());
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        }
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.Table(), table);
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+void TestFrmTab::layoutAndFocus()
+{
+    m_fx.WriteTable("a=1\r\n");
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        QCOMPARE(dialog.objectName(), QString("FrmTab"));
+        QCOMPARE(dialog.windowTitle(), QString("Tabella"));
+        QCOMPARE(dialog.size(), QSize(353, 396));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.PnlBottom->geometry(), QRect(0, 355, 353, 41));
+        QCOMPARE(dialog.BtnSalva->text(), QString("Salva"));
+        QCOMPARE(dialog.BtnSalva->geometry(), QRect(24, 8, 75, 25));
+        QCOMPARE(dialog.Button1->text(), QString("Annulla"));
+        QCOMPARE(dialog.Button1->geometry(), QRect(248, 8, 75, 25));
+
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        QCOMPARE(editor.geometry(), QRect(0, 0, 353, 355));
+        QCOMPARE(editor.model()->headerData(0, Qt::Horizontal), QVariant("Carattere"));
+        QCOMPARE(editor.model()->headerData(1, Qt::Horizontal), QVariant("Converti in..."));
+        QCOMPARE(editor.KeyColWidth(), 164);
+        QCOMPARE(editor.ValueColWidth(), editor.viewport()->width() - 164 - 2);
+        QCOMPARE(editor.rowHeight(0), 18);
+        QCOMPARE(editor.selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(dialog.PopupMenu1->actions(), QList<QAction*>{dialog.Elimina1});
+        QCOMPARE(dialog.Elimina1->text(), QString("Elimina"));
+
+        // The list is outside the tab order.
+        QCOMPARE(QApplication::focusWidget(), dialog.BtnSalva);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.BtnSalva);
+
+        // Neither button is the default: Enter in a cell closes nothing.
+        QVERIFY(!dialog.BtnSalva->isDefault());
+        QVERIFY(!dialog.Button1->isDefault());
+        ClickCell(editor, 0, 1);
+        Press(Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        // Enter on a focused button presses it.
+        dialog.Button1->setFocus();
+        Press(Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+}
+
+void TestFrmTab::emptySelectionOnlyWarns()
+{
+    // No table at all: the command must not even try to read one.
+    const auto run = m_fx.Open("", [](TFrmTab&) {});
+    QVERIFY(!run.shown);
+    QCOMPARE(m_fx.warnings, QStringList{"Selezionare un carattere valido."});
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.FolderEntries(), QStringList());
+}
+
+void TestFrmTab::warningBoxIsModalWithOneOkButton()
+{
+    SetWarningBoxHandler({});
+    const auto run = RunModal<QMessageBox>([] { ShowWarningBox("Selezionare un carattere valido."); },
+                                           [](QMessageBox& box) {
+                                               QCOMPARE(box.windowTitle(), QString("Warning"));
+                                               QCOMPARE(box.icon(), QMessageBox::Warning);
+                                               QCOMPARE(box.text(), QString("Selezionare un carattere valido."));
+                                               QCOMPARE(box.buttons().size(), 1);
+                                               QCOMPARE(box.defaultButton(), box.button(QMessageBox::Ok));
+                                               QTest::keyClick(&box, Qt::Key_Escape);
+                                               QVERIFY(!box.isVisible());
+                                           });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+}
+
+void TestFrmTab::missingTableEndsCommandUnshown()
+{
+    const auto run = m_fx.Open("X", [](TFrmTab&) {});
+    QVERIFY(!run.shown);
+    QCOMPARE(m_fx.errors,
+             QStringList{"Cannot open file \"" + m_fx.TablePath() + "\". No such file or directory."});
+    QCOMPARE(m_fx.FolderEntries(), QStringList());
+    const auto widgets = QApplication::allWidgets();
+    QVERIFY(std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<TFrmTab*>(w); }));
+}
+
+void TestFrmTab::nulByteRefusesTable()
+{
+    const QByteArray table("a=1\r\nb\0c\r\nd=4\r\n", 15);
+    m_fx.WriteTable(table);
+    const auto run = m_fx.Open("X", [](TFrmTab&) {});
+    QVERIFY(!run.shown);
+    QCOMPARE(m_fx.errors.size(), 1);
+    QVERIFY2(m_fx.errors[0].contains("\"" + m_fx.TablePath() + "\"") && m_fx.errors[0].contains("offset 6"),
+             qPrintable(m_fx.errors[0]));
+    QCOMPARE(m_fx.Table(), table);
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+namespace {
+
+// Writes to files stop at `limit` bytes while it lives, with the signal that
+// would end the process ignored, so a write fails part-way with EFBIG.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+void TestFrmTab::failedSaveKeepsDialogAndOldTable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("write fails part-way") << "size limit" << "File too large.";
+    QTest::newRow("folder vanished") << "vanished" << "No such file or directory.";
+    QTest::newRow("read-only folder") << "read-only" << "Permission denied.";
+}
+
+// The save fails: the message shows, the dialog stays open with every line,
+// the old table stays whole and no temporary file is left. Once the cause is
+// gone, "Salva" writes the lines the dialog kept.
+void TestFrmTab::failedSaveKeepsDialogAndOldTable()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    if (how == "read-only" && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    const QByteArray table("a=1\r\nb=2\r\n");
+    m_fx.WriteTable(table);
+    const QString folder = m_fx.Folder();
+
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        ClickCell(*dialog.ValueListEditor1, 2, 1);
+        Type("ics");
+        if (how == "size limit") {
+            const TFileSizeLimit limit(static_cast<rlim_t>(table.size()));
+            QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        } else if (how == "vanished") {
+            QVERIFY(QDir(folder).removeRecursively());
+            QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+            QVERIFY(!QDir(folder).exists());
+            QVERIFY(QDir().mkpath(folder));
+            WriteBytes(m_fx.TablePath(), table);
+        } else {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QCOMPARE(m_fx.errors, QStringList{"Cannot create file \"" + m_fx.TablePath() + "\". " + reason});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Lines(*dialog.ValueListEditor1), (ByteLines{"a=1", "b=2", "X=ics"}));
+        QCOMPARE(m_fx.Table(), table);
+        QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors.size(), 1);
+    QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
+}
+
+QTEST_MAIN(TestFrmTab)
+#include "tst_frmtab.moc"
