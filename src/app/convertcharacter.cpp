@@ -1,5 +1,18 @@
 #include "frmtabconversion.h"
 
+#include "insertcharacter.h"
+#include "spoolgrid.h"
+
+#include <string>
+
 // The insert-character command: adds the selected character to the
 // conversion table through the editor dialog.
-void TFrmTabConversion::ConvertiCarattere1Click() {}
+void TFrmTabConversion::ConvertiCarattere1Click()
+{
+    int row = 0;
+    int col = 0;
+    int length = 0;
+    std::string text;
+    SGSpool->GetSelectedText(row, col, length, text);
+    InsertCharacterIntoTable(this, text);
+}
