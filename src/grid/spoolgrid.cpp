@@ -10,7 +10,11 @@ namespace {
 
 constexpr char kFormFeed = '\x0C';
 
-bool EndsPage(std::string_view line) { return !line.empty() && line.back() == kFormFeed; }
+// A page ends at a line whose last byte is a form feed. The spool text keeps
+// each line's last byte beside its length, so asking costs no read of the
+// text itself: millions of lines are skipped or shown at the speed of their
+// table of lengths.
+bool EndsPage(const TStringList& spool, int line) { return spool.Last(line) == kFormFeed; }
 
 } // namespace
 
@@ -45,7 +49,7 @@ void TSpoolGrid::LoadSpool(const TStringList& lines, int pageRows)
 {
     RefuseWhileBuilding("LoadSpool");
     if (&lines != &m_spool)
-        m_spool = lines;
+        ReplaceSpool(TStringList(lines));
     SetPageRows(pageRows);
 }
 
@@ -53,8 +57,17 @@ void TSpoolGrid::LoadSpool(TStringList&& lines, int pageRows)
 {
     RefuseWhileBuilding("LoadSpool");
     if (&lines != &m_spool)
-        m_spool = std::move(lines);
+        ReplaceSpool(std::move(lines));
     SetPageRows(pageRows);
+}
+
+void TSpoolGrid::ReplaceSpool(TStringList&& lines)
+{
+    if (m_cellsShareSpool) {
+        m_shownSpool = std::move(m_spool);
+        m_cellsShareSpool = false;
+    }
+    m_spool = std::move(lines);
 }
 
 void TSpoolGrid::SetPageRows(int rows)
@@ -120,6 +133,8 @@ void TSpoolGrid::ClearCells()
     // Rows beyond RowCount may still hold texts from before a host shrank the
     // grid; none of them may come back as the page grows.
     ClearAllCells();
+    m_cellsShareSpool = false;
+    m_shownSpool = TStringList();
     SetColCount(1);
     SetRowCount(1);
     SetDefaultColWidth(0);
@@ -144,11 +159,9 @@ void TSpoolGrid::ShowPage(int N)
 
     const int count = m_spool.Count();
     int p = 0;
-    // Only each line's last byte matters here, and the list keeps it beside
-    // the line's length: skipping reads no text.
     for (int page = 1; page < N && p < count; ++p) {
         DoProgressEvent();
-        if (m_spool.Last(p) == kFormFeed)
+        if (EndsPage(m_spool, p))
             ++page;
     }
 
@@ -156,12 +169,13 @@ void TSpoolGrid::ShowPage(int N)
     int row = 0;
     try {
         bool pageEnded = false;
+        m_cellsShareSpool = true;
         while (p < count && !pageEnded) {
             nothingShown = false;
             const std::string_view line = m_spool[p];
             colCount = std::max(colCount, static_cast<int>(std::min<std::size_t>(line.size(), INT32_MAX)));
-            pageEnded = EndsPage(line);
-            SetRowBytes(row, pageEnded ? line.substr(0, line.size() - 1) : line);
+            pageEnded = EndsPage(m_spool, p);
+            ShareRowBytes(row, pageEnded ? line.substr(0, line.size() - 1) : line);
             ++p;
             ++row;
         }

@@ -88,6 +88,7 @@ protected:
 
 private:
     void RefuseWhileBuilding(const char* what) const;
+    void ReplaceSpool(TStringList&& lines);
     // Whether a cell being painted gets a frame, and in which colour.
     bool FrameFor(int col, int row, bool selected, QColor& color);
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
@@ -96,6 +97,11 @@ private:
     bool FClicked = false;
     bool m_readOnly = false;
     TStringList m_spool;
+    // The cells show the lines of a page without copies of their bytes. When
+    // LoadSpool replaces Spool, the old text is kept here until the cells
+    // are cleared.
+    bool m_cellsShareSpool = false;
+    TStringList m_shownSpool;
     TShowSelectionEvent m_onShowSelection;
     TOnProgressEvent m_onProgressEvent;
     TOnProgressStartEvent m_onProgressStart;

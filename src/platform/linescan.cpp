@@ -54,7 +54,20 @@ inline TStopMasks BlockMasks(const char* p)
 }
 #endif
 
-inline std::uint64_t NulMask(const char* p, std::size_t count)
+// The same masks, byte by byte, for the last bytes of a text.
+TStopMasks TailMasks(const char* p, std::size_t count)
+{
+    TStopMasks m{0, 0, false};
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = p[i];
+        m.cr |= std::uint64_t{c == '\r'} << i;
+        m.stop |= std::uint64_t{c == '\r' || c == '\n' || c == '\0'} << i;
+        m.anyNul = m.anyNul || c == '\0';
+    }
+    return m;
+}
+
+std::uint64_t NulMask(const char* p, std::size_t count)
 {
     std::uint64_t m = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -62,49 +75,79 @@ inline std::uint64_t NulMask(const char* p, std::size_t count)
     return m;
 }
 
-} // namespace
+// Writes the lines that end in one stretch of up to 64 bytes. Each set bit
+// of `ends` is a byte that ends a line, a CR or an LF that does not follow a
+// CR; bit i stands for byte base + i, and `cr` marks the CRs. The line before
+// an end starts where the previous line ended, one byte later when that was
+// a CR followed by an LF. Works on copies of the state so that the compiler
+// keeps it in registers while it writes the lines.
+struct TLineEnds {
+    const char* text;
+    std::size_t lineStart; // just after the last line end
+    bool afterCR;          // that line end was a CR
 
-// Each set bit of `ends` is a byte that ends a line: a CR, an LF that does
-// not follow a CR, or the NUL that ends the text. The line before it starts
-// where the previous one ended, one byte later when that was a CR followed
-// by an LF. Bit i stands for byte base + i; `cr` marks the CRs.
-inline void TLineSplitter::EmitLines(std::uint64_t ends, std::uint64_t cr, std::size_t base, TLineSpan*& out)
-{
-    while (ends != 0) {
-        const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
-        const std::size_t pos = base + bit;
-        ends &= ends - 1;
-        const std::size_t start = m_lineStart + (m_afterCR && m_text[m_lineStart] == '\n' ? 1 : 0);
-        if (m_text[pos] == '\0') {
-            if (start < pos)
-                *out++ = TLineSpan::Make(start, pos - start, m_text[pos - 1]);
-            m_ended = true;
-            return;
-        }
-        *out++ = TLineSpan::Make(start, pos - start, pos > start ? m_text[pos - 1] : '\0');
-        m_lineStart = pos + 1;
-        m_afterCR = ((cr >> bit) & 1) != 0;
+    std::size_t NextStart() const
+    {
+        return lineStart + static_cast<std::size_t>(afterCR & (text[lineStart] == '\n'));
     }
-}
+
+    TLineSpan* Emit(std::uint64_t ends, std::uint64_t cr, std::size_t base, TLineSpan* out)
+    {
+        std::size_t after = lineStart;
+        bool crEnded = afterCR;
+        while (ends != 0) {
+            const auto bit = static_cast<unsigned>(__builtin_ctzll(ends));
+            ends &= ends - 1;
+            const std::size_t pos = base + bit;
+            const std::size_t start = after + static_cast<std::size_t>(crEnded & (text[after] == '\n'));
+            const char last = pos > start ? text[pos - 1] : '\0';
+            *out++ = TLineSpan::Make(start, pos - start, last);
+            after = pos + 1;
+            crEnded = ((cr >> bit) & 1) != 0;
+        }
+        lineStart = after;
+        afterCR = crEnded;
+        return out;
+    }
+
+    // Writes the lines of one stretch, up to the NUL that ends the text if
+    // it holds one: that NUL ends its line even right after a CR, and adds
+    // no line when it starts one. Returns whether the text has ended.
+    bool EmitStretch(const TStopMasks& m, std::uint64_t crBefore, std::size_t base, std::size_t count,
+                     TLineSpan*& out)
+    {
+        const std::uint64_t ends = m.cr | (m.stop & ~m.cr & ~crBefore);
+        if (!m.anyNul) {
+            out = Emit(ends, m.cr, base, out);
+            return false;
+        }
+        const auto at = static_cast<unsigned>(__builtin_ctzll(NulMask(text + base, count)));
+        out = Emit(ends & ((std::uint64_t{1} << at) - 1), m.cr, base, out);
+        const std::size_t start = NextStart();
+        const std::size_t pos = base + at;
+        if (start < pos)
+            *out++ = TLineSpan::Make(start, pos - start, text[pos - 1]);
+        return true;
+    }
+};
+
+} // namespace
 
 std::size_t TLineSplitter::ScanBlocks(std::size_t from, std::size_t blocks, TLineSpan* out)
 {
     TLineSpan* const first = out;
+    TLineEnds lineEnds{m_text, m_lineStart, m_afterCR};
+    bool carryCR = m_carryCR;
     for (std::size_t b = 0; b < blocks && !m_ended; ++b) {
         const std::size_t base = from + b * kBlock;
         const TStopMasks m = BlockMasks(m_text + base);
-        const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{m_carryCR};
-        m_carryCR = (m.cr >> 63) != 0;
-        std::uint64_t ends = m.cr | (m.stop & ~m.cr & ~crBefore);
-        if (m.anyNul) {
-            // A NUL ends the text; it ends a line even right after a CR.
-            const std::uint64_t nul = NulMask(m_text + base, kBlock);
-            ends |= nul;
-            const std::uint64_t firstNul = nul & (~nul + 1);
-            ends &= (firstNul << 1) - 1;
-        }
-        EmitLines(ends, m.cr, base, out);
+        const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{carryCR};
+        carryCR = (m.cr >> 63) != 0;
+        m_ended = lineEnds.EmitStretch(m, crBefore, base, kBlock, out);
     }
+    m_lineStart = lineEnds.lineStart;
+    m_afterCR = lineEnds.afterCR;
+    m_carryCR = carryCR;
     return static_cast<std::size_t>(out - first);
 }
 
@@ -127,27 +170,17 @@ void TLineSplitter::Finish(std::size_t size)
     const std::size_t tail = size - m_scanned;
     TLineSpan* const first = m_lines.Spare(tail + 1);
     TLineSpan* out = first;
-    if (tail > 0) {
-        std::uint64_t cr = 0;
-        std::uint64_t ends = 0;
-        for (std::size_t i = 0; i < tail; ++i) {
-            const char c = m_text[m_scanned + i];
-            const bool crBefore = i == 0 ? m_carryCR : m_text[m_scanned + i - 1] == '\r';
-            cr |= std::uint64_t{c == '\r'} << i;
-            if (c == '\r' || c == '\0' || (c == '\n' && !crBefore))
-                ends |= std::uint64_t{1} << i;
-            if (c == '\0')
-                break;
-        }
-        EmitLines(ends, cr, m_scanned, out);
-        m_scanned = size;
-    }
+    TLineEnds lineEnds{m_text, m_lineStart, m_afterCR};
+    const TStopMasks m = TailMasks(m_text + m_scanned, tail);
+    m_ended = lineEnds.EmitStretch(m, (m.cr << 1) | std::uint64_t{m_carryCR}, m_scanned, tail, out);
     if (!m_ended) {
-        const std::size_t start =
-            m_lineStart + (m_afterCR && m_lineStart < size && m_text[m_lineStart] == '\n' ? 1 : 0);
+        // The last line, when no line end follows it.
+        const std::size_t start = lineEnds.lineStart + (lineEnds.afterCR && lineEnds.lineStart < size &&
+                                                        m_text[lineEnds.lineStart] == '\n');
         if (start < size)
             *out++ = TLineSpan::Make(start, size - start, m_text[size - 1]);
         m_ended = true;
     }
+    m_scanned = size;
     m_lines.Commit(static_cast<std::size_t>(out - first));
 }

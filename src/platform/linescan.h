@@ -43,7 +43,6 @@ public:
 
 private:
     std::size_t ScanBlocks(std::size_t from, std::size_t blocks, TLineSpan* out);
-    void EmitLines(std::uint64_t ends, std::uint64_t cr, std::size_t base, TLineSpan*& out);
 
     const char* m_text;
     TPodArray<TLineSpan>& m_lines;

@@ -93,6 +93,9 @@ protected:
     // Row `row` takes `bytes` as its cells from column 0 on; the rest of the
     // row is emptied. The caller repaints.
     void SetRowBytes(int row, std::string_view bytes) { m_cells.SetRow(row, bytes); }
+    // The same without a copy: the caller keeps `bytes` alive and unchanged
+    // until the row is set again or the cells are cleared.
+    void ShareRowBytes(int row, std::string_view bytes) { m_cells.ShareRow(row, bytes); }
     // Empties every cell, inside the bounds and beyond them.
     void ClearAllCells();
 
