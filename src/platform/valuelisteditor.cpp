@@ -168,10 +168,10 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent), m_mode
     SetDefaultRowHeight(18);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
         if (section == 0)
-            FitValueColumn();
+            Guarded([this] { FitValueColumn(); });
     });
     // Connected after the selection model's own reset, which clears the current cell.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ModelWasReset(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { Guarded([this] { ModelWasReset(); }); });
 }
 
 void TValueListEditor::SetShowTitles(bool show) { horizontalHeader()->setVisible(show); }
@@ -258,7 +258,7 @@ void TValueListEditor::DeleteRow(int row)
 void TValueListEditor::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    FitValueColumn();
+    Guarded([this] { FitValueColumn(); });
 }
 
 void TValueListEditor::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -276,16 +276,16 @@ void TValueListEditor::currentChanged(const QModelIndex& current, const QModelIn
 
 QModelIndex TValueListEditor::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex target = QTableView::moveCursor(action, modifiers);
-    if (!m_editing || !target.isValid())
-        return target;
-    return m_model->index(target.row(), 1);
+    QModelIndex target = QTableView::moveCursor(action, modifiers);
+    if (m_editing && target.isValid())
+        target = m_model->index(target.row(), 1);
+    return target;
 }
 
 void TValueListEditor::keyPressEvent(QKeyEvent* event)
 {
     if (m_editing && IsJumpKey(*event)) {
-        JumpToEdge(event->key() == Qt::Key_Up);
+        Guarded([&] { JumpToEdge(event->key() == Qt::Key_Up); });
         event->accept();
         return;
     }
@@ -316,7 +316,7 @@ void TValueListEditor::mousePressEvent(QMouseEvent* event)
         QTableView::mousePressEvent(event);
     else
         event->accept();
-    ScheduleOpenEditor();
+    Guarded([this] { ScheduleOpenEditor(); });
 }
 
 void TValueListEditor::mouseMoveEvent(QMouseEvent* event)
@@ -339,13 +339,16 @@ void TValueListEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void TValueListEditor::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    ScheduleOpenEditor();
+    Guarded([this] { ScheduleOpenEditor(); });
 }
 
 void TValueListEditor::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (m_popupMenu)
-        m_popupMenu->popup(event->globalPos());
+    if (!m_popupMenu) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    m_popupMenu->popup(event->globalPos());
     event->accept();
 }
 

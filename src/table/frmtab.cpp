@@ -92,7 +92,7 @@ void TFrmTab::keyPressEvent(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-            button->click();
+            Guarded([button] { button->click(); });
             event->accept();
             return;
         }
