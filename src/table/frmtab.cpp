@@ -33,7 +33,10 @@ void TFrmTab::BuildControls()
     ValueListEditor1 = new TValueListEditor(this);
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setGeometry(0, 0, 353, 355);
-    ValueListEditor1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // The sunken 3-D border is two pixels wide, which leaves the value column
+    // its designed 183 pixels.
+    ValueListEditor1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ValueListEditor1->setLineWidth(2);
     // Outside the tab order: the dialog opens with the focus on "Salva".
     ValueListEditor1->setFocusPolicy(Qt::ClickFocus);
     ValueListEditor1->SetTitleCaptions(QStringLiteral("Carattere"), QStringLiteral("Converti in..."));

@@ -150,7 +150,7 @@ void TestFrmTab::layoutAndFocus()
         QCOMPARE(editor.model()->headerData(0, Qt::Horizontal), QVariant("Carattere"));
         QCOMPARE(editor.model()->headerData(1, Qt::Horizontal), QVariant("Converti in..."));
         QCOMPARE(editor.KeyColWidth(), 164);
-        QCOMPARE(editor.ValueColWidth(), editor.viewport()->width() - 164 - 2);
+        QCOMPARE(editor.ValueColWidth(), 183);
         QCOMPARE(editor.rowHeight(0), 18);
         QCOMPARE(editor.selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(dialog.PopupMenu1->actions(), QList<QAction*>{dialog.Elimina1});
