@@ -26,7 +26,10 @@ TBenchWindow::TBenchWindow(QSize size)
     m_bar->setGeometry(96, 96, 177, 17);
     m_bar->setMinimum(0);
     m_bar->hide();
-    m_progress.Attach(*m_grid);
+    // As the main window's handlers do.
+    m_grid->SetOnProgressStart([this](TSpoolGrid*, int aMax) { m_progress.Start(aMax); });
+    m_grid->SetOnProgressEvent([this](TSpoolGrid*) { m_progress.Step(); });
+    m_grid->SetOnProgressEnd([this](TSpoolGrid*) { m_progress.End(); });
 
     resize(size);
     show();

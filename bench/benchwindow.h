@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progresshandlers.h"
+#include "progresspump.h"
 
 #include <QWidget>
 
@@ -10,16 +10,16 @@ class TValueListEditor;
 
 // The controls a spool load touches, set up the way the main window sets
 // them: a header list, the spool grid in "Courier New" of 11 pixels with
-// the window's options and progress handlers, and a progress bar over it.
-// Shown on screen (offscreen in the benchmark), so that repaints and pumped
-// events cost what they cost in the program.
+// the window's options, and a progress bar over it that the grid's progress
+// events drive through the window's own TProgressPump. Shown on screen
+// (offscreen in the benchmark), so that repaints and pumped events cost what
+// they cost in the program.
 class TBenchWindow : public QWidget {
 public:
     explicit TBenchWindow(QSize size = QSize(1024, 768));
 
     TValueListEditor& Header() { return *m_header; }
     TSpoolGrid& Grid() { return *m_grid; }
-    TBenchProgress& Progress() { return m_progress; }
 
     // Gives the grid an empty spool and shows it: the state before a load.
     void Empty();
@@ -28,5 +28,5 @@ private:
     TValueListEditor* m_header;
     TSpoolGrid* m_grid;
     QProgressBar* m_bar;
-    TBenchProgress m_progress;
+    TProgressPump m_progress;
 };
