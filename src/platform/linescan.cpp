@@ -19,6 +19,19 @@ struct TStopMasks {
     bool anyNul;
 };
 
+// The masks of `count` bytes at p (64 at most), byte by byte.
+TStopMasks ByteMasks(const char* p, std::size_t count)
+{
+    TStopMasks m{0, 0, false};
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = p[i];
+        m.cr |= std::uint64_t{c == '\r'} << i;
+        m.stop |= std::uint64_t{c == '\r' || c == '\n' || c == '\0'} << i;
+        m.anyNul = m.anyNul || c == '\0';
+    }
+    return m;
+}
+
 #if defined(__SSE2__)
 inline TStopMasks BlockMasks(const char* p)
 {
@@ -41,31 +54,8 @@ inline TStopMasks BlockMasks(const char* p)
     return m;
 }
 #else
-inline TStopMasks BlockMasks(const char* p)
-{
-    TStopMasks m{0, 0, false};
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        const char c = p[i];
-        m.cr |= std::uint64_t{c == '\r'} << i;
-        m.stop |= std::uint64_t{c == '\r' || c == '\n' || c == '\0'} << i;
-        m.anyNul = m.anyNul || c == '\0';
-    }
-    return m;
-}
+inline TStopMasks BlockMasks(const char* p) { return ByteMasks(p, kBlock); }
 #endif
-
-// The same masks, byte by byte, for the last bytes of a text.
-TStopMasks TailMasks(const char* p, std::size_t count)
-{
-    TStopMasks m{0, 0, false};
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = p[i];
-        m.cr |= std::uint64_t{c == '\r'} << i;
-        m.stop |= std::uint64_t{c == '\r' || c == '\n' || c == '\0'} << i;
-        m.anyNul = m.anyNul || c == '\0';
-    }
-    return m;
-}
 
 std::uint64_t NulMask(const char* p, std::size_t count)
 {
@@ -138,16 +128,18 @@ std::size_t TLineSplitter::ScanBlocks(std::size_t from, std::size_t blocks, TLin
     TLineSpan* const first = out;
     TLineEnds lineEnds{m_text, m_lineStart, m_afterCR};
     bool carryCR = m_carryCR;
-    for (std::size_t b = 0; b < blocks && !m_ended; ++b) {
+    bool ended = false;
+    for (std::size_t b = 0; b < blocks && !ended; ++b) {
         const std::size_t base = from + b * kBlock;
         const TStopMasks m = BlockMasks(m_text + base);
         const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{carryCR};
         carryCR = (m.cr >> 63) != 0;
-        m_ended = lineEnds.EmitStretch(m, crBefore, base, kBlock, out);
+        ended = lineEnds.EmitStretch(m, crBefore, base, kBlock, out);
     }
     m_lineStart = lineEnds.lineStart;
     m_afterCR = lineEnds.afterCR;
     m_carryCR = carryCR;
+    m_ended = ended;
     return static_cast<std::size_t>(out - first);
 }
 
@@ -171,7 +163,7 @@ void TLineSplitter::Finish(std::size_t size)
     TLineSpan* const first = m_lines.Spare(tail + 1);
     TLineSpan* out = first;
     TLineEnds lineEnds{m_text, m_lineStart, m_afterCR};
-    const TStopMasks m = TailMasks(m_text + m_scanned, tail);
+    const TStopMasks m = ByteMasks(m_text + m_scanned, tail);
     m_ended = lineEnds.EmitStretch(m, (m.cr << 1) | std::uint64_t{m_carryCR}, m_scanned, tail, out);
     if (!m_ended) {
         // The last line, when no line end follows it.
