@@ -21,8 +21,10 @@ void RegisterPeakMemoryBenchmark(const TBenchSpools& spools);
 int RunPeakMemoryChild(const char* path, const char* page);
 inline constexpr const char* kPeakMemoryChildFlag = "--peak-memory-child";
 
-// Repetitions of every figure; the table shows their medians.
+// Repetitions of every figure, and of the memory figure, whose child
+// process loads 200 MB each time; the table shows their medians.
 inline constexpr int kRepetitions = 7;
+inline constexpr int kMemoryRepetitions = 3;
 
 // A benchmark timed by the wall clock in milliseconds, repeated, reported as
 // its aggregates.

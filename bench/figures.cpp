@@ -1,5 +1,6 @@
 #include "figures.h"
 
+#include "benchmarks.h"
 #include "benchspools.h"
 
 #include <cmath>
@@ -137,7 +138,10 @@ void TMedianCollector::ReportRuns(const std::vector<Run>& runs)
 
 int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
 {
-    std::fprintf(out, "\nMedians, files in the page cache; ratios against the baselines of the same file.\n\n");
+    std::fprintf(out,
+                 "\nMedians of %d runs (peak memory: %d), files in the page cache; ratios against the baselines "
+                 "of the same file.\n\n",
+                 kRepetitions, kMemoryRepetitions);
     PrintBaselines(medians, spools, out);
     std::fprintf(out, "\n");
     TTable table(medians, out);

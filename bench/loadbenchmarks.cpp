@@ -33,6 +33,8 @@ bool Showing(TSpoolGrid& grid, int page, int rows)
     return grid.PageIndex() == page && grid.RowCount() == rows + 1;
 }
 
+// Each load starts from an empty grid, as the first choice of a file does;
+// releasing the previous spool is not timed.
 void RegisterLoad(const std::string& name, const std::string& path, int firstPageLines, TBenchWindow& window)
 {
     RegisterFigure(BenchName::Load(name), [path, firstPageLines, &window](benchmark::State& state) {

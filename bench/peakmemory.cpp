@@ -83,5 +83,5 @@ void RegisterPeakMemoryBenchmark(const TBenchSpools& spools)
         for (auto _ : state)
             rss = ChildPeakRss(path, TBenchSpools::kBigPages);
         state.counters[kPeakRssCounter] = rss;
-    })->Iterations(1)->Repetitions(3);
+    })->Iterations(1)->Repetitions(kMemoryRepetitions);
 }
