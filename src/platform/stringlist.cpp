@@ -22,11 +22,7 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines)
         Add(line);
 }
 
-void TStringList::CheckIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw EListError(index);
-}
+void TStringList::ThrowIndexError(int index) { throw EListError(index); }
 
 std::string_view TStringList::operator[](int index) const
 {

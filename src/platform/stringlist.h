@@ -75,7 +75,13 @@ public:
     bool operator==(const TStringList& other) const;
 
 private:
-    void CheckIndex(int index) const;
+    // Inline: paging asks millions of lines in a row; the throw stays out of line.
+    void CheckIndex(int index) const
+    {
+        if (index < 0 || index >= Count())
+            ThrowIndexError(index);
+    }
+    [[noreturn]] static void ThrowIndexError(int index);
     TLineSpan Store(std::string_view line);
     void TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines);
 
