@@ -101,7 +101,7 @@ TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.e
     }
 
     TRandom random;
-    const std::string header = "Nome=big,Utente=operatore,Stampante=\"HP LaserJet 4\",Pagine=45000";
+    const std::string header = "Nome=big,Utente=operatore,\"Stampante=HP LaserJet 4\",Pagine=45000";
     {
         const std::string text = ReportText(static_cast<long long>(kBigPages) * kPageLines, kPageLines, random);
         WriteFile(BigTxt(), {header, "\r\n", text});
