@@ -6,7 +6,10 @@
 // A growable block of bytes for documents of any size. Small blocks live on
 // the heap; large ones are mapped directly and ask the kernel for transparent
 // huge pages, since faulting in hundreds of megabytes 4 KiB at a time costs
-// more here than reading them.
+// more here than reading them. The mappings of the two largest blocks
+// released last are kept, free for the kernel to reclaim, and serve the next
+// large blocks: the text and line table of the spool that the next load
+// replaces serve the load after it, without faulting in fresh memory.
 class TByteBuffer {
 public:
     TByteBuffer() = default;
