@@ -24,13 +24,6 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines)
 
 void TStringList::ThrowIndexError(int index) { throw EListError(index); }
 
-std::string_view TStringList::operator[](int index) const
-{
-    CheckIndex(index);
-    const TLineSpan& s = m_lines[static_cast<std::size_t>(index)];
-    return {m_bytes.Data() + s.pos, s.Len()};
-}
-
 TLineSpan TStringList::Store(std::string_view line)
 {
     const TLineSpan span = TLineSpan::Make(m_bytes.Size(), line.size(), line.empty() ? '\0' : line.back());

@@ -23,13 +23,26 @@ public:
     TStringList() = default;
     TStringList(std::initializer_list<std::string_view> lines);
     TStringList(const TStringList& other) = default;
-    TStringList& operator=(const TStringList& other) = default;
+    // All or nothing: a failed copy leaves the list as it was.
+    TStringList& operator=(const TStringList& other)
+    {
+        if (this != &other) {
+            TStringList copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
     TStringList(TStringList&& other) noexcept = default;
     TStringList& operator=(TStringList&& other) noexcept = default;
 
     int Count() const { return static_cast<int>(m_lines.Size()); }
     // The line at `index`; valid until the list is next changed.
-    std::string_view operator[](int index) const;
+    std::string_view operator[](int index) const
+    {
+        CheckIndex(index);
+        const TLineSpan& s = m_lines[static_cast<std::size_t>(index)];
+        return {m_bytes.Data() + s.pos, s.Len()};
+    }
     std::string Strings(int index) const { return std::string((*this)[index]); }
     // The last byte of the line at `index`, 0 for an empty line. Answered
     // from the table of lines, without reading the line itself.
