@@ -4,6 +4,7 @@
 #include "spoolreaders.h"
 #include "valuelisteditor.h"
 #include "../testbytes.h"
+#include "spoolfixture.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -14,20 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Le32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    const auto u = static_cast<quint32>(v);
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    return b;
-}
-
-QByteArray Container(const QByteArray& header, const QByteArray& text, const QByteArray& leadIn = "LEAD")
-{
-    return leadIn + Le32(static_cast<qint32>(header.size())) + header + Le32(static_cast<qint32>(text.size())) + text;
-}
 
 int OpenFileCount() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
