@@ -3,7 +3,7 @@
 # configures a build folder. Usage: scripts/setup.sh BUILD_DIR [cmake options]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libbenchmark-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libbenchmark-dev
           fonts-liberation fonts-symbola python3 xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-dev ccache)
 missing=()
 for p in "${packages[@]}"; do
