@@ -5,6 +5,7 @@
 #include "bytebuffer.h"
 #include "fuzzcheck.h"
 #include "stringlist.h"
+#include "referencelines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,27 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The rule as written: the text ends at its first NUL; a line runs up to the
-// next CR or LF; then one CR, then one LF, is skipped.
-std::vector<std::string_view> ReferenceLines(std::string_view text)
-{
-    const std::size_t end = text.find('\0') == std::string_view::npos ? text.size() : text.find('\0');
-    std::vector<std::string_view> lines;
-    std::size_t i = 0;
-    while (i < end) {
-        std::size_t j = i;
-        while (j < end && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        lines.push_back(text.substr(i, j - i));
-        i = j;
-        if (i < end && text[i] == '\r')
-            ++i;
-        if (i < end && text[i] == '\n')
-            ++i;
-    }
-    return lines;
-}
 
 void RequireLines(const TStringList& list, const std::vector<std::string_view>& expected, const char* what)
 {
@@ -47,7 +27,7 @@ void RequireLines(const TStringList& list, const std::vector<std::string_view>& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string_view> expected = ReferenceLines(text);
+    const std::vector<std::string_view> expected = ReferenceLineViews(text);
 
     TStringList copied;
     copied.Add("left over from before");
@@ -65,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.empty()) {
         TStringList shifted;
         shifted.SetText(text.substr(1));
-        RequireLines(shifted, ReferenceLines(text.substr(1)), "SetText of a shifted text differs from the rule");
+        RequireLines(shifted, ReferenceLineViews(text.substr(1)), "SetText of a shifted text differs from the rule");
     }
 
     const std::string written = copied.Text();

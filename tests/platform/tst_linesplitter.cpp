@@ -6,6 +6,7 @@
 #include "linescan.h"
 #include "podarray.h"
 #include "stringlist.h"
+#include "../referencelines.h"
 #include "../testbytes.h"
 
 #include <QtTest>
@@ -18,24 +19,10 @@
 
 namespace {
 
-// The text-to-lines rule read byte by byte, as it is written.
 std::vector<std::string> ReferenceLines(std::string_view text)
 {
-    const std::size_t end = std::min(text.find('\0'), text.size());
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < end) {
-        std::size_t j = i;
-        while (j < end && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        lines.emplace_back(text.substr(i, j - i));
-        i = j;
-        if (i < end && text[i] == '\r')
-            ++i;
-        if (i < end && text[i] == '\n')
-            ++i;
-    }
-    return lines;
+    const std::vector<std::string_view> views = ReferenceLineViews(text);
+    return {views.begin(), views.end()};
 }
 
 using TLines = std::vector<std::pair<std::string, char>>; // each line with its last byte

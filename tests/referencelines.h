@@ -1,0 +1,30 @@
+#pragma once
+
+// The text-to-lines rule read byte by byte, exactly as it is written: the
+// reference that the fast splitter is checked against by the tests and the
+// fuzzer. The text ends at its first NUL; a line runs up to the next CR or
+// LF; then one CR, then one LF, is skipped.
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+inline std::vector<std::string_view> ReferenceLineViews(std::string_view text)
+{
+    const std::size_t end = std::min(text.find('\0'), text.size());
+    std::vector<std::string_view> lines;
+    std::size_t i = 0;
+    while (i < end) {
+        std::size_t j = i;
+        while (j < end && text[j] != '\r' && text[j] != '\n')
+            ++j;
+        lines.push_back(text.substr(i, j - i));
+        i = j;
+        if (i < end && text[i] == '\r')
+            ++i;
+        if (i < end && text[i] == '\n')
+            ++i;
+    }
+    return lines;
+}
