@@ -16,6 +16,19 @@ constexpr char kFormFeed = '\x0C';
 // table of lengths.
 bool EndsPage(const TStringList& spool, int line) { return spool.Last(line) == kFormFeed; }
 
+// Calls a progress handler when one is assigned. A progress handler's
+// failure never stops a page: whatever it throws is discarded here.
+template <class Handler, class... Args>
+void RaiseProgress(const Handler& handler, Args... args)
+{
+    if (!handler)
+        return;
+    try {
+        handler(args...);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 TSpoolGrid::TSpoolGrid(QWidget* owner) : TStringGrid(owner)
@@ -92,36 +105,11 @@ void TSpoolGrid::UpdateCellSize()
     viewport()->repaint();
 }
 
-void TSpoolGrid::DoProgressStart(int aMax)
-{
-    if (!m_onProgressStart)
-        return;
-    try {
-        m_onProgressStart(this, aMax);
-    } catch (...) {
-        // A progress handler's failure never stops a page.
-    }
-}
+void TSpoolGrid::DoProgressStart(int aMax) { RaiseProgress(m_onProgressStart, this, aMax); }
 
-void TSpoolGrid::DoProgressEvent()
-{
-    if (!m_onProgressEvent)
-        return;
-    try {
-        m_onProgressEvent(this);
-    } catch (...) {
-    }
-}
+void TSpoolGrid::DoProgressEvent() { RaiseProgress(m_onProgressEvent, this); }
 
-void TSpoolGrid::DoProgressEnd()
-{
-    if (!m_onProgressEnd)
-        return;
-    try {
-        m_onProgressEnd(this);
-    } catch (...) {
-    }
-}
+void TSpoolGrid::DoProgressEnd() { RaiseProgress(m_onProgressEnd, this); }
 
 void TSpoolGrid::ClearCells()
 {
