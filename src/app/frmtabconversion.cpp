@@ -1,6 +1,7 @@
 #include "frmtabconversion.h"
 
 #include "appfolder.h"
+#include "elidedlabel.h"
 #include "errorbox.h"
 #include "filelistbox.h"
 #include "progresspump.h"
@@ -81,6 +82,7 @@ void TFrmTabConversion::ConnectHandlers()
 void TFrmTabConversion::FormCreate()
 {
     const QString folder = ApplicationFolder();
+    LblFolder->SetFullText(QStringLiteral("Cartella: ") + QDir::toNativeSeparators(folder));
     // Existing folders and failures alike pass here; a spool folder that
     // cannot be entered is reported by the list below.
     QDir().mkdir(folder + QStringLiteral("MSpool"));

@@ -16,6 +16,7 @@ class TFileListBox;
 class TProgressPump;
 class TSpoolGrid;
 class TSplitter;
+class TElidedLabel;
 class TValueListEditor;
 
 // The program's main window: the list of the spool files in MSpool, the
@@ -49,6 +50,8 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* ConvertiCarattere1 = nullptr;
+    // The status line below the tabs: the application folder in use.
+    TElidedLabel* LblFolder = nullptr;
 
     // Handlers. Page clicks and file choices reach them through the request
     // queue, so that none runs inside a page build.

@@ -1,6 +1,7 @@
 #include "frmtabconversion.h"
 
 #include "arrowpictures.h"
+#include "elidedlabel.h"
 #include "filelistbox.h"
 #include "spoolgrid.h"
 #include "splitter.h"
@@ -106,6 +107,10 @@ void TFrmTabConversion::BuildControls()
     PcSpool->tabBar()->setFocusPolicy(Qt::NoFocus);
     client->addWidget(PcSpool);
 
+    LblFolder = Named(new TElidedLabel(this), "LblFolder");
+    LblFolder->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
+    client->addWidget(LblFolder);
+
     TabSheet3 = Named(new QWidget(PcSpool), "TabSheet3");
     PcSpool->addTab(TabSheet3, QStringLiteral("Spool"));
     PcSpool->setCurrentWidget(TabSheet3);
@@ -122,6 +127,9 @@ void TFrmTabConversion::BuildControls()
     sheet->addWidget(Splitter1);
 
     Panel2 = Named(new QWidget(TabSheet3), "Panel2");
+    // However narrow the window or wide the file list, the page buttons
+    // stay whole on the caption strip.
+    Panel2->setMinimumWidth(Px(216 + 23));
     sheet->addWidget(Panel2, 1);
     auto* panel2 = Docked(QBoxLayout::TopToBottom, Panel2);
 

@@ -2,10 +2,18 @@
 
 #include <QString>
 
-// The folder that holds the executable, with a trailing separator. MSpool,
-// Modelli and CvTable are named relative to it.
+// The folder that holds MSpool, Modelli and CvTable, with a trailing
+// separator: the folder chosen with SetApplicationFolderOverride when there
+// is one, otherwise DefaultApplicationFolder for the running executable.
 QString ApplicationFolder();
 
-// Tests point the application folder at a fixture folder; an empty text
-// goes back to the executable's folder.
+// Chooses the application folder: the command line's --folder, or a test's
+// fixture folder. An empty text goes back to the default.
 void SetApplicationFolderOverride(const QString& folder);
+
+// The executable's own folder while it can be written to and is not the
+// folder the program is installed into: a portable copy or a build keeps its
+// data beside it. Otherwise the user's data folder, created when missing.
+// Folders are given without a trailing separator; the result has one.
+QString DefaultApplicationFolder(const QString& executableFolder, const QString& installFolder,
+                                 const QString& userDataFolder);

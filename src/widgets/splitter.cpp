@@ -52,7 +52,15 @@ int TSplitter::SizeAtPointer(const QPoint& globalPos) const
     const int parentSize = parent ? Along(QPoint(parent->width(), parent->height())) : wanted;
     const int controlStart = m_control ? Along(m_control->pos()) : 0;
     const int thickness = Along(QPoint(width(), height()));
-    return std::clamp(wanted, 0, std::max(0, parentSize - controlStart - thickness));
+    int room = parentSize - controlStart - thickness;
+    // In a laid-out window the control grows only as far as the window's
+    // other controls keep their minimum sizes: the window never has to grow.
+    const QWidget* top = window();
+    const QSize minimum = top->minimumSizeHint();
+    if (minimum.isValid())
+        room = std::min(room, ControlSize() + Along(QPoint(top->width(), top->height())) -
+                                  Along(QPoint(minimum.width(), minimum.height())));
+    return std::clamp(wanted, 0, std::max(0, room));
 }
 
 void TSplitter::MoveLine(int size)

@@ -3,6 +3,8 @@
 
 #include "windowfixture.h"
 
+#include "elidedlabel.h"
+
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -62,6 +64,9 @@ void TestStartup::opensInStartUpState()
     QVERIFY(w.BtnPageSpoolForward->isEnabled());
     QVERIFY(!w.ProgressBar1->isVisible());
     QCOMPARE(w.SpoolList->Mask(), QStringLiteral("*.spool;*.txt"));
+    // The status line names the folder in use, whole in its tooltip.
+    QCOMPARE(w.LblFolder->FullText(), QStringLiteral("Cartella: ") + fx.App());
+    QCOMPARE(w.LblFolder->toolTip(), w.LblFolder->FullText());
 }
 
 // Folders, hidden files and special files stay out even when their names

@@ -1,0 +1,81 @@
+#include "windowstate.h"
+
+#include "filelistbox.h"
+#include "frmtabconversion.h"
+#include "spoolgrid.h"
+
+#include <QRect>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+const QString kGeometry = QStringLiteral("window/geometry");
+const QString kFileListWidth = QStringLiteral("window/fileListWidth");
+const QString kHeaderHeight = QStringLiteral("window/headerHeight");
+
+// The widest spool page the window is sized for on its first run.
+constexpr int kPageColumns = 132;
+// Room for a window manager's title bar and borders, which are not known
+// before the window is framed.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// A stored pane size, or -1 when there is none or it is not a size.
+int StoredSize(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const int size = settings.value(key).toInt(&ok);
+    return ok && size >= 0 ? size : -1;
+}
+
+} // namespace
+
+bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
+{
+    if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
+        return false;
+    // Whatever a pane does not need of the window's minimum belongs to the
+    // other controls; a pane may have the rest of the window, no more.
+    const QSize minimum = window.minimumSizeHint();
+    const int listWidth = StoredSize(settings, kFileListWidth);
+    if (listWidth >= 0) {
+        const int others = minimum.width() - window.SpoolList->width();
+        window.SpoolList->setFixedWidth(std::min(listWidth, std::max(0, window.width() - others)));
+    }
+    const int headerHeight = StoredSize(settings, kHeaderHeight);
+    if (headerHeight >= 0) {
+        const int others = minimum.height() - window.Panel3->height();
+        window.Panel3->setFixedHeight(std::min(headerHeight, std::max(0, window.height() - others)));
+    }
+    return true;
+}
+
+void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
+{
+    settings.setValue(kGeometry, window.saveGeometry());
+    settings.setValue(kFileListWidth, window.SpoolList->width());
+    settings.setValue(kHeaderHeight, window.Panel3->height());
+}
+
+void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)
+{
+    const TSpoolGrid& grid = *window.SGSpool;
+    const QFontMetrics cell(grid.font());
+    // A page is taller than most screens: its vertical scroll bar is there.
+    const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid.verticalScrollBar());
+    const int gridWidth = kPageColumns * cell.horizontalAdvance(QLatin1Char('W')) + scrollBar + 2 * grid.frameWidth();
+    const int gridHeight = (TFrmTabConversion::kPageRows + 1) * cell.height() + 2 * grid.frameWidth();
+
+    const QSize frame(std::max(kFrameAllowanceWidth, window.frameGeometry().width() - window.width()),
+                      std::max(kFrameAllowanceHeight, window.frameGeometry().height() - window.height()));
+    const QSize wanted(window.width() + gridWidth - grid.width(), window.height() + gridHeight - grid.height());
+    const QSize size = wanted.boundedTo(available.size() - frame).expandedTo(window.minimumSizeHint());
+    window.resize(size);
+    QRect framed(QPoint(), size + frame);
+    framed.moveCenter(available.center());
+    window.move(framed.topLeft());
+}

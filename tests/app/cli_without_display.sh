@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The real program, with no display at all: --help and --version answer,
+# unknown options and bad folders are refused with exit status 2, all
+# before any window system is touched. The run script says at once that it
+# needs a desktop session, before it builds anything.
+# Usage: cli_without_display.sh SPOOLTAB VERSION RUN_SCRIPT
+set -uo pipefail
+spooltab=$1 version=$2 run=$3
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# No display, and the window system's plugin that would need one.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8)
+
+# expect STATUS STREAM TEXT -- ARGUMENTS...: the exit status, and a text
+# that standard output (out) or standard error (err) holds.
+expect() {
+  local status=$1 stream=$2 text=$3; shift 4
+  local out err rc
+  out=$("${nodisplay[@]}" "$spooltab" "$@" 2>/tmp/cli_err.$$); rc=$?
+  err=$(cat /tmp/cli_err.$$); rm -f /tmp/cli_err.$$
+  [ "$rc" -eq "$status" ] || fail "spooltab $*: exit status $rc, expected $status (stderr: $err)"
+  local shown=$out; [ "$stream" = err ] && shown=$err
+  [[ "$shown" == *"$text"* ]] || fail "spooltab $*: $stream lacks \"$text\": $shown"
+  if [ "$stream" = out ] && [ -n "$err" ]; then fail "spooltab $*: unexpected stderr: $err"; fi
+  if [ "$stream" = err ] && [ -n "$out" ]; then fail "spooltab $*: unexpected stdout: $out"; fi
+}
+
+expect 0 out "spooltab $version" -- --version
+expect 0 out "--folder <cartella>" -- --help
+expect 0 out "Opzioni:" -- -h
+expect 2 err "Opzione sconosciuta 'bogus'" -- --bogus
+expect 2 err "non esiste" -- --folder /nonexistent/spooltab
+expect 2 err "Argomento inatteso" -- a.spool
+
+start=$(date +%s)
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run" 2>&1); rc=$?
+[ "$rc" -ne 0 ] || fail "run.sh without a display exited 0"
+[[ "$out" == *"needs a desktop session"* ]] || fail "run.sh without a display said: $out"
+[ $(( $(date +%s) - start )) -le 5 ] || fail "run.sh took more than 5 s to refuse"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS: help, version and refusals without a display; run.sh refuses at once"

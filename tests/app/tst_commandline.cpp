@@ -1,0 +1,122 @@
+// The command line: what each set of arguments asks for, what it prints and
+// its exit status. No window is made: help, version and refusals must work
+// where there is no display.
+
+#include "commandline.h"
+#include "qttranslations.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TAction = TCommandLine::TAction;
+Q_DECLARE_METATYPE(TAction)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void answers_data();
+    void answers();
+    void folderBecomesAbsolute();
+    void qtTextsAreItalianOnceTranslationsAreInstalled();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+};
+
+void TestCommandLine::initTestCase()
+{
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir().mkpath(m_dir.filePath("spool")));
+    QFile file(m_dir.filePath("file.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDir::setCurrent(m_dir.path());
+}
+
+void TestCommandLine::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
+
+void TestCommandLine::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<TAction>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("out");  // texts the output holds
+    QTest::addColumn<QStringList>("err");
+
+    const QString version = QStringLiteral("spooltab " SPOOLTAB_EXPECTED_VERSION "\n");
+    const QStringList help = {"--folder <cartella>", "Mostra questo aiuto", "Mostra la versione",
+                              "tabella di conversione", "~/.local/share/spooltab/"};
+    const QString seeHelp = QStringLiteral("Usa \"spooltab --help\"");
+
+    QTest::newRow("nothing") << QStringList{} << TAction::OpenWindow << 0 << QStringList{} << QStringList{};
+    QTest::newRow("--folder") << QStringList{"--folder", "spool"} << TAction::OpenWindow << 0 << QStringList{}
+                              << QStringList{};
+    QTest::newRow("--help") << QStringList{"--help"} << TAction::ShowHelp << 0 << help << QStringList{};
+    QTest::newRow("-h") << QStringList{"-h"} << TAction::ShowHelp << 0 << help << QStringList{};
+    QTest::newRow("--help with --folder") << QStringList{"--folder", "spool", "--help"} << TAction::ShowHelp << 0
+                                          << help << QStringList{};
+    QTest::newRow("--version") << QStringList{"--version"} << TAction::ShowVersion << 0 << QStringList{version}
+                               << QStringList{};
+    QTest::newRow("-v") << QStringList{"-v"} << TAction::ShowVersion << 0 << QStringList{version} << QStringList{};
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << TAction::Refuse << 2 << QStringList{}
+                                    << QStringList{"spooltab: ", "'bogus'", seeHelp};
+    QTest::newRow("unknown option beside --help") << QStringList{"--help", "--bogus"} << TAction::Refuse << 2
+                                                  << QStringList{} << QStringList{"'bogus'"};
+    QTest::newRow("single dash long option") << QStringList{"-folder", "spool"} << TAction::Refuse << 2
+                                             << QStringList{} << QStringList{seeHelp};
+    QTest::newRow("--folder without its folder") << QStringList{"--folder"} << TAction::Refuse << 2 << QStringList{}
+                                                 << QStringList{"'--folder'", seeHelp};
+    QTest::newRow("--folder that does not exist") << QStringList{"--folder", "nowhere"} << TAction::Refuse << 2
+                                                  << QStringList{} << QStringList{"\"nowhere\" non esiste", seeHelp};
+    QTest::newRow("--folder naming a file") << QStringList{"--folder", "file.txt"} << TAction::Refuse << 2
+                                            << QStringList{} << QStringList{"\"file.txt\""};
+    QTest::newRow("an argument") << QStringList{"a.spool"} << TAction::Refuse << 2 << QStringList{}
+                                 << QStringList{"Argomento inatteso: \"a.spool\"", seeHelp};
+}
+
+void TestCommandLine::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(TAction, action);
+    QFETCH(int, status);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+
+    const TCommandLine command(QStringList{"spooltab"} + arguments);
+    QCOMPARE(command.Action(), action);
+    const TCommandLine::TAnswer answer = command.Answer();
+    QCOMPARE(answer.exitStatus, status);
+    for (const QString& text : out)
+        QVERIFY2(answer.out.contains(text), qPrintable(answer.out));
+    for (const QString& text : err)
+        QVERIFY2(answer.err.contains(text), qPrintable(answer.err));
+    QCOMPARE(answer.out.isEmpty(), out.isEmpty());
+    QCOMPARE(answer.err.isEmpty(), err.isEmpty());
+    if (!answer.out.isEmpty())
+        QVERIFY(answer.out.endsWith(u'\n'));
+}
+
+void TestCommandLine::folderBecomesAbsolute()
+{
+    QCOMPARE(TCommandLine({"spooltab", "--folder", "spool/"}).Folder(), m_dir.filePath("spool"));
+    QCOMPARE(TCommandLine({"spooltab", "--folder", "./spool/../spool"}).Folder(), m_dir.filePath("spool"));
+    QCOMPARE(TCommandLine({"spooltab"}).Folder(), QString());
+}
+
+// Qt's own parts of the help and of its refusals, in Italian like the rest.
+void TestCommandLine::qtTextsAreItalianOnceTranslationsAreInstalled()
+{
+    QVERIFY2(InstallQtTranslations(), "Qt's Italian catalogue (qt6-translations-l10n) is missing");
+    const QString help = TCommandLine({"spooltab", "--help"}).Answer().out;
+    QVERIFY2(help.contains(QStringLiteral("Opzioni:")), qPrintable(help));
+    QVERIFY2(!help.contains(QStringLiteral("Options:")), qPrintable(help));
+    const QString refusal = TCommandLine({"spooltab", "--bogus"}).Answer().err;
+    QVERIFY2(refusal.contains(QStringLiteral("Opzione sconosciuta")), qPrintable(refusal));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
