@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end: starts the real spooltab under Xvfb with a sample spool in its
-# MSpool, picks the spool with a real click, turns a page with a real click,
-# takes a screenshot and closes the window as a window manager would.
+# MSpool, checks its first-run size on the 1280 x 800 screen, picks the spool
+# with a real click, turns a page with a real click, takes a screenshot,
+# resizes the window and closes it as a window manager would; a second start
+# opens at the size the first one was left at.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
@@ -25,12 +27,36 @@ trap cleanup EXIT
 mkdir -p "$work/MSpool" "$out"
 cp "$spooltab" "$work/spooltab"
 cp "$spool" "$work/MSpool/"
+# The settings of this run only, never the user's.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
-QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab.log" 2>&1 &
-pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1) ||
-  fail "the window did not appear"
-sleep 1
+start() {
+  QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab.log" 2>&1 &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1) ||
+    fail "the window did not appear"
+  sleep 1
+}
+
+# Sends the close request and waits for the program to end well.
+close_window() {
+  "$closer" "$window" || fail "could not send the close request"
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+start
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# First run: wider than designed for a whole 132-column page, inside the screen.
+[ "$WIDTH" -gt 1000 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] ||
+  fail "first-run geometry ${WIDTH}x${HEIGHT}+${X}+${Y} does not fit a 132-column page on 1280x800"
 
 shot() { import -window root "$work/$1.png"; }
 # The bounding box "W H X Y" of the pure red in a screenshot: the enabled
@@ -69,14 +95,13 @@ changed=$(compare -metric AE "$work/grid1.png" "$work/grid2.png" null: 2>&1 || t
 [ "${changed%% *}" != 0 ] || fail "the grid shows the same text on page 2"
 convert "$work/page2.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/e2e_window.png"
 
-"$closer" "$window" || fail "could not send the close request"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "PASS: spool chosen, page turned, window closed; screenshot in $out/e2e_window.png"
+xdotool windowsize "$window" 900 600
+sleep 1
+close_window
+[ -s "$XDG_CONFIG_HOME/spooltab/spooltab.conf" ] || fail "no settings were written"
+
+start
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 600 ] || fail "the second start opened at ${WIDTH}x${HEIGHT}, not 900x600"
+close_window
+echo "PASS: first-run size, spool chosen, page turned, size remembered; screenshot in $out/e2e_window.png"
