@@ -56,7 +56,8 @@ forward_x=$((x + w / 2)) forward_y=$((y + h / 2))
 entry() { echo $((wx + 40)) $((forward_y - 121 + 13 * $1)); }
 grid_x=$((wx + 177)) grid_y=$((forward_y + 14))
 cell() { echo $((grid_x + 7 * $1 + 3)) $((grid_y + 12 * $2 + 6)); }
-shoot() { import -window "$window" "$root/docs/$1"; echo "docs/$1"; }
+# From the screen, so that a hint over the window is in the picture.
+shoot() { import -window root -crop "${WIDTH}x${HEIGHT}+${wx}+${wy}" +repage "$root/docs/$1"; echo "docs/$1"; }
 
 # The main window on page 2 of fatture_2024.spool (the second entry).
 xdotool mousemove $(entry 1) click 1
@@ -74,7 +75,7 @@ sleep 1
 xdotool mousemove $(cell 11 5) click 1
 sleep 0.3
 xdotool mousemove_relative 1 0
-sleep 2
+sleep 3
 shoot grid.png
 
 # The table dialog, opened from the grid's popup command on that à.
