@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QPointer>
 #include <QToolButton>
 
 TFrmTabConversion* FrmTabConversion = nullptr;
@@ -49,6 +48,9 @@ TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
 
 TFrmTabConversion::~TFrmTabConversion()
 {
+    // No report of the worker may reach a window being destroyed.
+    if (SGSpool->Document())
+        SGSpool->Document()->Cancel();
     if (FrmTabConversion == this)
         FrmTabConversion = nullptr;
 }
@@ -137,16 +139,15 @@ void TFrmTabConversion::ShowNothing()
 void TFrmTabConversion::StartIndexing()
 {
     // The worker only tells that the index grew; the window asks the
-    // document itself, and a replaced document is no longer asked.
+    // document itself, and a replaced document is no longer asked. The
+    // worker is joined before its document, or the window, goes away.
     const std::weak_ptr<TSpoolDocument> document = SGSpool->Document();
-    QPointer<TFrmTabConversion> self(this);
-    SGSpool->Document()->StartIndexing([self, document] {
+    SGSpool->Document()->StartIndexing([this, document] {
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, document] {
-                if (!self || document.lock() != self->SGSpool->Document())
-                    return;
-                emit self->IndexProgressed();
+            this,
+            [this, document] {
+                if (document.lock() == SGSpool->Document())
+                    emit IndexProgressed();
             },
             Qt::QueuedConnection);
     });
