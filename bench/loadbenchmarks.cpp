@@ -5,7 +5,7 @@
 #include "benchwindow.h"
 #include "figures.h"
 #include "spoolgrid.h"
-#include "spoolreaders.h"
+#include "spoolloading.h"
 
 #include <benchmark/benchmark.h>
 

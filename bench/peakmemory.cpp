@@ -4,7 +4,7 @@
 #include "benchwindow.h"
 #include "figures.h"
 #include "spoolgrid.h"
-#include "spoolreaders.h"
+#include "spoolloading.h"
 
 #include <QString>
 

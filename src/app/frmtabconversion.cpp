@@ -5,8 +5,12 @@
 #include "errorbox.h"
 #include "filelistbox.h"
 #include "progresspump.h"
+#include "reloadquestion.h"
+#include "spoolloading.h"
+#include "spooldocument.h"
 #include "spoolgrid.h"
-#include "spoolreaders.h"
+#include "bytesource.h"
+#include "stringlist.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
@@ -45,6 +49,9 @@ TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
 
 TFrmTabConversion::~TFrmTabConversion()
 {
+    // No report of the worker may reach a window being destroyed.
+    if (SGSpool->Document())
+        SGSpool->Document()->Cancel();
     if (FrmTabConversion == this)
         FrmTabConversion = nullptr;
 }
@@ -61,7 +68,7 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolForward->isEnabled())
-                    BtnPageSpoolForwardClick();
+                    TurnPage(&TFrmTabConversion::BtnPageSpoolForwardClick);
             });
         });
     });
@@ -69,13 +76,14 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolBack->isEnabled())
-                    BtnPageSpoolBackClick();
+                    TurnPage(&TFrmTabConversion::BtnPageSpoolBackClick);
             });
         });
     });
     SGSpool->SetOnProgressStart([this](TSpoolGrid* Sender, int aMax) { SGSpoolProgressStart(Sender, aMax); });
     SGSpool->SetOnProgressEvent([this](TSpoolGrid* Sender) { SGSpoolProgressEvent(Sender); });
     SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
+    SGSpool->SetOnFileChanged([this](TSpoolGrid*) { Guarded([this] { OfferReload(); }); });
     connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
 }
 
@@ -95,13 +103,81 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
     const QString path = SpoolList->FileName();
     if (path.isEmpty())
         return;
-    if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
-        LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
-    else
-        LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
+    const auto before = SGSpool->Document();
+    try {
+        if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+            LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
+        else
+            LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
+    } catch (...) {
+        // The list selects the refused file: nothing of the file shown
+        // before may stay beside it.
+        ShowNothing();
+        throw;
+    }
+    if (SGSpool->Document() == before) { // an empty ".txt"
+        ShowNothing();
+        return;
+    }
+    m_shownPath = path;
+    StartIndexing();
     // A load shows page 1: no click may then ask for page 0, or for a page
     // past the last one.
     SetPageButtonsFromGrid();
+}
+
+void TFrmTabConversion::ShowNothing()
+{
+    m_shownPath.clear();
+    vlsSpool->ClearStrings();
+    if (!SGSpool->Building()) {
+        SGSpool->LoadSpool(TStringList(), kPageRows);
+        SGSpool->ShowPage(1);
+    }
+    BtnPageSpoolBack->setEnabled(false);
+    BtnPageSpoolForward->setEnabled(false);
+}
+
+void TFrmTabConversion::StartIndexing()
+{
+    // The worker only tells that the index grew; the window asks the
+    // document itself, and a replaced document is no longer asked. The
+    // worker is joined before its document, or the window, goes away.
+    const std::weak_ptr<TSpoolDocument> document = SGSpool->Document();
+    SGSpool->Document()->StartIndexing([this, document] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, document] {
+                if (document.lock() == SGSpool->Document())
+                    emit IndexProgressed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFrmTabConversion::TurnPage(void (TFrmTabConversion::*click)())
+{
+    try {
+        (this->*click)();
+    } catch (const ESpoolChanged&) {
+        OfferReload();
+    }
+}
+
+void TFrmTabConversion::OfferReload()
+{
+    if (m_shownPath.isEmpty())
+        return;
+    const QString path = m_shownPath;
+    const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
+                                        "corrisponde più a quella letta.\nRileggerlo ora?")
+                             .arg(path);
+    if (!AskReload(text))
+        return;
+    m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
+        if (SpoolList->FileName() == path)
+            SpoolListChange(SpoolList);
+    });
 }
 
 void TFrmTabConversion::BtnPageSpoolForwardClick()
@@ -120,8 +196,10 @@ void TFrmTabConversion::BtnPageSpoolBackClick()
 
 void TFrmTabConversion::SetPageButtonsFromGrid()
 {
-    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
-    BtnPageSpoolForward->setEnabled(!SGSpool->IsLastPage());
+    // An empty spool shows no page: neither arrow leads anywhere.
+    const bool shown = SGSpool->PageShown();
+    BtnPageSpoolBack->setEnabled(shown && SGSpool->PageIndex() > 1);
+    BtnPageSpoolForward->setEnabled(shown && !SGSpool->IsLastPage());
 }
 
 void TFrmTabConversion::SGSpoolProgressStart(TSpoolGrid* /*Sender*/, int aMax) { m_progress->Start(aMax); }

@@ -70,6 +70,13 @@ public:
 
     static constexpr int kPageRows = 66;
 
+    // The file of the spool shown, or "" when none is.
+    const QString& ShownPath() const { return m_shownPath; }
+
+signals:
+    // The page index of the spool shown has grown (or is complete).
+    void IndexProgressed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,9 +90,17 @@ private:
 
     void ConnectHandlers();
     void SetPageButtonsFromGrid();
+    // A refused or empty file: header list and grid empty, both arrows off.
+    void ShowNothing();
+    // Runs a page turn, offering to read the file again when it changed.
+    void TurnPage(void (TFrmTabConversion::*click)());
+    // The file shown changed since it was opened: asks whether to read it again.
+    void OfferReload();
+    void StartIndexing();
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
+    QString m_shownPath;
 };
 
 // The program's one main window, set by the program entry.

@@ -173,6 +173,8 @@ void TFrmTabConversion::BuildControls()
     BtnPageSpoolForward = Named(PageButton(RightArrowPicture(), Panel6), "BtnPageSpoolForward");
     BtnPageSpoolForward->setGeometry(Px(216), Px(2), Px(23), Px(22));
     BtnPageSpoolForward->setIconSize(QSize(Px(16), Px(16)));
+    // Nothing is shown yet: no page to turn to.
+    BtnPageSpoolForward->setEnabled(false);
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);

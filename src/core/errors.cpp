@@ -38,7 +38,7 @@ EFCreateError::EFCreateError(const std::string& path, const std::string& reason)
 
 EListError::EListError(long long index) : EError("List index out of bounds (" + std::to_string(index) + ")") {}
 
-EInOutError::EInOutError(int code) : EError(MessageFor(code)), m_code(code) {}
+EInOutError::EInOutError(int code) : EError(MessageFor(code)) {}
 
 std::string EInOutError::MessageFor(int code)
 {

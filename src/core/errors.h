@@ -35,11 +35,7 @@ public:
 class EInOutError : public EError {
 public:
     explicit EInOutError(int code);
-    int ErrorCode() const { return m_code; }
     static std::string MessageFor(int code);
-
-private:
-    int m_code;
 };
 
 // The operating system's description of errno value `osError`, with trailing

@@ -38,8 +38,6 @@ public:
     void Feed(std::size_t available);
     // The text is `size` bytes long, all of them in place.
     void Finish(std::size_t size);
-    // A NUL has ended the text: nothing after it matters.
-    bool Ended() const { return m_ended; }
 
 private:
     std::size_t ScanBlocks(std::size_t from, std::size_t blocks, TLineSpan* out);

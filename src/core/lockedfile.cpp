@@ -79,6 +79,12 @@ TLockedFile::~TLockedFile()
         ::close(m_fd);
 }
 
+void TLockedFile::Unlock()
+{
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_UN);
+}
+
 std::uint64_t TLockedFile::Size() const
 {
     struct stat st {};

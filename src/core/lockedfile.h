@@ -29,6 +29,9 @@ public:
     std::uint64_t Size() const;
     // Reads up to `count` bytes, fewer only at the end of the file.
     std::size_t Read(void* into, std::size_t count);
+    int Descriptor() const { return m_fd; }
+    // Gives up the lock and keeps the file open.
+    void Unlock();
 
 private:
     std::string m_path;

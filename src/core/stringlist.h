@@ -62,7 +62,6 @@ public:
     // Throws EListError for an index outside the list.
     void Delete(int index);
     void Clear();
-    void Assign(const TStringList& other) { *this = other; }
 
     void SetText(std::string_view text);
     // Takes the bytes of `text` as the list's buffer and splits them in place.

@@ -1,13 +1,11 @@
 #include "cellpainter.h"
 
-#include "cellstore.h"
-
 #include <QGlyphRun>
 #include <QPainter>
 
 #include <algorithm>
 
-void TCellPainter::PaintText(QPainter& painter, const TCellStore& cells, const TGridRect& block,
+void TCellPainter::PaintText(QPainter& painter, const TRowSource& rows, const TGridRect& block,
                              const TGeometry& geometry, const QFont& font, const QColor& text, const QColor& dimText)
 {
     if (geometry.cell.isEmpty())
@@ -18,13 +16,14 @@ void TCellPainter::PaintText(QPainter& painter, const TCellStore& cells, const T
     const int blockWidth = (block.Right - block.Left + 1) * geometry.pitch.width();
 
     for (int row = block.Top; row <= block.Bottom; ++row) {
-        const std::string_view bytes = cells.Row(row);
-        const int last = std::min(block.Right, static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)) - 1);
+        // The row's bytes from the block's first column on.
+        const std::string_view bytes = rows(row, block.Left, block.Right - block.Left + 1);
+        const int last = block.Left + static_cast<int>(bytes.size()) - 1;
         const int top = geometry.origin.y() + (row - block.Top) * geometry.pitch.height();
         const qreal baseline = top + geometry.ascent;
         bool rowClipped = false;
         for (int col = block.Left; col <= last; ++col) {
-            const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(col)]);
+            const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(col - block.Left)]);
             const TGlyphCache::TEntry& glyph = m_cache[byte];
             if (!glyph.ink)
                 continue;

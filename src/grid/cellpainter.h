@@ -4,6 +4,8 @@
 #include "gridtypes.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include <QColor>
@@ -14,7 +16,6 @@
 class QFont;
 class QPainter;
 class QRect;
-class TCellStore;
 
 // Writes the characters of a block of grid cells, each at its cell's top-left
 // corner and clipped to its cell, with the same pixels as writing them one
@@ -32,7 +33,11 @@ public:
         int ascent = 0; // from a cell's top to its baseline
     };
 
-    void PaintText(QPainter& painter, const TCellStore& cells, const TGridRect& block, const TGeometry& geometry,
+    // A row's bytes from a column on, at most a count of them (0 for an
+    // empty cell); valid until the next call.
+    using TRowSource = std::function<std::string_view(int row, int firstCol, int count)>;
+
+    void PaintText(QPainter& painter, const TRowSource& rows, const TGridRect& block, const TGeometry& geometry,
                    const QFont& font, const QColor& text, const QColor& dimText);
 
     // The cell's outermost pixels in `color`.

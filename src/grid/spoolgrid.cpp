@@ -1,20 +1,19 @@
 #include "spoolgrid.h"
 
+#include "bytesource.h"
 #include "errors.h"
+#include "pagerecord.h"
+#include "spooldocument.h"
+#include "spoolpage.h"
+#include "stringlist.h"
 
 #include <QFontMetrics>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
-
-constexpr char kFormFeed = '\x0C';
-
-// A page ends at a line whose last byte is a form feed. The spool text keeps
-// each line's last byte beside its length, so asking costs no read of the
-// text itself: millions of lines are skipped or shown at the speed of their
-// table of lengths.
-bool EndsPage(const TStringList& spool, int line) { return spool.Last(line) == kFormFeed; }
 
 // Calls a progress handler when one is assigned. A progress handler's
 // failure never stops a page: whatever it throws is discarded here.
@@ -46,6 +45,7 @@ TSpoolGrid::TSpoolGrid(QWidget* owner) : TStringGrid(owner)
     SetDefaultColWidth(0);
     SetDefaultRowHeight(0);
     m_canvasFont = font();
+    ReplaceDocument(TSpoolDocument::FromLines(TStringList()));
 }
 
 TSpoolGrid::~TSpoolGrid() = default;
@@ -58,29 +58,38 @@ void TSpoolGrid::RefuseWhileBuilding(const char* what) const
         throw EError(std::string(what) + ": pagina in costruzione, richiesta rifiutata");
 }
 
+void TSpoolGrid::LoadSpool(std::shared_ptr<TSpoolDocument> document, int pageRows)
+{
+    RefuseWhileBuilding("LoadSpool");
+    if (document != m_document)
+        ReplaceDocument(document ? std::move(document) : TSpoolDocument::FromLines(TStringList()));
+    SetPageRows(pageRows);
+}
+
 void TSpoolGrid::LoadSpool(const TStringList& lines, int pageRows)
 {
     RefuseWhileBuilding("LoadSpool");
-    if (&lines != &m_spool)
-        ReplaceSpool(TStringList(lines));
+    ReplaceDocument(TSpoolDocument::FromLines(lines));
     SetPageRows(pageRows);
 }
 
-void TSpoolGrid::LoadSpool(TStringList&& lines, int pageRows)
+void TSpoolGrid::LoadSpool(const TSpoolLines& lines, int pageRows)
 {
     RefuseWhileBuilding("LoadSpool");
-    if (&lines != &m_spool)
-        ReplaceSpool(std::move(lines));
+    if (&lines != &m_spool && lines.Document() != m_document) {
+        TStringList copy;
+        for (const std::string& line : lines.ToVector())
+            copy.Add(line);
+        ReplaceDocument(TSpoolDocument::FromLines(copy));
+    }
     SetPageRows(pageRows);
 }
 
-void TSpoolGrid::ReplaceSpool(TStringList&& lines)
+void TSpoolGrid::ReplaceDocument(std::shared_ptr<TSpoolDocument> document)
 {
-    if (m_cellsShareSpool) {
-        m_shownSpool = std::move(m_spool);
-        m_cellsShareSpool = false;
-    }
-    m_spool = std::move(lines);
+    // The page shown keeps the replaced document until the cells are cleared.
+    m_document = std::move(document);
+    m_spool = TSpoolLines(m_document);
 }
 
 void TSpoolGrid::SetPageRows(int rows)
@@ -114,19 +123,43 @@ void TSpoolGrid::DoProgressEnd() { RaiseProgress(m_onProgressEnd, this); }
 void TSpoolGrid::ClearCells()
 {
     const int rows = RowCount();
-    for (int row = 0; row < rows; ++row) {
-        ClearRow(row);
+    for (int row = 0; row < rows; ++row)
         DoProgressEvent();
-    }
     // Rows beyond RowCount may still hold texts from before a host shrank the
     // grid; none of them may come back as the page grows.
     ClearAllCells();
-    m_cellsShareSpool = false;
-    m_shownSpool = TStringList();
     SetColCount(1);
     SetRowCount(1);
     SetDefaultColWidth(0);
     SetDefaultRowHeight(0);
+}
+
+void TSpoolGrid::ClearAllCells()
+{
+    m_page.reset();
+    m_shownDocument.reset();
+    m_storedRows.clear();
+    m_changeNoticed = false;
+    TStringGrid::ClearAllCells();
+}
+
+bool TSpoolGrid::SkipTo(int N, TPageRecord& page)
+{
+    const TSpoolDocument& document = *m_document;
+    if (N <= 1)
+        return document.PageNow(1, page);
+    // One event per line before the page, raised as the index gets there:
+    // the window's handler keeps it alive meanwhile.
+    std::uint64_t raised = 0;
+    for (;;) {
+        std::uint64_t before = 0;
+        const auto found = document.FindPage(static_cast<std::uint64_t>(N), page, before);
+        for (; raised < before; ++raised)
+            DoProgressEvent();
+        if (found != TSpoolDocument::TLookup::NotYet)
+            return found == TSpoolDocument::TLookup::Found;
+        document.WaitForScan(std::chrono::milliseconds(16));
+    }
 }
 
 void TSpoolGrid::ShowPage(int N)
@@ -139,48 +172,104 @@ void TSpoolGrid::ShowPage(int N)
     } building(m_building);
 
     m_isFirstPage = (N == 1);
-    bool nothingShown = true;
     ClearCells();
     // PageRows + N in 64 bits: a host may pass any page number.
     const long long aMax = static_cast<long long>(m_pageRows) + N;
     DoProgressStart(static_cast<int>(std::clamp<long long>(aMax, INT32_MIN, INT32_MAX)));
 
-    const int count = m_spool.Count();
-    int p = 0;
-    for (int page = 1; page < N && p < count; ++p) {
-        DoProgressEvent();
-        if (EndsPage(m_spool, p))
-            ++page;
-    }
-
-    int colCount = 1;
-    int row = 0;
-    try {
-        bool pageEnded = false;
-        m_cellsShareSpool = true;
-        while (p < count && !pageEnded) {
-            nothingShown = false;
-            const std::string_view line = m_spool[p];
-            colCount = std::max(colCount, static_cast<int>(std::min<std::size_t>(line.size(), INT32_MAX)));
-            pageEnded = EndsPage(m_spool, p);
-            ShareRowBytes(row, pageEnded ? line.substr(0, line.size() - 1) : line);
-            ++p;
-            ++row;
-        }
-    } catch (...) {
-        SetColCount(colCount);
-        SetRowCount(row + 1);
-        throw;
-    }
-    SetColCount(colCount);
-    SetRowCount(row + 1);
-
-    if (!nothingShown)
+    TPageRecord page;
+    const bool shown = SkipTo(N, page);
+    if (shown) {
+        // A row per line and one blank row below: a page needs its rows to
+        // be counted in an int.
+        if (page.lineCount >= static_cast<std::uint64_t>(INT_MAX))
+            throw EError("La pagina " + std::to_string(N) + " ha " + std::to_string(page.lineCount) +
+                         " righe: troppe per essere mostrate");
+        auto opened = m_document->OpenPage(page);
+        // Reading the first rows now finds a file that changed before any of
+        // the page is shown.
+        opened->Row(0, 0, 1);
+        m_page = std::move(opened);
+        m_shownDocument = m_document;
+        // A line longer than the grid can count shows its first columns.
+        SetColCount(static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(page.longest, 1), INT_MAX)));
+        SetRowCount(static_cast<int>(page.lineCount) + 1);
         m_pageIndex = N;
-    // The page is the last one when no line of the spool follows it.
-    m_isLastPage = p >= count;
+        // The page is the last one when no line of the spool follows it.
+        m_isLastPage = !m_document->HasTextAt(page.endOffset);
+    } else {
+        m_isLastPage = true;
+    }
     // No blank rows are added after a page: every page, whatever its place
     // in the spool, has exactly one blank row below its last line.
     MeasureCellSize();
     DoProgressEnd();
+}
+
+std::string_view TSpoolGrid::RowCells(int row, int firstCol, int count) const
+{
+    if (row < 0 || firstCol < 0 || count <= 0)
+        return {};
+    if (!m_storedRows.empty()) {
+        const auto stored = m_storedRows.find(row);
+        if (stored != m_storedRows.end()) {
+            const std::string& bytes = stored->second;
+            if (static_cast<std::size_t>(firstCol) >= bytes.size())
+                return {};
+            return std::string_view(bytes).substr(static_cast<std::size_t>(firstCol), static_cast<std::size_t>(count));
+        }
+    }
+    if (!m_page || static_cast<std::uint64_t>(row) >= m_page->RowCount())
+        return {};
+    try {
+        return m_page->Row(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(firstCol),
+                           static_cast<std::uint64_t>(count));
+    } catch (const ESpoolChanged&) {
+        NoticeFileChanged();
+        return {};
+    }
+}
+
+void TSpoolGrid::NoticeFileChanged() const
+{
+    if (m_changeNoticed)
+        return;
+    m_changeNoticed = true;
+    // Not from inside a paint or a read: the handler may open a dialog.
+    auto* self = const_cast<TSpoolGrid*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            if (self->m_onFileChanged)
+                self->m_onFileChanged(self);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSpoolGrid::StoreCell(int col, int row, char byte)
+{
+    if (col < 0 || row < 0)
+        return;
+    auto stored = m_storedRows.find(row);
+    if (stored == m_storedRows.end()) {
+        if (!byte && CellByte(col, row) == '\0')
+            return;
+        // The row's own copy of what the page shows, up to the cell written.
+        std::string bytes;
+        for (std::uint64_t from = 0;;) {
+            const std::string_view part = RowCells(row, static_cast<int>(from), 1 << 16);
+            bytes.append(part);
+            if (part.size() < (1u << 16))
+                break;
+            from += part.size();
+        }
+        stored = m_storedRows.emplace(row, std::move(bytes)).first;
+    }
+    std::string& bytes = stored->second;
+    if (static_cast<std::size_t>(col) >= bytes.size()) {
+        if (!byte)
+            return;
+        bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
+    }
+    bytes[static_cast<std::size_t>(col)] = byte;
 }

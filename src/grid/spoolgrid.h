@@ -1,26 +1,34 @@
 #pragma once
 
 #include "cellpainter.h"
-#include "stringgrid.h"
+#include "spoollines.h"
 #include "stringlist.h"
+#include "stringgrid.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <QColor>
 #include <QFont>
 
+class TSpoolDocument;
 class TSpoolGrid;
+class TSpoolPage;
+struct TPageRecord;
 
 using TShowSelectionEvent =
     std::function<void(TSpoolGrid* Sender, int ACol, int ARow, bool& AShow, QColor& AColor)>;
 using TOnProgressStartEvent = std::function<void(TSpoolGrid* Sender, int aMax)>;
 using TOnProgressEvent = std::function<void(TSpoolGrid* Sender)>;
 using TOnProgressEndEvent = std::function<void(TSpoolGrid* Sender)>;
+using TOnFileChangedEvent = std::function<void(TSpoolGrid* Sender)>;
 
-// A string grid that holds a spool text and shows it one page at a time, a
-// line per row and a character per cell. A page ends at a line whose last
-// byte is a form feed; that form feed is never shown.
+// A view of a spool document: it shows one page at a time, a line per row
+// and a character per cell, reading the rows being painted or asked for
+// from the document. A page ends at a line whose last byte is a form feed;
+// that form feed is never shown.
 class TSpoolGrid : public TStringGrid {
     Q_OBJECT
 
@@ -42,20 +50,33 @@ public:
     int PageRows() const { return m_pageRows; }
     void SetPageRows(int rows);
     int PageIndex() const { return m_pageIndex; }
-    const TStringList& Spool() const { return m_spool; }
+    // The document's lines, read when asked.
+    const TSpoolLines& Spool() const { return m_spool; }
+    const std::shared_ptr<TSpoolDocument>& Document() const { return m_document; }
     bool IsFirstPage() const { return m_isFirstPage; }
     bool IsLastPage() const { return m_isLastPage; }
+    // Whether the last ShowPage showed a line (an empty spool shows none).
+    bool PageShown() const { return m_page != nullptr; }
     bool Clicked() const { return FClicked; }
     // True while ShowPage runs (its progress handlers included).
     bool Building() const { return m_building; }
 
-    // The grid's document becomes a copy of `lines` (or takes them over, for
-    // a temporary list); cells and page state wait for the next ShowPage.
+    // The grid's document becomes `document`, or a document of a copy of
+    // `lines`; cells and page state wait for the next ShowPage.
+    void LoadSpool(std::shared_ptr<TSpoolDocument> document, int pageRows);
     void LoadSpool(const TStringList& lines, int pageRows);
-    void LoadSpool(TStringList&& lines, int pageRows);
+    void LoadSpool(const TSpoolLines& lines, int pageRows);
     // Shows page N (pages count from 1). A page past the end gives an empty
-    // grid; a number below 1 shows the first page.
+    // grid; a number below 1 shows the first page. A page the document's
+    // index has not reached yet is waited for, its skipped lines raising
+    // their progress events as the index finds them. Throws ESpoolChanged
+    // when the file no longer holds the page as indexed.
     void ShowPage(int N);
+    // Raised, once per page shown, when rows being painted could not be read
+    // because the file changed since it was opened; those rows show empty.
+    void SetOnFileChanged(TOnFileChangedEvent handler) { m_onFileChanged = std::move(handler); }
+
+    std::string_view RowCells(int row, int firstCol, int count) const override;
     // The characters of the selection's top row, a space for each empty cell.
     void GetSelectedText(int& row, int& col, int& length, std::string& text) const;
 
@@ -82,13 +103,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void SetEditText(int ACol, int ARow, std::string_view value) override;
-
-    // The drawing surface's font: a copy of Font taken whenever the cell size is measured.
-    const QFont& CanvasFont() const { return m_canvasFont; }
+    void StoreCell(int col, int row, char byte) override;
+    void ClearAllCells() override;
 
 private:
     void RefuseWhileBuilding(const char* what) const;
-    void ReplaceSpool(TStringList&& lines);
+    void ReplaceDocument(std::shared_ptr<TSpoolDocument> document);
+    // Raises a progress event for each line before page N, as the index
+    // finds them; false when the document has fewer pages.
+    bool SkipTo(int N, TPageRecord& page);
+    void NoticeFileChanged() const;
     // Whether a cell being painted gets a frame, and in which colour.
     bool FrameFor(int col, int row, bool selected, QColor& color);
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
@@ -96,12 +120,15 @@ private:
 
     bool FClicked = false;
     bool m_readOnly = false;
-    TStringList m_spool;
-    // The cells show the lines of a page without copies of their bytes. When
-    // LoadSpool replaces Spool, the old text is kept here until the cells
-    // are cleared.
-    bool m_cellsShareSpool = false;
-    TStringList m_shownSpool;
+    std::shared_ptr<TSpoolDocument> m_document;
+    TSpoolLines m_spool;
+    // The page shown, and its document, kept until the cells are cleared.
+    std::shared_ptr<TSpoolDocument> m_shownDocument;
+    std::shared_ptr<TSpoolPage> m_page;
+    // Cells written over the page, by row.
+    std::map<int, std::string> m_storedRows;
+    mutable bool m_changeNoticed = false;
+    TOnFileChangedEvent m_onFileChanged;
     TShowSelectionEvent m_onShowSelection;
     TOnProgressEvent m_onProgressEvent;
     TOnProgressStartEvent m_onProgressStart;

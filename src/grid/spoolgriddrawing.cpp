@@ -93,7 +93,7 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 
     const QColor text = palette().color(QPalette::WindowText);
     const TCellPainter::TGeometry geometry{first.topLeft(), pitch, first.size(), QFontMetrics(m_canvasFont).ascent()};
-    m_cellPainter.PaintText(painter, CellStore(), cells, geometry, m_canvasFont, text,
+    m_cellPainter.PaintText(painter, [this](int row, int firstCol, int count) { return RowCells(row, firstCol, count); }, cells, geometry, m_canvasFont, text,
                             TCellPainter::DimColor(text, Color()));
 }
 

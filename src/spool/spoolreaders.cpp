@@ -1,14 +1,13 @@
 #include "spoolreaders.h"
 
+#include "bytesource.h"
 #include "lockedfile.h"
+#include "pagescanner.h"
+#include "spooldocument.h"
 #include "spoolformat.h"
-#include "spoolgrid.h"
 #include "stringlist.h"
-#include "valuelisteditor.h"
-#include "waitcursor.h"
 
-#include <QFile>
-#include <QString>
+#include <algorithm>
 
 namespace {
 
@@ -31,8 +30,6 @@ private:
     std::uint64_t m_pos = 0;
 };
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 TStringList HeaderItems(std::string_view commaText)
 {
     TStringList items;
@@ -42,37 +39,69 @@ TStringList HeaderItems(std::string_view commaText)
 
 } // namespace
 
-void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path)
 {
-    const std::string file = LocalPath(path);
-    header.ClearStrings();
-    // Opened unshared: nobody else may read or write the file while we do.
-    TLockedFile spool(file, TShare::None);
-    TWaitCursor waitCursor;
+    return std::make_unique<TLockedFile>(path, TShare::None);
+}
+
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
+                                              const std::function<void(const TStringList&)>& onHeader)
+{
+    const std::string path = file->Path();
     try {
-        TFileSpoolSource source(spool);
-        header.SetStrings(HeaderItems(ReadSpoolHeader(source)));
-        TStringList lines;
-        lines.ReadText(ReadSpoolTextLength(source), [&source](char* into, std::size_t count) {
-            source.ReadExact(into, count);
-            return count;
-        });
-        grid.LoadSpool(std::move(lines), pageRows);
-        grid.ShowPage(1);
+        TFileSpoolSource container(*file);
+        TStringList header = HeaderItems(ReadSpoolHeader(container));
+        if (onHeader)
+            onHeader(header);
+        const std::size_t textLength = ReadSpoolTextLength(container);
+        const std::uint64_t textStart = container.Offset();
+        auto source = std::make_unique<TFileByteSource>(std::move(file));
+        // The text block was there in full when its length was read; a file
+        // that shrinks after that is a file that changed.
+        auto document =
+            std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
+        document->ScanFirstPage();
+        return document;
     } catch (const ESpoolFormatError& e) {
-        throw ESpoolFormatError("Il file \"" + file + "\" non è un file di spool valido: " + e.Reason());
+        throw ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + e.Reason());
     }
 }
 
-bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
 {
-    TStringList lines;
-    lines.LoadFromFile(LocalPath(path));
-    if (lines.Count() == 0)
-        return true;
-    header.SetStrings(HeaderItems(lines[0]));
-    lines.Delete(0);
-    grid.LoadSpool(std::move(lines), pageRows);
-    grid.ShowPage(1);
-    return true;
+    auto file = std::make_unique<TLockedFile>(path, TShare::Readers);
+    auto source = std::make_unique<TFileByteSource>(std::move(file));
+    const std::uint64_t size = source->Size();
+
+    // No lines at all: an empty file, or one whose text ends at once.
+    char first = '\0';
+    if (source->ReadAt(0, &first, 1) != 1 || first == '\0')
+        return nullptr;
+
+    // The header is the first line: read until its line end.
+    std::string header;
+    std::string piece(64 * 1024, '\0');
+    std::uint64_t textStart = size;
+    for (std::uint64_t pos = 0; pos < size;) {
+        const std::size_t got = source->ReadAt(pos, piece.data(), piece.size());
+        if (got == 0)
+            break;
+        const std::size_t stop = FindLineStop(piece.data(), got);
+        header.append(piece.data(), stop);
+        if (stop < got) {
+            textStart = pos + stop;
+            if (piece[stop] != '\0') { // a NUL ends the text: nothing follows
+                ++textStart;
+                char next = '\0';
+                if (piece[stop] == '\r' && source->ReadAt(textStart, &next, 1) == 1 && next == '\n')
+                    ++textStart;
+            }
+            break;
+        }
+        pos += got;
+    }
+    auto document = std::make_shared<TSpoolDocument>(std::move(source), HeaderItems(header), textStart,
+                                                     std::max(textStart, size));
+    document->ScanFirstPage();
+    return document;
 }

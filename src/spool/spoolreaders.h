@@ -1,15 +1,28 @@
 #pragma once
 
-class QString;
-class TSpoolGrid;
-class TValueListEditor;
+#include <functional>
+#include <memory>
+#include <string>
 
-// Reads a ".spool" container: the header list is emptied first, the file is
-// opened unshared, the header fills the header list, and the text goes to
-// the grid, which shows page 1. The wait cursor shows from the open to the
-// end. Throws EFOpenError, ESpoolFormatError (with the file named).
-void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+class TLockedFile;
+class TSpoolDocument;
+class TStringList;
 
-// Reads a ".txt" spool: its first line is the header, the rest the text. An
-// empty file changes nothing. Always returns true. Throws EFOpenError.
-bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+// The two spool file forms, read into documents. Each reader reads the
+// header and finds page 1; the rest of the page index is for the caller to
+// start (TSpoolDocument::StartIndexing). A document keeps its file open and
+// gives up the lock when told (TByteSource::Unlock).
+
+// Opens a ".spool" file unshared: nobody else may open it while it is held.
+// Throws EFOpenError.
+std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path);
+// Reads the ".spool" container in `file`: the header block's items and the
+// text block; `onHeader` sees the header items as soon as they are read,
+// before the text block is looked at. Throws ESpoolFormatError, with the
+// file named, for a container that breaks its rules.
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
+                                              const std::function<void(const TStringList&)>& onHeader = {});
+// Reads a ".txt" spool, shared with readers only: the first line is the
+// header, the rest the text. A file with no lines (empty, or starting with
+// NUL) gives no document. Throws EFOpenError.
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path);

@@ -98,27 +98,56 @@ void TStringGrid::SetColor(const QColor& color)
 
 std::string TStringGrid::Cells(int col, int row) const
 {
-    const char c = m_cells.Cell(col, row);
+    const char c = CellByte(col, row);
     return c ? std::string(1, c) : std::string();
 }
 
 void TStringGrid::SetCells(int col, int row, std::string_view text)
 {
     const char byte = text.empty() ? '\0' : text.front();
-    if (m_cells.Cell(col, row) == byte)
+    if (CellByte(col, row) == byte)
         return;
-    m_cells.SetCell(col, row, byte);
+    StoreCell(col, row, byte);
     InvalidateCell(col, row);
+}
+
+std::string_view TStringGrid::RowCells(int row, int firstCol, int count) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_cells.size() || firstCol < 0 || count <= 0)
+        return {};
+    const std::string& bytes = m_cells[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(firstCol) >= bytes.size())
+        return {};
+    return std::string_view(bytes).substr(static_cast<std::size_t>(firstCol), static_cast<std::size_t>(count));
+}
+
+void TStringGrid::StoreCell(int col, int row, char byte)
+{
+    if (col < 0 || row < 0)
+        return;
+    if (static_cast<std::size_t>(row) >= m_cells.size()) {
+        if (!byte)
+            return;
+        m_cells.resize(static_cast<std::size_t>(row) + 1);
+    }
+    std::string& bytes = m_cells[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(col) >= bytes.size()) {
+        if (!byte)
+            return;
+        bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
+    }
+    bytes[static_cast<std::size_t>(col)] = byte;
 }
 
 void TStringGrid::ClearRow(int row)
 {
-    m_cells.ClearRow(row);
+    if (row >= 0 && static_cast<std::size_t>(row) < m_cells.size())
+        std::string().swap(m_cells[static_cast<std::size_t>(row)]);
 }
 
 void TStringGrid::ClearAllCells()
 {
-    m_cells.Clear();
+    std::vector<std::string>().swap(m_cells);
     InvalidateGrid();
 }
 
@@ -206,17 +235,22 @@ void TStringGrid::UpdateScrollBars()
 
 QRect TStringGrid::CellRect(int col, int row) const
 {
-    int x;
+    // In 64 bits: a cell millions of columns or rows away from the first one
+    // shown lies far outside the viewport, and its place is clamped there.
+    using I = long long;
+    I x;
     if (col < m_fixedCols)
-        x = col * ColPitch(0);
+        x = I{col} * ColPitch(0);
     else
-        x = m_fixedCols * ColPitch(0) + (col - LeftCol()) * ColPitch(col);
-    int y;
+        x = I{m_fixedCols} * ColPitch(0) + (I{col} - LeftCol()) * ColPitch(col);
+    I y;
     if (row < m_fixedRows)
-        y = row * RowPitch(0);
+        y = I{row} * RowPitch(0);
     else
-        y = m_fixedRows * RowPitch(0) + (row - TopRow()) * RowPitch(row);
-    return QRect(x, y, m_colWidth, m_rowHeight);
+        y = I{m_fixedRows} * RowPitch(0) + (I{row} - TopRow()) * RowPitch(row);
+    constexpr I kFar = I{1} << 29;
+    return QRect(static_cast<int>(std::clamp(x, -kFar, kFar)), static_cast<int>(std::clamp(y, -kFar, kFar)),
+                 m_colWidth, m_rowHeight);
 }
 
 TGridCoord TStringGrid::MouseCoord(const QPoint& pos) const
@@ -338,7 +372,7 @@ void TStringGrid::ScrollToCurrent()
 void TStringGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State)
 {
     if (m_defaultDrawing) {
-        const char byte = m_cells.Cell(ACol, ARow);
+        const char byte = CellByte(ACol, ARow);
         if (byte) {
             painter.save();
             painter.setClipRect(Rect);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cellstore.h"
 #include "gridtypes.h"
 
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -55,11 +55,18 @@ public:
 
     // "" or a text of one byte.
     std::string Cells(int col, int row) const;
-    char CellByte(int col, int row) const { return m_cells.Cell(col, row); }
+    char CellByte(int col, int row) const
+    {
+        const std::string_view bytes = RowCells(row, col, 1);
+        return bytes.empty() ? '\0' : bytes.front();
+    }
     // Stores the first byte of `text`, or empties the cell for "".
     void SetCells(int col, int row, std::string_view text);
     void ClearRow(int row);
-    const TCellStore& CellStore() const { return m_cells; }
+    // The bytes of row `row` from column `firstCol` on, at most `count` of
+    // them; byte 0 is an empty cell, and the row may end before `count`.
+    // Valid until the next call.
+    virtual std::string_view RowCells(int row, int firstCol, int count) const;
 
     TGridCoord CurrentCell() const { return m_current; }
     int Col() const { return m_current.X; }
@@ -90,14 +97,10 @@ protected:
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void SetEditText(int ACol, int ARow, std::string_view value);
 
-    // Row `row` takes `bytes` as its cells from column 0 on; the rest of the
-    // row is emptied. The caller repaints.
-    void SetRowBytes(int row, std::string_view bytes) { m_cells.SetRow(row, bytes); }
-    // The same without a copy: the caller keeps `bytes` alive and unchanged
-    // until the row is set again or the cells are cleared.
-    void ShareRowBytes(int row, std::string_view bytes) { m_cells.ShareRow(row, bytes); }
+    // Stores one byte (0 empties the cell); cells outside the bounds keep theirs.
+    virtual void StoreCell(int col, int row, char byte);
     // Empties every cell, inside the bounds and beyond them.
-    void ClearAllCells();
+    virtual void ClearAllCells();
 
     TGridDrawState DrawStateOf(int col, int row) const;
     void InvalidateCell(int col, int row);
@@ -131,7 +134,8 @@ private:
     void ScrollToCurrent();
     void InvalidateSelection();
 
-    TCellStore m_cells;
+    // Row by row, byte 0 for an empty cell; only rows written are stored.
+    std::vector<std::string> m_cells;
     int m_colCount = 5;
     int m_rowCount = 5;
     int m_fixedCols = 1;

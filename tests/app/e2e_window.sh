@@ -68,18 +68,17 @@ red_box() {
 
 shot start
 read -r w h x y <<<"$(red_box start)"
-[ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected only the Forward arrow in red at start, got ${w}x${h}+${x}+${y}"
-forward_x=$((x + w / 2)) forward_y=$((y + h / 2))
+[ "$w" -eq 0 ] || fail "expected both arrows disabled at start, got red ${w}x${h}+${x}+${y}"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The file list runs down the window's left edge; its first entry lies as
-# far below the page buttons' caption strip top as the header pane is high.
-entry_x=$((X + 40)) entry_y=$((forward_y - 121))
 
-xdotool mousemove "$entry_x" "$entry_y" click 1
+# The file list has the keyboard focus at start: the first arrow key selects
+# the entry under the focus frame, the first one, and loads it.
+xdotool windowfocus --sync "$window" key Down
 sleep 1
 shot loaded
 read -r w h x y <<<"$(red_box loaded)"
-[ "$w" -lt 24 ] || fail "Back is enabled on page 1"
+[ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected only the Forward arrow in red on page 1, got ${w}x${h}+${x}+${y}"
+forward_x=$((x + w / 2)) forward_y=$((y + h / 2))
 
 xdotool mousemove "$forward_x" "$forward_y" click 1
 sleep 1

@@ -60,8 +60,9 @@ void TestStartup::opensInStartUpState()
     QCOMPARE(w.SGSpool->RowCount(), 1);
     QCOMPARE(w.SGSpool->Cells(0, 0), std::string());
 
+    // Nothing is shown: neither arrow leads to a page.
     QVERIFY(!w.BtnPageSpoolBack->isEnabled());
-    QVERIFY(w.BtnPageSpoolForward->isEnabled());
+    QVERIFY(!w.BtnPageSpoolForward->isEnabled());
     QVERIFY(!w.ProgressBar1->isVisible());
     QCOMPARE(w.SpoolList->Mask(), QStringLiteral("*.spool;*.txt"));
     // The status line names the folder in use, whole in its tooltip.

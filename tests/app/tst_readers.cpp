@@ -1,10 +1,10 @@
 #include "errors.h"
 #include "spoolformat.h"
 #include "spoolgrid.h"
-#include "spoolreaders.h"
+#include "spoolloading.h"
 #include "valuelisteditor.h"
 #include "../testbytes.h"
-#include "spoolfixture.h"
+#include "../spool/spoolfixture.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,0 +1,136 @@
+// The file readers themselves: the input is written to a file, read as the
+// program reads it, as a ".spool" container and as a ".txt" spool (header,
+// page index on the worker thread, every page's rows), and compared with the
+// text-to-lines rule read byte by byte. A refused container gives
+// ESpoolFormatError and nothing else; no file is left open.
+
+#include "errors.h"
+#include "fuzzcheck.h"
+#include "lockedfile.h"
+#include "pagerecord.h"
+#include "referencelines.h"
+#include "spooldocument.h"
+#include "spoolformat.h"
+#include "spoolpage.h"
+#include "spoolreaders.h"
+
+#include <cstdint>
+#include <optional>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath()
+{
+    static const std::string path = [] {
+        char name[] = "/tmp/fuzz_readersXXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+int OpenFiles()
+{
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir))
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// The pages' rows as the document gives them, against the reference lines
+// (a page ends at a line whose last byte is a form feed, which no row shows).
+void CheckPages(const TSpoolDocument& document, std::string_view text, bool onWorker)
+{
+    if (onWorker)
+        const_cast<TSpoolDocument&>(document).StartIndexing();
+    const std::vector<std::string_view> lines = ReferenceLineViews(text);
+    std::size_t line = 0;
+    std::uint64_t n = 1;
+    for (;; ++n) {
+        TPageRecord record;
+        if (!document.PageNow(n, record))
+            break;
+        FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
+        auto page = document.OpenPage(record);
+        for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {
+            FUZZ_REQUIRE(line < lines.size(), "no more rows than lines");
+            std::string_view expected = lines[line];
+            const bool last = r + 1 == page->RowCount();
+            const bool endsPage = !expected.empty() && expected.back() == '\f';
+            FUZZ_REQUIRE(endsPage == (last && record.endsWithFormFeed), "a form feed ends exactly its page");
+            if (endsPage)
+                expected.remove_suffix(1);
+            FUZZ_REQUIRE(page->Row(r, 0, expected.size() + 8) == expected, "row bytes");
+            if (expected.size() > 2)
+                FUZZ_REQUIRE(page->Row(r, 1, 1) == expected.substr(1, 1), "a cell in the row");
+        }
+        FUZZ_REQUIRE(document.HasTextAt(record.endOffset) == (line < lines.size()), "a line follows the page");
+    }
+    FUZZ_REQUIRE(line == lines.size(), "every line in a page");
+    FUZZ_REQUIRE(document.PageCount() == n - 1 && document.LineCount() == lines.size(), "counts");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string path = TempPath();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    const int filesBefore = OpenFiles();
+    const bool onWorker = size % 2 == 1;
+
+    // As a ".spool" container.
+    std::optional<TSpoolBlocks> blocks;
+    try {
+        blocks = ParseSpoolContainer(bytes);
+    } catch (const ESpoolFormatError&) {
+    }
+    try {
+        auto document = ReadSpoolFile(OpenSpoolFile(path));
+        FUZZ_REQUIRE(blocks.has_value(), "a refused container is refused by the reader too");
+        TStringList header;
+        header.SetCommaText(blocks->header);
+        FUZZ_REQUIRE(document->Header().ToVector() == header.ToVector(), "header items");
+        CheckPages(*document, blocks->text.View(), onWorker);
+    } catch (const ESpoolFormatError&) {
+        FUZZ_REQUIRE(!blocks.has_value(), "a good container is read");
+    }
+
+    // As a ".txt" spool: the first line is the header.
+    auto document = ReadTextFile(path);
+    const std::vector<std::string_view> lines = ReferenceLineViews(bytes);
+    FUZZ_REQUIRE(!document == lines.empty(), "no document exactly for a file without lines");
+    if (document) {
+        TStringList header;
+        header.SetCommaText(lines[0]);
+        FUZZ_REQUIRE(document->Header().ToVector() == header.ToVector(), "header line");
+        const std::size_t nul = std::min(bytes.find('\0'), bytes.size());
+        std::size_t textStart = lines[0].size();
+        if (textStart < nul && bytes[textStart] == '\r')
+            ++textStart;
+        if (textStart < nul && bytes[textStart] == '\n')
+            ++textStart;
+        CheckPages(*document, bytes.substr(textStart, nul - std::min(textStart, nul)), onWorker);
+    }
+    document.reset();
+    FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "pagerecord.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Splits a spool text into lines and pages as the bytes come, one piece at a
+// time, each piece looked at once while it is in the cache. A line ends at
+// CR LF, a lone CR or a lone LF; the text ends at its first NUL or where the
+// caller says; a line whose last byte is a form feed ends its page. Each
+// page, once ended, goes to `onPage`.
+class TPageScanner {
+public:
+    // Line marks are placed this far apart at most (bytes, lines).
+    static constexpr std::uint64_t kMarkBytes = 64 * 1024;
+    static constexpr std::uint64_t kMarkLines = 4096;
+
+    using TPageSink = std::function<void(const TPageRecord& page)>;
+
+    // The text starts at `offset`.
+    TPageScanner(std::uint64_t offset, TPageSink onPage);
+    // Starts as if the text started at `page`'s end, after its lines.
+    TPageScanner(const TPageRecord& page, TPageSink onPage);
+
+    // The bytes at `offset`, right after those fed before. Returns false once
+    // the text has ended (a NUL was found); later bytes are not looked at.
+    bool Feed(const char* bytes, std::size_t count, std::uint64_t offset);
+    // The text ends at `offset` (or ended earlier at a NUL).
+    void Finish(std::uint64_t offset);
+
+    bool Ended() const { return m_ended; }
+    // Pages ended so far, and the lines before the page being scanned.
+    std::uint64_t PagesDone() const { return m_pageNumber - 1; }
+    std::uint64_t LinesDone() const { return m_linesBefore + m_page.lineCount; }
+    std::uint64_t LinesBeforeCurrentPage() const { return m_linesBefore; }
+    // Where the text ended, once it has.
+    std::uint64_t TextEnd() const { return m_textEnd; }
+
+private:
+    void EndLine(std::uint64_t len, char last, std::uint64_t nextStart);
+    void EndPage(std::uint64_t endOffset);
+    void StartPage(std::uint64_t offset);
+
+    TPageSink m_onPage;
+    TPageRecord m_page;          // the page being scanned
+    std::uint64_t m_pageNumber = 1;
+    std::uint64_t m_linesBefore = 0;
+    std::uint64_t m_lineStart = 0;
+    std::uint64_t m_lastMark = 0; // offset of the page's last line mark
+    std::uint64_t m_linesSinceMark = 0;
+    std::uint64_t m_textEnd = 0;
+    char m_prevLast = 0;          // last byte of the previous piece
+    // The previous piece ended with a CR: its line ends where the next piece says.
+    bool m_pendingCR = false;
+    std::uint64_t m_pendingLen = 0;
+    char m_pendingLast = 0;
+    bool m_ended = false;
+};
+
+// The offset of the first CR, LF or NUL among `count` bytes, or `count`.
+std::size_t FindLineStop(const char* bytes, std::size_t count);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSpoolDocument;
+
+// The lines of a spool document as a read-only list: their count and line
+// i, read from the document when asked. Asking for either waits for the
+// document's index to get that far.
+class TSpoolLines {
+public:
+    TSpoolLines() = default;
+    explicit TSpoolLines(std::shared_ptr<const TSpoolDocument> document) : m_document(std::move(document)) {}
+
+    long long Count() const;
+    // Line i as the file holds it, a final form feed included.
+    std::string Strings(long long i) const;
+    std::vector<std::string> ToVector() const;
+    const std::shared_ptr<const TSpoolDocument>& Document() const { return m_document; }
+
+private:
+    std::shared_ptr<const TSpoolDocument> m_document;
+};

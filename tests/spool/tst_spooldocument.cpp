@@ -1,0 +1,299 @@
+// The spool document alone, with no widget: its index against a byte-by-byte
+// reference, pages read from the file, a file that changes under it, the
+// end of the text at its first NUL, and the worker thread.
+
+#include "bytesource.h"
+#include "errors.h"
+#include "lockedfile.h"
+#include "spooldocument.h"
+#include "spoolpage.h"
+#include "spoolreaders.h"
+#include "../referencelines.h"
+#include "../testbytes.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using TPages = std::vector<std::vector<std::string>>;
+
+// The pages of a text by the rules, from the reference lines.
+TPages ReferencePages(std::string_view text)
+{
+    TPages pages;
+    bool open = false;
+    for (std::string_view line : ReferenceLineViews(text)) {
+        if (!open)
+            pages.emplace_back();
+        pages.back().emplace_back(line);
+        open = !(!line.empty() && line.back() == '\f');
+    }
+    return pages;
+}
+
+// Every page as the document gives it, each row as RowText gives it.
+TPages DocumentPages(const TSpoolDocument& document)
+{
+    TPages pages;
+    for (std::uint64_t n = 1;; ++n) {
+        TPageRecord record;
+        if (!document.PageNow(n, record))
+            break;
+        auto page = document.OpenPage(record);
+        auto& rows = pages.emplace_back();
+        for (std::uint64_t r = 0; r < page->RowCount(); ++r)
+            rows.push_back(page->RowText(r));
+    }
+    return pages;
+}
+
+// A text of random lines: short and long lines, every kind of line end, form
+// feeds at the end of lines and inside them, a line far longer than a block.
+std::string RandomText(unsigned seed, std::size_t size)
+{
+    std::mt19937 random(seed);
+    const char* ends[] = {"\r\n", "\n", "\r", "\n\r"};
+    std::string text;
+    while (text.size() < size) {
+        const unsigned kind = random() % 100;
+        std::size_t len = kind < 5 ? 0 : kind < 90 ? random() % 140 : kind < 99 ? random() % 5000 : 300000;
+        for (std::size_t i = 0; i < len; ++i)
+            text.push_back(static_cast<char>(' ' + random() % 90));
+        if (len && random() % 7 == 0)
+            text[text.size() - 1 - random() % len] = '\f';
+        if (random() % 9 == 0)
+            text.push_back('\f');
+        text += ends[random() % 4];
+    }
+    return text;
+}
+
+// A source that counts how far it was read.
+class TCountingSource : public TByteSource {
+public:
+    explicit TCountingSource(std::string bytes) : m_bytes(std::move(bytes)) {}
+    const std::string& Path() const override { return m_path; }
+    std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t count) const override
+    {
+        farthest = std::max<std::uint64_t>(farthest, offset + count);
+        return m_inner.ReadAt(offset, into, count);
+    }
+    void CheckUnchanged() const override {}
+    mutable std::atomic<std::uint64_t> farthest{0};
+
+private:
+    std::string m_bytes;
+    TMemoryByteSource m_inner{m_bytes};
+    std::string m_path;
+};
+
+} // namespace
+
+class TestSpoolDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pagesMatchTheRules_data();
+    void pagesMatchTheRules();
+    void workerIndexMatchesAndCounts();
+    void rowsFromAnyColumnOfALongLine();
+    void textEndsAtItsFirstNul();
+    void fileThatChanges_data();
+    void fileThatChanges();
+    void renamedOverStillShowsWhatWasRead();
+    void cancelledWorkerLeavesNothingRunning();
+    void pageOneNeedsOnlyItsOwnBytes();
+
+private:
+    std::shared_ptr<TSpoolDocument> Open(const std::string& text);
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+std::shared_ptr<TSpoolDocument> TestSpoolDocument::Open(const std::string& text)
+{
+    const QString path = m_dir.filePath(QStringLiteral("d%1.txt").arg(++m_files));
+    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
+    return ReadTextFile(path.toStdString());
+}
+
+void TestSpoolDocument::pagesMatchTheRules_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one line, no end") << QByteArray("abc");
+    QTest::newRow("form feed alone ends a page") << QByteArray("a\r\n\f\r\nb\r\n");
+    QTest::newRow("form feed inside a line") << QByteArray("x\fy\r\nz\f");
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb\f\n\r\n");
+    QTest::newRow("lone CRs") << QByteArray("a\rb\f\rc\r");
+    QTest::newRow("empty lines only") << QByteArray("\r\n\r\n\n");
+    QTest::newRow("last page ends with a form feed") << QByteArray("a\fb\f\r\n");
+    QTest::newRow("random, pieces and records") << QByteArray::fromStdString(RandomText(1, 3 << 20));
+    QTest::newRow("CR LF across a piece") << QByteArray(TSpoolDocument::kPiece - 1, 'a') + "\r\nnext\f\r\nlast";
+}
+
+void TestSpoolDocument::pagesMatchTheRules()
+{
+    QFETCH(QByteArray, text);
+    const std::string bytes = text.toStdString();
+    auto document = Open(bytes);
+    document->IndexNow();
+    const TPages expected = ReferencePages(bytes);
+    QCOMPARE(DocumentPages(*document), expected);
+    std::uint64_t lines = 0;
+    for (const auto& p : expected)
+        lines += p.size();
+    QCOMPARE(document->PageCount(), expected.size());
+    QCOMPARE(document->LineCount(), lines);
+}
+
+void TestSpoolDocument::workerIndexMatchesAndCounts()
+{
+    const std::string text = RandomText(7, 6 << 20);
+    auto document = Open(text);
+    std::atomic<int> calls{0};
+    document->StartIndexing([&calls] { ++calls; });
+    // Pages asked for while the worker runs are waited for.
+    const TPages expected = ReferencePages(text);
+    TPageRecord last;
+    QVERIFY(document->PageNow(expected.size(), last));
+    QCOMPARE(last.number, expected.size());
+    QVERIFY(!document->PageNow(expected.size() + 1, last));
+    document->WaitForIndex();
+    QVERIFY(calls >= 1);
+    QVERIFY(document->Progress().complete);
+    QCOMPARE(DocumentPages(*document), expected);
+}
+
+void TestSpoolDocument::rowsFromAnyColumnOfALongLine()
+{
+    std::string line;
+    for (int i = 0; i < 700000; ++i)
+        line.push_back(static_cast<char>('a' + i % 26));
+    auto document = Open("short\r\n" + line + "\f\r\nafter\r\n");
+    TPageRecord record;
+    QVERIFY(document->PageNow(1, record));
+    QCOMPARE(record.longest, std::uint64_t{700001});
+    auto page = document->OpenPage(record);
+    QCOMPARE(page->Row(0, 0, 100), std::string_view("short"));
+    for (std::uint64_t col : {0ull, 255000ull, 262139ull, 699990ull}) {
+        const std::string_view got = page->Row(1, col, 20);
+        QCOMPARE(got, std::string_view(line).substr(col, 20));
+    }
+    QCOMPARE(page->Row(1, 700000, 5), std::string_view()); // the final form feed is not shown
+    QVERIFY(document->HasTextAt(record.endOffset));
+}
+
+void TestSpoolDocument::textEndsAtItsFirstNul()
+{
+    // 64 MB after the NUL: none of it is read.
+    std::string bytes = "first\r\nsec";
+    bytes.push_back('\0');
+    bytes += "ond\r\nthird";
+    bytes.resize(64 << 20, 'x');
+    auto source = std::make_unique<TCountingSource>(bytes);
+    auto* counter = source.get();
+    TSpoolDocument document(std::move(source), TStringList(), 0, bytes.size());
+    document.StartIndexing();
+    document.WaitForIndex();
+    QCOMPARE(document.LineCount(), std::uint64_t{2});
+    QCOMPARE(document.Line(1), std::string("sec"));
+    QVERIFY2(counter->farthest <= TSpoolDocument::kPiece, std::to_string(counter->farthest.load()).c_str());
+}
+
+void TestSpoolDocument::fileThatChanges_data()
+{
+    QTest::addColumn<int>("newSize"); // -1: rewritten in place, same size
+    QTest::newRow("shrinks") << 100;
+    QTest::newRow("grows") << 200000;
+    QTest::newRow("rewritten in place") << -1;
+}
+
+void TestSpoolDocument::fileThatChanges()
+{
+    QFETCH(int, newSize);
+    std::string text;
+    for (int page = 0; page < 200; ++page)
+        text += "line of page " + std::to_string(page) + "\r\nmore\f\r\n";
+    const QString path = m_dir.filePath(QStringLiteral("changing.txt"));
+    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
+    auto document = ReadTextFile(path.toStdString());
+    document->IndexNow();
+    TPageRecord record;
+    QVERIFY(document->PageNow(150, record));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (newSize >= 0) {
+        QVERIFY(file.resize(newSize));
+    } else {
+        file.seek(static_cast<qint64>(record.offset));
+        file.write("\n\n\n\n");
+    }
+    file.close();
+    // The modification time may not have moved on a coarse clock: the
+    // structure of the page gives the change away all the same.
+    QVERIFY_THROWS_EXCEPTION(ESpoolChanged, document->OpenPage(record)->Row(0, 0, 10));
+    try {
+        document->OpenPage(record)->Row(0, 0, 10);
+    } catch (const ESpoolChanged& e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("è cambiato da quando è stato aperto")));
+        QVERIFY(QString::fromUtf8(e.what()).contains(path));
+    }
+}
+
+void TestSpoolDocument::renamedOverStillShowsWhatWasRead()
+{
+    const QString path = m_dir.filePath(QStringLiteral("renamed.txt"));
+    WriteBytes(path, "H=1\r\nold a\fold b\f\r\nold c\r\n");
+    auto document = ReadTextFile(path.toStdString());
+    const QString other = m_dir.filePath(QStringLiteral("other.txt"));
+    WriteBytes(other, "H=2\r\nnew\r\n");
+    QVERIFY(::rename(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0);
+    document->IndexNow();
+    TPageRecord record;
+    QVERIFY(document->PageNow(2, record));
+    QCOMPARE(document->OpenPage(record)->Row(0, 0, 10), std::string_view("old c"));
+}
+
+void TestSpoolDocument::cancelledWorkerLeavesNothingRunning()
+{
+    const std::string text = RandomText(3, 8 << 20);
+    for (int i = 0; i < 5; ++i) {
+        auto document = Open(text);
+        std::atomic<int> calls{0};
+        document->StartIndexing([&calls] { ++calls; });
+        document.reset(); // joins the worker: no call may come after this
+        const int after = calls;
+        QTest::qWait(20);
+        QCOMPARE(calls.load(), after);
+    }
+}
+
+void TestSpoolDocument::pageOneNeedsOnlyItsOwnBytes()
+{
+    std::string bytes = "page one\f\r\nrest\r\n";
+    bytes.resize(32 << 20, 'y');
+    auto source = std::make_unique<TCountingSource>(bytes);
+    auto* counter = source.get();
+    TSpoolDocument document(std::move(source), TStringList(), 0, bytes.size());
+    document.ScanFirstPage();
+    TPageRecord record;
+    std::uint64_t before = 0;
+    QCOMPARE(document.FindPage(1, record, before), TSpoolDocument::TLookup::Found);
+    QCOMPARE(record.lineCount, std::uint64_t{1});
+    QVERIFY(document.HasTextAt(record.endOffset));
+    QVERIFY(counter->farthest <= TSpoolDocument::kPiece);
+    QCOMPARE(document.FindPage(3, record, before), TSpoolDocument::TLookup::NotYet);
+}
+
+QTEST_GUILESS_MAIN(TestSpoolDocument)
+#include "tst_spooldocument.moc"
