@@ -16,6 +16,27 @@ constexpr std::uint64_t kRecordSpacing = 64 * 1024;
 // How many opened pages are kept for a turn back.
 constexpr std::size_t kRecentPages = 4;
 
+// The inventory of a list of lines, counted line by line.
+TByteInventory ListInventory(const TStringList& lines)
+{
+    TByteInventory inventory;
+    std::uint64_t page = 1;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string_view line = lines[i];
+        const bool endsPage = !line.empty() && line.back() == '\f';
+        if (endsPage)
+            line.remove_suffix(1);
+        for (const char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!inventory.count[b]++)
+                inventory.firstPage[b] = page;
+        }
+        if (endsPage)
+            ++page;
+    }
+    return inventory;
+}
+
 } // namespace
 
 TSpoolDocument::TSpoolDocument(std::unique_ptr<TByteSource> source, TStringList header, std::uint64_t textStart,
@@ -58,6 +79,7 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
             page.lineCount = 0;
         }
     }
+    document->m_inventory = ListInventory(lines);
     document->m_progress.pages = document->m_records.size();
     document->m_progress.lines = count;
     document->m_progress.complete = true;
@@ -69,6 +91,9 @@ const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 void TSpoolDocument::OnPage(const TPageRecord& page)
 {
     // Called by the scanner, on the scanning thread.
+    m_pieceEnds.push_back(page.endOffset);
+    if (page.endsWithFormFeed)
+        m_counter.FinalFormFeed();
     if (page.number != 1 && page.endOffset - m_lastRecordEnd < kRecordSpacing)
         return;
     m_lastRecordEnd = page.endOffset;
@@ -85,6 +110,9 @@ bool TSpoolDocument::ScanPiece()
     const std::uint64_t left = m_textLimit - m_scanPos;
     bool more = left > 0;
     bool changed = false;
+    m_pieceEnds.clear();
+    const std::uint64_t pieceStart = m_scanPos;
+    const std::uint64_t pieceFirstPage = m_scanner->PagesDone() + 1;
     if (more) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
         std::size_t got = 0;
@@ -100,7 +128,15 @@ bool TSpoolDocument::ScanPiece()
     }
     if (!more)
         m_scanner->Finish(m_scanPos);
+    // The piece is counted while it is still in the cache; bytes past the
+    // end of the text (a NUL) are not.
+    const std::uint64_t textEnd = m_scanner->Ended() ? std::min(m_scanner->TextEnd(), m_scanPos) : m_scanPos;
+    m_counter.Add({m_piece.get(), static_cast<std::size_t>(textEnd - pieceStart), pieceStart, pieceFirstPage,
+                   &m_pieceEnds});
+    if (!more)
+        m_counter.End();
     const std::lock_guard lock(m_mutex);
+    m_counter.CopyTo(m_inventory);
     m_progress.bytesScanned = (m_scanner->Ended() ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner->PagesDone();
     m_progress.lines = m_scanner->LinesDone();
@@ -205,6 +241,14 @@ std::uint64_t TSpoolDocument::LineCount() const
 {
     WaitForIndex();
     return Progress().lines;
+}
+
+TByteInventory TSpoolDocument::Inventory() const
+{
+    const std::lock_guard lock(m_mutex);
+    TByteInventory inventory = m_inventory;
+    inventory.complete = m_progress.complete;
+    return inventory;
 }
 
 bool TSpoolDocument::FindFromRecords(std::uint64_t N, std::uint64_t line, TPageRecord& page) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byteinventory.h"
 #include "pagerecord.h"
 #include "stringlist.h"
 
@@ -75,6 +76,9 @@ public:
     void WaitForIndex() const;
     std::uint64_t PageCount() const;
     std::uint64_t LineCount() const;
+    // How often each byte shows and on which page first, counted by the
+    // same scan as the index: complete once the index is.
+    TByteInventory Inventory() const;
 
     enum class TLookup { Found, NotYet, Beyond };
     // Page N (from 1). Found: `page` is filled. Beyond: the text has fewer
@@ -120,11 +124,14 @@ private:
     std::uint64_t m_scanPos;
     std::unique_ptr<char[]> m_piece;
     std::uint64_t m_lastRecordEnd = 0;
+    TInventoryCounter m_counter;
+    std::vector<std::uint64_t> m_pieceEnds; // of the pages ended in the piece being scanned
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_progressed;
     std::vector<std::shared_ptr<const TPageRecord>> m_records; // by page number
     TProgress m_progress;
+    TByteInventory m_inventory;
     std::uint64_t m_linesBeforeCurrent = 0; // of the page being scanned
     std::uint64_t m_textEnd = 0;            // once complete
     std::function<void()> m_onProgress;
