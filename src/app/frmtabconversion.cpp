@@ -7,6 +7,7 @@
 #include "progresspump.h"
 #include "reloadquestion.h"
 #include "spoolloading.h"
+#include "spoolreaders.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "bytesource.h"
@@ -16,28 +17,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 TFrmTabConversion* FrmTabConversion = nullptr;
-
-namespace {
-
-// The text from the last "." to the end when that "." lies in the file's
-// name, letters a to z made capitals; otherwise empty.
-QString UpperCaseExtension(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < path.lastIndexOf(u'/'))
-        return {};
-    QString extension = path.mid(dot);
-    for (QChar& c : extension) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return extension;
-}
-
-} // namespace
 
 TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
 {
@@ -105,7 +88,7 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
         return;
     const auto before = SGSpool->Document();
     try {
-        if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+        if (IsSpoolContainerName(QFile::encodeName(path).toStdString()))
             LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
         else
             LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
