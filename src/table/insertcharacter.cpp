@@ -7,12 +7,19 @@
 
 #include <QPointer>
 
-void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText)
+void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, const TCodePage& codePage)
 {
     if (selectedText.empty()) {
         ShowWarningBox(QStringLiteral("Selezionare un carattere valido."));
         return;
     }
+    InsertCharactersIntoTable(owner, selectedText.substr(0, 1), codePage);
+}
+
+void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage)
+{
+    if (bytes.empty())
+        return;
     // Freed on every path; the owner may already have freed it while it ran.
     struct TDialogHolder {
         QPointer<TFrmTab> dialog;
@@ -20,7 +27,9 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText)
     } holder{new TFrmTab(owner)};
     TFrmTab& dialog = *holder.dialog;
 
+    dialog.ValueListEditor1->Model()->SetKeyCodePage(&codePage);
     dialog.ValueListEditor1->SetStrings(ReadConversionTable(ConversionTablePath()));
-    dialog.ValueListEditor1->AppendLine(selectedText.substr(0, 1) + "=");
+    for (const char byte : bytes)
+        dialog.ValueListEditor1->AppendLine(std::string(1, byte) + "=");
     dialog.exec();
 }

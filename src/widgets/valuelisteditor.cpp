@@ -1,5 +1,6 @@
 #include "valuelisteditor.h"
 
+#include "codepage.h"
 #include "cp1252.h"
 #include "errorbox.h"
 #include "errors.h"
@@ -105,7 +106,20 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_lines.Count())
         return QString();
     const auto [key, value] = Split(index.row());
+    if (index.column() == 0 && m_keyCodePage) {
+        QString shown;
+        for (const char c : key)
+            shown += m_keyCodePage->Symbol(static_cast<unsigned char>(c));
+        return shown;
+    }
     return Cp1252ToString(index.column() == 0 ? key : value);
+}
+
+void TKeyValueModel::SetKeyCodePage(const TCodePage* codePage)
+{
+    m_keyCodePage = codePage;
+    if (m_lines.Count() > 0)
+        emit dataChanged(index(0, 0), index(m_lines.Count() - 1, 0));
 }
 
 bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)

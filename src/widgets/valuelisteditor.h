@@ -10,6 +10,7 @@
 
 class QKeyEvent;
 class QMenu;
+class TCodePage;
 
 // The two columns of a key/value list over a string list: row r shows line r
 // split at its first "=", the key before it (empty without one) and the value
@@ -32,6 +33,9 @@ public:
     // A line beginning with "==" is the entry of the "=" key itself: key "=",
     // value after the second "=".
     void SetEqualsSignKey(bool on);
+    // The key column shows its bytes as cells of that code page show them
+    // (control pictures included); by default it shows code page 1252.
+    void SetKeyCodePage(const TCodePage* codePage);
     // The key and the value of line `index`, by the rules above.
     std::pair<std::string_view, std::string_view> Split(int index) const;
     // A line whose key and value are both empty.
@@ -56,6 +60,7 @@ private:
     QString m_titles[2];
     bool m_editable = false;
     bool m_equalsSignKey = false;
+    const TCodePage* m_keyCodePage = nullptr;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the
