@@ -11,6 +11,8 @@
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "bytesource.h"
+#include "conversiontable.h"
+#include "tablewatcher.h"
 #include "stringlist.h"
 #include "valuelisteditor.h"
 
@@ -68,6 +70,7 @@ void TFrmTabConversion::ConnectHandlers()
     SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
     SGSpool->SetOnFileChanged([this](TSpoolGrid*) { Guarded([this] { OfferReload(); }); });
     connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
+    ConnectCoverage();
 }
 
 void TFrmTabConversion::FormCreate()
@@ -79,6 +82,7 @@ void TFrmTabConversion::FormCreate()
     QDir().mkdir(folder + QStringLiteral("MSpool"));
     QDir().mkdir(folder + QStringLiteral("Modelli"));
     SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+    TableWatcher->SetPath(ConversionTablePath());
 }
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)

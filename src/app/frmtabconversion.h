@@ -3,20 +3,28 @@
 #include "requestqueue.h"
 
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
 class QToolButton;
+class TCharactersPanel;
+class TCodePage;
+class TCodePageChoice;
 class TFileListBox;
+class TPagePreview;
 class TProgressPump;
 class TSpoolGrid;
 class TSplitter;
+class TSpoolDocument;
 class TElidedLabel;
+class TTableWatcher;
 class TValueListEditor;
 
 // The program's main window: the list of the spool files in MSpool, the
@@ -52,6 +60,17 @@ public:
     QAction* ConvertiCarattere1 = nullptr;
     // The status line below the tabs: the application folder in use.
     TElidedLabel* LblFolder = nullptr;
+    // The table's coverage: marks in the grid, the page as it will come
+    // out in place of the grid, the display code page (on the " Spool"
+    // strip), and the "Caratteri" panel below the grid.
+    QCheckBox* ChkEvidenzia = nullptr;
+    QCheckBox* ChkAnteprima = nullptr;
+    TCodePageChoice* CbCodePage = nullptr;
+    TPagePreview* MemAnteprima = nullptr;
+    TSplitter* Splitter4 = nullptr;
+    TCharactersPanel* PnlCaratteri = nullptr;
+    // CvTable as the file holds it now.
+    TTableWatcher* TableWatcher = nullptr;
 
     // Handlers. Page clicks and file choices reach them through the request
     // queue, so that none runs inside a page build.
@@ -63,6 +82,21 @@ public:
     void SGSpoolProgressEvent(TSpoolGrid* Sender);
     void SGSpoolProgressEnd(TSpoolGrid* Sender);
     void ConvertiCarattere1Click();
+    void PnlCaratteriByteChosen(unsigned char byte);
+    void PnlCaratteriInsertRequested(const std::string& bytes);
+    void ChkEvidenziaClick();
+    void ChkAnteprimaClick();
+    void CbCodePageChange(const TCodePage& codePage);
+    void TableWatcherChange();
+    void SGSpoolPageShown();
+    void IndexProgress();
+
+    // Shows the first page that holds `byte`, through ShowPage as an arrow
+    // does, and frames the byte's first cell there.
+    void GoToFirstOccurrence(unsigned char byte);
+    // The code page the spool's bytes are shown in.
+    const TCodePage& DisplayCodePage() const;
+    void SetDisplayCodePage(const TCodePage& codePage);
 
     // The readers as the window calls them.
     void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
@@ -97,10 +131,17 @@ private:
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
     void StartIndexing();
+    // The table's coverage shown again: panel, marks and preview.
+    void ConnectCoverage();
+    void ShowInventory();
+    void ShowMarks();
+    void ShowPreview();
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
     QString m_shownPath;
+    // The document whose figures the panel shows.
+    std::weak_ptr<const TSpoolDocument> m_inventoryDocument;
 };
 
 // The program's one main window, set by the program entry.

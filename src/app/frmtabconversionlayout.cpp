@@ -1,6 +1,10 @@
 #include "frmtabconversion.h"
 
 #include "arrowpictures.h"
+#include "characterspanel.h"
+#include "codepagechoice.h"
+#include "pagepreview.h"
+#include "tablewatcher.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "spoolgrid.h"
@@ -8,6 +12,7 @@
 #include "valuelisteditor.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -189,6 +194,37 @@ void TFrmTabConversion::BuildControls()
     SGSpool->SetReadOnly(false);
     panel5->addWidget(SGSpool, 1);
 
+    // The page as it will come out, in place of the grid while "Anteprima" is on.
+    MemAnteprima = Named(new TPagePreview(Panel5), "MemAnteprima");
+    MemAnteprima->setFont(CourierNew());
+    MemAnteprima->hide();
+    panel5->addWidget(MemAnteprima, 1);
+
+    // Right of the page buttons: how the grid shows the bytes. The strip
+    // asks for no more room than it had, so the window's minimum is kept.
+    auto* view = Docked(QBoxLayout::LeftToRight, Panel6);
+    view->setSizeConstraint(QLayout::SetNoConstraint);
+    view->setContentsMargins(Px(244), 0, Px(4), 0);
+    view->setSpacing(Px(8));
+    view->addStretch(1);
+    ChkEvidenzia = Named(new QCheckBox(QStringLiteral("Evidenzia"), Panel6), "ChkEvidenzia");
+    ChkEvidenzia->setFont(WindowFont());
+    ChkEvidenzia->setChecked(true);
+    ChkEvidenzia->setToolTip(QStringLiteral("In verde chiaro i caratteri che CvTable converte, in arancio chiaro "
+                                            "quelli fuori da 0x20-0x7E che non converte ancora"));
+    view->addWidget(ChkEvidenzia);
+    ChkAnteprima = Named(new QCheckBox(QStringLiteral("Anteprima"), Panel6), "ChkAnteprima");
+    ChkAnteprima->setFont(WindowFont());
+    ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
+    view->addWidget(ChkAnteprima);
+    CbCodePage = Named(new TCodePageChoice(Panel6), "CbCodePage");
+    CbCodePage->setFont(WindowFont());
+    // Like the page buttons, the strip's controls are worked with the mouse.
+    ChkEvidenzia->setFocusPolicy(Qt::NoFocus);
+    ChkAnteprima->setFocusPolicy(Qt::NoFocus);
+    CbCodePage->setFocusPolicy(Qt::NoFocus);
+    view->addWidget(CbCodePage);
+
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
@@ -198,6 +234,17 @@ void TFrmTabConversion::BuildControls()
     Panel5->installEventFilter(this);
     PlaceProgressBar();
 
+    // Below the grid: every character of the spool and what the table makes of it.
+    Splitter4 = Named(new TSplitter(TSplitter::TAlign::Bottom, Panel2), "Splitter4");
+    Splitter4->setFixedHeight(Px(4));
+    panel2->addWidget(Splitter4);
+    PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
+    PnlCaratteri->setFixedHeight(Px(150));
+    Splitter4->SetControl(PnlCaratteri);
+    panel2->addWidget(PnlCaratteri);
+
+    TableWatcher = Named(new TTableWatcher(this), "TableWatcher");
+
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     ConvertiCarattere1 = Named(PopupMenu1->addAction(QStringLiteral("Inserisci carattere nella Tabella di conversione")),
                                "ConvertiCarattere1");
@@ -205,6 +252,8 @@ void TFrmTabConversion::BuildControls()
 
     setTabOrder(SpoolList, vlsSpool);
     setTabOrder(vlsSpool, SGSpool);
+    setTabOrder(SGSpool, MemAnteprima);
+    setTabOrder(MemAnteprima, PnlCaratteri->GrdCaratteri);
     SpoolList->setFocus();
 }
 
