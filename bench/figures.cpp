@@ -52,6 +52,16 @@ public:
         Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
     }
 
+    // A figure against another figure of the same run, `limit` times it at most.
+    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto base = MedianMs(m_medians, baseline);
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
+            "<= " + Format("%g", limit) + " x the index alone" + (base ? " (" + Ratio(ms, base) + ")" : ""),
+            ms && base ? Verdict(*ms <= limit * *base) : "");
+    }
+
     void Paint(const char* label, double limitMs)
     {
         const auto ms = MedianMs(m_medians, BenchName::Paint);
@@ -152,6 +162,9 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
+    table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
+    table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
+    table.Figure("spooltab --inventory big.txt, whole process", BenchName::InventoryProcess, "big.txt", 2);
     table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
     table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());

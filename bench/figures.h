@@ -19,6 +19,9 @@ inline const std::string PageTurnMiddle = "pageturn/big.txt/middle";
 inline const std::string PageTurnSecond = "pageturn/big.txt/2";
 inline const std::string Paint = "paint/1920x1080";
 inline const std::string PeakMemory = "memory/big.txt/last";
+inline const std::string IndexAlone = "scan/big.txt/index";
+inline const std::string Inventory = "scan/big.txt/index+inventory";
+inline const std::string InventoryProcess = "process/big.txt/--inventory";
 } // namespace BenchName
 
 // The counter that the memory benchmark reports, in bytes.

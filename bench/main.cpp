@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         RegisterLoadBenchmarks(spools, window);
         RegisterPaintBenchmark();
         RegisterPeakMemoryBenchmark(spools);
+        RegisterInventoryBenchmarks(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);

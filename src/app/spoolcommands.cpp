@@ -37,7 +37,9 @@ TByteInventory InventoryOf(const std::string& path)
     const auto document = ReadSpool(path);
     if (!document)
         return {}; // a ".txt" without lines: no text
-    document->IndexNow();
+    // Counted beside the scan, as in the window.
+    document->StartIndexing();
+    document->WaitForIndex();
     if (document->Progress().changed)
         throw ESpoolChanged(path);
     return document->Inventory();
@@ -118,7 +120,8 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
         }
         WritePage(*document, record, table, buffer, out);
     } else if (document) {
-        // Pages are written as the index finds them.
+        // Pages are written as the index finds them; no byte is counted.
+        document->SkipInventory();
         document->StartIndexing();
         for (std::uint64_t n = 1; document->PageNow(n, record); ++n)
             WritePage(*document, record, table, buffer, out);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What a spool text holds, byte by byte: how many times each byte shows in
@@ -25,19 +26,24 @@ struct TByteInventory {
 class TInventoryCounter {
 public:
     // A piece of the text: its bytes up to the end of the text at most, the
-    // page its first byte lies on, and the ends of the pages that ended
-    // while the scan went through it, in order.
+    // page its first byte lies on, the ends of the pages that ended while
+    // the scan went through it, in order, and how many of those pages ended
+    // with a form feed (which is not shown).
     struct TPiece {
         const char* bytes = nullptr;
         std::size_t count = 0;
         std::uint64_t offset = 0;
         std::uint64_t firstPage = 1;
         const std::vector<std::uint64_t>* pageEnds = nullptr;
+        std::uint64_t finalFormFeeds = 0;
     };
 
+    TInventoryCounter();
+    ~TInventoryCounter();
+    TInventoryCounter(const TInventoryCounter&) = delete;
+    TInventoryCounter& operator=(const TInventoryCounter&) = delete;
+
     void Add(const TPiece& piece);
-    // A page ended with a form feed; that form feed is not shown.
-    void FinalFormFeed() { ++m_finalFormFeeds; }
     // The text has ended.
     void End();
 
@@ -47,10 +53,22 @@ public:
 private:
     // The page of the byte at `offset` of `piece`.
     static std::uint64_t PageAt(const TPiece& piece, std::uint64_t offset);
+    void NoteFirstPages(const TPiece& piece);
     void FindFirstFormFeed(const TPiece& piece);
+    // Adds the pair tables to the totals and empties them, before any of
+    // their counters could overflow.
+    void Fold();
 
+    // Bytes are counted two at a time, each pair of neighbours in one of
+    // two tables of 65536 counters (half the work of counting them one at
+    // a time); the totals per byte are folded out of them when asked for.
+    struct TPairTables;
+    std::unique_ptr<TPairTables> m_pairs;
+    std::uint64_t m_sinceFold = 0;
     std::array<std::uint64_t, 256> m_count{};
     std::array<std::uint64_t, 256> m_firstPage{};
+    // Bytes whose first page is known, and bytes that need none (line ends).
+    std::array<bool, 256> m_placed{};
     std::uint64_t m_finalFormFeeds = 0;
     // A form feed was the last byte of the previous piece: whether it ends
     // its line is for the next byte to say. Its page, or 0.

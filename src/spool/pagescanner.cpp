@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-std::size_t FindLineStop(const char* bytes, std::size_t count)
+namespace {
+
+std::size_t FindLineStopSse2(const char* bytes, std::size_t count)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -35,6 +39,47 @@ std::size_t FindLineStop(const char* bytes, std::size_t count)
     }
     return count;
 }
+
+#if defined(__x86_64__)
+// 64 bytes at a time where the processor has AVX2 (nearly every one in use).
+__attribute__((target("avx2"))) std::size_t FindLineStopAvx2(const char* bytes, std::size_t count)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+        const __m256i sa = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf)),
+                                           _mm256_cmpeq_epi8(a, zero));
+        const __m256i sb = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf)),
+                                           _mm256_cmpeq_epi8(b, zero));
+        const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(sa)) |
+                                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(sb))) << 32;
+        if (mask)
+            return i + static_cast<std::size_t>(__builtin_ctzll(mask));
+    }
+    return i + FindLineStopSse2(bytes + i, count - i);
+}
+#endif
+
+using TFindLineStop = std::size_t (*)(const char*, std::size_t);
+
+TFindLineStop ChooseFindLineStop()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return FindLineStopAvx2;
+#endif
+    return FindLineStopSse2;
+}
+
+const TFindLineStop kFindLineStop = ChooseFindLineStop();
+
+} // namespace
+
+std::size_t FindLineStop(const char* bytes, std::size_t count) { return kFindLineStop(bytes, count); }
 
 TPageScanner::TPageScanner(std::uint64_t offset, TPageSink onPage) : m_onPage(std::move(onPage))
 {

@@ -3,6 +3,7 @@
 #include "bytesource.h"
 #include "errors.h"
 #include "pagescanner.h"
+#include "piececounting.h"
 #include "spoolpage.h"
 
 #include <algorithm>
@@ -91,9 +92,9 @@ const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 void TSpoolDocument::OnPage(const TPageRecord& page)
 {
     // Called by the scanner, on the scanning thread.
-    m_pieceEnds.push_back(page.endOffset);
+    m_piece.ends->push_back(page.endOffset);
     if (page.endsWithFormFeed)
-        m_counter.FinalFormFeed();
+        ++m_piece.finalFormFeeds;
     if (page.number != 1 && page.endOffset - m_lastRecordEnd < kRecordSpacing)
         return;
     m_lastRecordEnd = page.endOffset;
@@ -105,25 +106,31 @@ void TSpoolDocument::OnPage(const TPageRecord& page)
 
 bool TSpoolDocument::ScanPiece()
 {
-    if (!m_piece)
-        m_piece = std::make_unique<char[]>(kPiece);
+    // Counted on the counting thread, the piece goes into one of its buffers.
+    TPieceCounting::TSlot* slot = m_counting ? &m_counting->Acquire() : nullptr;
+    if (!slot && !m_ownPiece)
+        m_ownPiece = std::make_unique<char[]>(kPiece);
+    char* buffer = slot ? slot->bytes.get() : m_ownPiece.get();
+    m_piece.ends = slot ? &slot->pageEnds : &m_ownEnds;
+    m_piece.ends->clear();
+    m_piece.finalFormFeeds = 0;
+
     const std::uint64_t left = m_textLimit - m_scanPos;
     bool more = left > 0;
     bool changed = false;
-    m_pieceEnds.clear();
     const std::uint64_t pieceStart = m_scanPos;
     const std::uint64_t pieceFirstPage = m_scanner->PagesDone() + 1;
     if (more) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
         std::size_t got = 0;
         try {
-            got = m_source->ReadAt(m_scanPos, m_piece.get(), want);
+            got = m_source->ReadAt(m_scanPos, buffer, want);
         } catch (const ESpoolChanged&) {
             changed = true;
         }
         if (got < want)
             changed = true; // the file is shorter than when it was opened
-        more = m_scanner->Feed(m_piece.get(), got, m_scanPos) && !changed;
+        more = m_scanner->Feed(buffer, got, m_scanPos) && !changed;
         m_scanPos += got;
     }
     if (!more)
@@ -131,12 +138,19 @@ bool TSpoolDocument::ScanPiece()
     // The piece is counted while it is still in the cache; bytes past the
     // end of the text (a NUL) are not.
     const std::uint64_t textEnd = m_scanner->Ended() ? std::min(m_scanner->TextEnd(), m_scanPos) : m_scanPos;
-    m_counter.Add({m_piece.get(), static_cast<std::size_t>(textEnd - pieceStart), pieceStart, pieceFirstPage,
-                   &m_pieceEnds});
-    if (!more)
-        m_counter.End();
+    const TInventoryCounter::TPiece piece{buffer, static_cast<std::size_t>(textEnd - pieceStart), pieceStart,
+                                          pieceFirstPage, m_piece.ends, m_piece.finalFormFeeds};
+    if (slot) {
+        slot->piece = piece;
+        slot->last = !more;
+        m_counting->Submit(*slot);
+    } else if (m_countBytes) {
+        m_counter.Add(piece);
+        if (!more)
+            m_counter.End();
+        PublishInventory(!more);
+    }
     const std::lock_guard lock(m_mutex);
-    m_counter.CopyTo(m_inventory);
     m_progress.bytesScanned = (m_scanner->Ended() ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner->PagesDone();
     m_progress.lines = m_scanner->LinesDone();
@@ -144,16 +158,32 @@ bool TSpoolDocument::ScanPiece()
     m_progress.changed = m_progress.changed || changed;
     if (!more) {
         m_textEnd = m_scanner->TextEnd();
-        m_progress.complete = true;
-        m_piece.reset();
+        // Counted elsewhere, the text is complete once the count is (Run).
+        m_progress.complete = !slot;
+        m_ownPiece.reset();
     }
     return more;
+}
+
+void TSpoolDocument::PublishInventory(bool now)
+{
+    // Adding up the counters takes a while: not after every piece.
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - m_published < std::chrono::milliseconds(50))
+        return;
+    m_published = time;
+    TByteInventory inventory;
+    m_counter.CopyTo(inventory);
+    const std::lock_guard lock(m_mutex);
+    m_inventory = inventory;
 }
 
 void TSpoolDocument::ScanFirstPage()
 {
     while (!Progress().complete && m_scanner->PagesDone() == 0 && ScanPiece()) {
     }
+    if (m_countBytes)
+        PublishInventory(true);
     m_progressed.notify_all();
 }
 
@@ -169,6 +199,8 @@ void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
     if (m_worker.joinable() || Progress().complete)
         return;
     m_onProgress = std::move(onProgress);
+    if (m_countBytes)
+        m_counting = std::make_unique<TPieceCounting>(m_counter, kPiece, [this](bool last) { PublishInventory(last); });
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -180,12 +212,17 @@ void TSpoolDocument::Run()
     while (more && !m_cancel.load(std::memory_order_relaxed)) {
         more = ScanPiece();
         m_progressed.notify_all();
-        if (m_onProgress && (!more || TClock::now() - reported > std::chrono::milliseconds(50))) {
+        if (more && m_onProgress && TClock::now() - reported > std::chrono::milliseconds(50)) {
             reported = TClock::now();
             m_onProgress();
         }
     }
     if (!more) {
+        if (m_counting) {
+            m_counting->Drain();
+            const std::lock_guard lock(m_mutex);
+            m_progress.complete = true;
+        }
         // Bytes rewritten in place during the scan leave the size alone but
         // not the modification time.
         try {
@@ -196,6 +233,8 @@ void TSpoolDocument::Run()
         }
     }
     m_progressed.notify_all();
+    if (!more && m_onProgress)
+        m_onProgress();
 }
 
 void TSpoolDocument::Cancel()
@@ -203,6 +242,8 @@ void TSpoolDocument::Cancel()
     m_cancel = true;
     if (m_worker.joinable())
         m_worker.join();
+    // What was handed over is counted before the counting thread goes.
+    m_counting.reset();
 }
 
 TSpoolDocument::TProgress TSpoolDocument::Progress() const
@@ -247,7 +288,7 @@ TByteInventory TSpoolDocument::Inventory() const
 {
     const std::lock_guard lock(m_mutex);
     TByteInventory inventory = m_inventory;
-    inventory.complete = m_progress.complete;
+    inventory.complete = m_progress.complete && m_countBytes;
     return inventory;
 }
 

@@ -18,6 +18,7 @@
 
 class TByteSource;
 class TPageScanner;
+class TPieceCounting;
 class TSpoolPage;
 
 // A spool: its header items, and its text as lines grouped in pages, read
@@ -53,6 +54,9 @@ public:
 
     // Scans until page 1 has ended (or the text has).
     void ScanFirstPage();
+    // The rest of the scan counts no bytes: for a caller that needs the
+    // pages only. The inventory then stays as far as it got.
+    void SkipInventory() { m_countBytes = false; }
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete.
     void StartIndexing(std::function<void()> onProgress = {});
@@ -103,8 +107,12 @@ public:
 
 private:
     void OnPage(const TPageRecord& page);
-    // Reads and scans the next piece; false once the text has ended.
+    // Reads and scans the next piece, and counts it or hands it over to be
+    // counted; false once the text has ended.
     bool ScanPiece();
+    // The counts so far become what Inventory gives, at once or, when
+    // `now` is false, if they were not given out a moment ago.
+    void PublishInventory(bool now);
     void Publish();
     void Run();
     // The page holding line `line`, or page N, found by scanning forward
@@ -122,10 +130,19 @@ private:
     // then the worker).
     std::unique_ptr<TPageScanner> m_scanner;
     std::uint64_t m_scanPos;
-    std::unique_ptr<char[]> m_piece;
+    std::unique_ptr<char[]> m_ownPiece; // when the piece is counted here
+    std::vector<std::uint64_t> m_ownEnds;
+    struct {
+        std::vector<std::uint64_t>* ends = nullptr; // of the pages ended in the piece being scanned
+        std::uint64_t finalFormFeeds = 0;           // how many of them with a form feed
+    } m_piece;
     std::uint64_t m_lastRecordEnd = 0;
+    // The bytes are counted by whoever scans, or, while the worker scans,
+    // on the counting thread; the counter is then that thread's.
     TInventoryCounter m_counter;
-    std::vector<std::uint64_t> m_pieceEnds; // of the pages ended in the piece being scanned
+    bool m_countBytes = true;
+    std::unique_ptr<TPieceCounting> m_counting;
+    std::chrono::steady_clock::time_point m_published;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_progressed;

@@ -12,6 +12,7 @@
 #include "../testbytes.h"
 
 #include <QDir>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,6 +120,7 @@ private slots:
     void textsMatchTheReference_data();
     void textsMatchTheReference();
     void workerCountsAsTheScanHere();
+    void cancelledAtAnyMomentThenFinishedHere();
     void listOfLines();
     void incompleteUntilTheIndexIs();
 
@@ -175,6 +177,15 @@ void TestByteInventory::textsMatchTheReference_data()
         << QByteArray::fromStdString(std::string(piece - 2, 'a') + "\f\r\nz\r\n");
     QTest::newRow("a byte first seen pieces later, on a later page")
         << QByteArray::fromStdString(std::string(piece * 2, 'a') + "\f\r\nb\f\r\n\xC9\r\n");
+    // A byte first seen pieces later, alone among bytes placed long before,
+    // with the byte that differs from it in the top bit placed too.
+    std::string twins = "I\xC9\xCA\r\n";
+    while (twins.size() < 2 * piece)
+        twins += "I\xC9";
+    QTest::newRow("a byte first seen alone among known bytes, pieces later")
+        << QByteArray::fromStdString(twins + "J" + std::string(1000, 'I') + "\r\n");
+    QTest::newRow("a form feed inside a long line, none ending one")
+        << QByteArray::fromStdString(std::string(100, 'x') + "\fy" + std::string(100, 'z') + "\r\n");
     QTest::newRow("random, several pieces") << QByteArray::fromStdString(RandomText(11, 3 * piece + 17));
     QTest::newRow("random, other seed") << QByteArray::fromStdString(RandomText(12, 2 * piece));
 }
@@ -202,6 +213,25 @@ void TestByteInventory::workerCountsAsTheScanHere()
     QVERIFY(got.complete);
     const QString differences = Differences(got, ReferenceInventory(text));
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
+}
+
+void TestByteInventory::cancelledAtAnyMomentThenFinishedHere()
+{
+    // Whatever was handed over to be counted is counted; the rest is
+    // counted here, in order.
+    const std::string text = RandomText(9, 8 * TSpoolDocument::kPiece);
+    const TByteInventory expected = ReferenceInventory(text);
+    for (const int waitMs : {0, 1, 3, 10}) {
+        auto document = OpenText(text);
+        document->StartIndexing();
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        document->Cancel();
+        document->IndexNow();
+        const TByteInventory got = document->Inventory();
+        QVERIFY(got.complete);
+        const QString differences = Differences(got, expected);
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("after %1 ms: ").arg(waitMs) + differences));
+    }
 }
 
 void TestByteInventory::listOfLines()
