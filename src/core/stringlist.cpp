@@ -1,6 +1,7 @@
 #include "stringlist.h"
 
 #include "errors.h"
+#include "filesaver.h"
 #include "lockedfile.h"
 
 #include <algorithm>
