@@ -1,5 +1,6 @@
 #include "frmtab.h"
 
+#include "conflictbox.h"
 #include "conversiontable.h"
 #include "errorbox.h"
 #include "valuelisteditor.h"
@@ -77,10 +78,20 @@ void TFrmTab::ConnectHandlers()
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
 }
 
+void TFrmTab::LoadTable(TStringList lines)
+{
+    m_loaded = lines;
+    ValueListEditor1->SetStrings(std::move(lines));
+}
+
 void TFrmTab::BtnSalvaClick()
 {
-    ValueListEditor1->Strings().SaveToFile(ConversionTablePath());
-    close();
+    const bool saved =
+        SaveConversionTable(ConversionTablePath(), m_loaded, ValueListEditor1->Strings(),
+                            ValueListEditor1->Model()->Origins(),
+                            [this](const TTableConflict& conflict) { return AskConflict(conflict, this); });
+    if (saved)
+        close();
 }
 
 void TFrmTab::Button1Click() { close(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stringlist.h"
+
 #include <QDialog>
 
 class QAction;
@@ -10,7 +12,8 @@ class TValueListEditor;
 
 // The editor dialog "Tabella" of the conversion table. The table lives in
 // ValueListEditor1's lines while the dialog is open; "Salva" writes it to
-// CvTable and closes, "Annulla" and the close box close without writing.
+// CvTable, merged with any change made to the file meanwhile, and closes;
+// "Annulla" and the close box close without writing.
 // Neither button is the default or the cancel button, so Escape does not
 // close the dialog.
 class TFrmTab : public QDialog {
@@ -28,7 +31,11 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* Elimina1 = nullptr;
 
-    // Saves the table; a failed save leaves the dialog open with its lines.
+    // The table as read from the file: what "Salva" compares the file with.
+    void LoadTable(TStringList lines);
+
+    // Saves the table; a failed or cancelled save leaves the dialog open
+    // with its lines.
     void BtnSalvaClick();
     void Button1Click();
     // Deletes the current row.
@@ -40,4 +47,6 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
+
+    TStringList m_loaded;
 };

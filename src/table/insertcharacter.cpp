@@ -20,7 +20,7 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText)
     } holder{new TFrmTab(owner)};
     TFrmTab& dialog = *holder.dialog;
 
-    dialog.ValueListEditor1->SetStrings(ReadConversionTable(ConversionTablePath()));
+    dialog.LoadTable(ReadConversionTable(ConversionTablePath()));
     dialog.ValueListEditor1->AppendLine(selectedText.substr(0, 1) + "=");
     dialog.exec();
 }

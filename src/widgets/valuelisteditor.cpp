@@ -13,18 +13,16 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
+#include <numeric>
+
 TKeyValueModel::TKeyValueModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TKeyValueModel::SetStrings(TStringList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
-    endResetModel();
-}
-
-void TKeyValueModel::Reload()
-{
-    beginResetModel();
+    m_origins.resize(static_cast<std::size_t>(m_lines.Count()));
+    std::iota(m_origins.begin(), m_origins.end(), 0);
     endResetModel();
 }
 
@@ -66,12 +64,14 @@ void TKeyValueModel::AppendLine(std::string_view line)
     // With no lines the model already shows its one empty row.
     if (m_lines.Count() == 0) {
         m_lines.Add(line);
+        m_origins.push_back(-1);
         RowChanged(0);
         return;
     }
     const int row = m_lines.Count();
     beginInsertRows({}, row, row);
     m_lines.Add(line);
+    m_origins.push_back(-1);
     endInsertRows();
 }
 
@@ -81,11 +81,13 @@ void TKeyValueModel::RemoveLine(int index)
         throw EListError(index);
     if (m_lines.Count() == 1) {
         m_lines.Delete(index);
+        m_origins.clear();
         RowChanged(0);
         return;
     }
     beginRemoveRows({}, index, index);
     m_lines.Delete(index);
+    m_origins.erase(m_origins.begin() + index);
     endRemoveRows();
 }
 
@@ -121,6 +123,7 @@ bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, in
         if (bytes->empty())
             return true;
         m_lines.Add("=" + *bytes);
+        m_origins.push_back(-1);
     } else {
         const auto [key, old] = Split(row);
         // An unchanged value leaves the line alone, even one without "=".

@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -21,10 +22,10 @@ public:
     explicit TKeyValueModel(QObject* parent = nullptr);
 
     const TStringList& Strings() const { return m_lines; }
-    TStringList& Strings() { return m_lines; }
     void SetStrings(TStringList lines);
-    // Call after changing the lines through Strings().
-    void Reload();
+    // For each line, the index of the line given to SetStrings that it
+    // comes from (edits keep it), or -1 for a line added since.
+    const std::vector<int>& Origins() const { return m_origins; }
     void SetTitles(const QString& key, const QString& value);
 
     // Values become editable: a new value makes the line key "=" value.
@@ -53,6 +54,7 @@ private:
     void RowChanged(int row);
 
     TStringList m_lines;
+    std::vector<int> m_origins;
     QString m_titles[2];
     bool m_editable = false;
     bool m_equalsSignKey = false;
