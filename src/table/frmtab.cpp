@@ -43,6 +43,7 @@ void TFrmTab::BuildControls()
     ValueListEditor1->SetTitleCaptions(QStringLiteral("Carattere"), QStringLiteral("Converti in..."));
     ValueListEditor1->SetShowTitles(true);
     ValueListEditor1->Model()->SetEqualsSignKey(true);
+    ValueListEditor1->Model()->SetMarkDuplicateKeys(true);
     ValueListEditor1->SetEditing(true);
     ValueListEditor1->SetColWidths(164, 183);
 
@@ -82,6 +83,15 @@ void TFrmTab::LoadTable(TStringList lines)
 {
     m_loaded = lines;
     ValueListEditor1->SetStrings(std::move(lines));
+}
+
+void TFrmTab::AppendEntry(std::string_view line)
+{
+    ValueListEditor1->AppendLine(line);
+    ValueListEditor1->PlaceCurrentRow(ValueListEditor1->model()->rowCount() - 1);
+    ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
+    // Typing goes to the new entry's value straight away.
+    ValueListEditor1->setFocus();
 }
 
 void TFrmTab::BtnSalvaClick()

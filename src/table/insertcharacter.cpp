@@ -2,7 +2,6 @@
 
 #include "conversiontable.h"
 #include "frmtab.h"
-#include "valuelisteditor.h"
 #include "warningbox.h"
 
 #include <QPointer>
@@ -21,6 +20,6 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText)
     TFrmTab& dialog = *holder.dialog;
 
     dialog.LoadTable(ReadConversionTable(ConversionTablePath()));
-    dialog.ValueListEditor1->AppendLine(selectedText.substr(0, 1) + "=");
+    dialog.AppendEntry(selectedText.substr(0, 1) + "=");
     dialog.exec();
 }
