@@ -146,18 +146,47 @@ int TKeyValueModel::rowCount(const QModelIndex& parent) const
 
 int TKeyValueModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
+namespace {
+
+// At most `limit` bytes of `text` as characters, then "…" if there is more.
+QString Bounded(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return Cp1252ToString(text);
+    return Cp1252ToString(text.substr(0, limit)) + u'…';
+}
+
+QString Hint(std::string_view text)
+{
+    QString hint = Bounded(text, TKeyValueModel::kHintBytes);
+    for (qsizetype at = TKeyValueModel::kHintLine; at < hint.size(); at += TKeyValueModel::kHintLine + 1)
+        hint.insert(at, u'\n');
+    return hint;
+}
+
+} // namespace
+
 QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole && role != NoteRole)
         return {};
     if (!index.isValid() || index.row() >= m_lines.Count())
         return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
-    if (role == NoteRole)
-        return index.column() == 0 ? Note(index.row()) : QString();
-    if (role == Qt::ToolTipRole)
-        return index.column() == 0 && m_markDuplicates ? QVariant(Note(index.row())) : QVariant();
     const auto [key, value] = Split(index.row());
-    return Cp1252ToString(index.column() == 0 ? key : value);
+    const std::string_view text = index.column() == 0 ? key : value;
+    switch (role) {
+    case Qt::EditRole: return Cp1252ToString(text);
+    // A cell lays out what it is given: a value of megabytes would take
+    // seconds at every repaint.
+    case Qt::DisplayRole: return Bounded(text, kShownBytes);
+    case NoteRole: return index.column() == 0 ? Note(index.row()) : QString();
+    default:
+        if (index.column() == 0 && m_markDuplicates)
+            return Note(index.row());
+        if (m_editable || text.empty())
+            return {};
+        return Hint(text);
+    }
 }
 
 bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)

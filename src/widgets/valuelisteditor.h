@@ -46,6 +46,12 @@ public:
     int EarlierLineWithKey(int index) const;
     static constexpr int NoteRole = Qt::UserRole + 1;
 
+    // Cells show at most this many bytes of a key or value, then "…"; the
+    // display form's hint shows up to kHintBytes, in lines of kHintLine.
+    static constexpr int kShownBytes = 1024;
+    static constexpr int kHintBytes = 4096;
+    static constexpr int kHintLine = 128;
+
     // Row-wise changes that keep the view's current cell where it belongs.
     void AppendLine(std::string_view line);
     // Throws EListError for an index outside the lines.
