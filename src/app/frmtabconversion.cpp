@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QToolButton>
 
@@ -153,5 +154,18 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
+    // Before the grid opens its popup menu.
+    if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
+        Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });
     return QWidget::eventFilter(watched, event);
+}
+
+// The command takes the selected character: it is offered only when the
+// popup opens over a cell that holds one (a right click has just selected
+// it), never below or beside the text, nor with no spool shown.
+void TFrmTabConversion::EnableConvertCommand(const QContextMenuEvent& event)
+{
+    const TGridCoord cell =
+        event.reason() == QContextMenuEvent::Mouse ? SGSpool->MouseCoord(event.pos()) : SGSpool->CurrentCell();
+    ConvertiCarattere1->setEnabled(cell.X >= 0 && cell.Y >= 0 && !SGSpool->Cells(cell.X, cell.Y).empty());
 }

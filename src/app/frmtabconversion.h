@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAction;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -80,6 +81,7 @@ private:
 
     void ConnectHandlers();
     void SetPageButtonsFromGrid();
+    void EnableConvertCommand(const QContextMenuEvent& event);
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
