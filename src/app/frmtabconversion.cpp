@@ -20,15 +20,16 @@ namespace {
 
 // The text from the last "." to the end when that "." lies in the file's
 // name, letters a to z made capitals; otherwise empty.
-QString UpperCaseExtension(const QString& path)
+std::string UpperCaseExtension(const std::string& path)
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    QString extension = path.mid(dot);
-    for (QChar& c : extension) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return extension;
 }
@@ -91,10 +92,10 @@ void TFrmTabConversion::FormCreate()
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
 {
-    const QString path = SpoolList->FileName();
-    if (path.isEmpty())
+    const std::string path = SpoolList->FilePath();
+    if (path.empty())
         return;
-    if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+    if (UpperCaseExtension(path) == ".SPOOL")
         LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
     else
         LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
@@ -129,12 +130,12 @@ void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progres
 
 void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress->End(); }
 
-void TFrmTabConversion::LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     ::LoadSpoolFile(path, header, grid, pageRows);
 }
 
-bool TFrmTabConversion::LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     return ::LoadTextFile(path, header, grid, pageRows);
 }

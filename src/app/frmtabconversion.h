@@ -3,6 +3,7 @@
 #include "requestqueue.h"
 
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -62,9 +63,10 @@ public:
     void SGSpoolProgressEnd(TSpoolGrid* Sender);
     void ConvertiCarattere1Click();
 
-    // The readers as the window calls them.
-    void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
-    bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    // The readers as the window calls them, with the file's path as the
+    // file system's bytes.
+    void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
     static constexpr int kPageRows = 66;
 

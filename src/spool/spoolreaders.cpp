@@ -44,7 +44,16 @@ TStringList HeaderItems(std::string_view commaText)
 
 void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
-    const std::string file = LocalPath(path);
+    LoadSpoolFile(LocalPath(path), header, grid, pageRows);
+}
+
+bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
+    return LoadTextFile(LocalPath(path), header, grid, pageRows);
+}
+
+void LoadSpoolFile(const std::string& file, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
     header.ClearStrings();
     // Opened unshared: nobody else may read or write the file while we do.
     TLockedFile spool(file, TShare::None);
@@ -64,10 +73,10 @@ void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& gr
     }
 }
 
-bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool LoadTextFile(const std::string& file, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     TStringList lines;
-    lines.LoadFromFile(LocalPath(path));
+    lines.LoadFromFile(file);
     if (lines.Count() == 0)
         return true;
     header.SetStrings(HeaderItems(lines[0]));
