@@ -14,6 +14,19 @@ TStringList Blank(int rows, int width)
     return lines;
 }
 
+// The cells of `framed` (in cells) carry the red frame, every other cell
+// shows only the background.
+void VerifyOnlyFramed(TShownGrid& shown, const QRect& framed)
+{
+    const QImage image = shown.Shot();
+    for (int row = 0; row < shown.grid.RowCount(); ++row)
+        for (int col = 0; col < shown.grid.ColCount(); ++col) {
+            const QRect cell = shown.Cell(col, row);
+            const bool ok = framed.contains(col, row) ? Framed(image, cell, kRed) : AllOf(image, cell, kBackground);
+            QVERIFY2(ok, qPrintable(QStringLiteral("cell %1,%2").arg(col).arg(row)));
+        }
+}
+
 } // namespace
 
 class TestSpoolGridSelection : public QObject {
@@ -65,14 +78,7 @@ void TestSpoolGridSelection::rangeSelectionFramesEachCell()
         shown.Press(Qt::LeftButton, 3, 2, Qt::ShiftModifier);
     }
     QCOMPARE(grid.Selection(), (TGridRect{framed.left(), framed.top(), framed.right(), framed.bottom()}));
-
-    const QImage image = shown.Shot();
-    for (int row = 0; row < grid.RowCount(); ++row)
-        for (int col = 0; col < grid.ColCount(); ++col) {
-            const QRect cell = shown.Cell(col, row);
-            const bool ok = framed.contains(col, row) ? Framed(image, cell, kRed) : AllOf(image, cell, kBackground);
-            QVERIFY2(ok, qPrintable(QStringLiteral("cell %1,%2").arg(col).arg(row)));
-        }
+    VerifyOnlyFramed(shown, framed);
 }
 
 // As in a spreadsheet: a right click outside the selection selects the cell
@@ -106,14 +112,7 @@ void TestSpoolGridSelection::rightClickSelectsTheCellUnderThePointer()
     const QPoint at = click.x() < 0 ? QPoint(5, grid.viewport()->height() - 5) : shown.Centre(click.x(), click.y());
     QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
     QCOMPARE(grid.Selection(), (TGridRect{after.left(), after.top(), after.right(), after.bottom()}));
-
-    const QImage image = shown.Shot();
-    for (int row = 0; row < grid.RowCount(); ++row)
-        for (int col = 0; col < grid.ColCount(); ++col) {
-            const QRect cell = shown.Cell(col, row);
-            const bool ok = after.contains(col, row) ? Framed(image, cell, kRed) : AllOf(image, cell, kBackground);
-            QVERIFY2(ok, qPrintable(QStringLiteral("cell %1,%2").arg(col).arg(row)));
-        }
+    VerifyOnlyFramed(shown, after);
 }
 
 void TestSpoolGridSelection::dragPastTheViewportScrolls()
