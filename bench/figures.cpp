@@ -2,6 +2,7 @@
 
 #include "benchmarks.h"
 #include "benchspools.h"
+#include "paintfigures.h"
 
 #include <cmath>
 #include <optional>
@@ -52,11 +53,9 @@ public:
         Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
     }
 
-    void Paint(const char* label, double limitMs)
+    void Paint(const TPaintRow& row)
     {
-        const auto ms = MedianMs(m_medians, BenchName::Paint);
-        Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
-            ms ? Verdict(*ms <= limitMs) : "");
+        Row(row.label.c_str(), row.median, "-", "-", row.target, row.met ? Verdict(*row.met) : "");
     }
 
     void Memory(const char* label, long long fileBytes, double factor, double extraMB)
@@ -152,7 +151,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
-    table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
+    for (const TPaintRow& row : PaintRows(medians))
+        table.Paint(row);
     table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
