@@ -20,6 +20,7 @@ constexpr QSize kViewport(1920, 1080);
 constexpr double kFullRepaintTargetMs = 4;
 constexpr double kTintedRepaintTargetRatio = 1.1;
 inline const std::string kWallCounter = "wall_ms";
+inline const std::string kPlainCounter = "plain_ms";
 
 // A page of `rows` lines of `cols` printable code page 1252 bytes each, so
 // that every visible cell holds a character.
@@ -80,16 +81,21 @@ double ThreadCpuSeconds()
 // Times `repaint` by the painting thread's CPU time (the figure) and by the
 // wall clock (a counter): on a shared machine the wall time swings with the
 // load of others, the thread's own time much less.
-void TimeRepaints(benchmark::State& state, TSpoolGrid& grid, const std::function<void(int)>& beforeEach)
+// `beforeEach` runs before each repaint, timed with it unless `timeBeforeEach` is false.
+void TimeRepaints(benchmark::State& state, TSpoolGrid& grid, const std::function<void(int)>& beforeEach,
+                  bool timeBeforeEach = true)
 {
     QImage image(kViewport, QImage::Format_ARGB32_Premultiplied);
     grid.viewport()->render(&image); // the glyphs and tiles of the first look
     double wall = 0;
     int i = 0;
     for (auto _ : state) {
+        if (!timeBeforeEach)
+            beforeEach(i++);
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
-        beforeEach(i++);
+        if (timeBeforeEach)
+            beforeEach(i++);
         grid.viewport()->render(&image);
         state.SetIterationTime(ThreadCpuSeconds() - cpuStart);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -140,10 +146,22 @@ void RegisterPaintBenchmark()
         const auto grid = DenseGrid();
         TimeRepaints(state, *grid, [](int) {});
     });
+    // Beside each tinted repaint, the same repaint without tints: the two
+    // are compared within one run of the same iterations, so that the load
+    // of others weighs on both alike.
     RegisterRepaint(PaintName::Tinted, [](benchmark::State& state) {
         const auto grid = DenseGrid();
         grid->SetByteTints(PaleTints(0));
-        TimeRepaints(state, *grid, [](int) {});
+        const auto plain = DenseGrid();
+        QImage image(kViewport, QImage::Format_ARGB32_Premultiplied);
+        plain->viewport()->render(&image);
+        double plainSeconds = 0;
+        TimeRepaints(state, *grid, [&](int) {
+            const double start = ThreadCpuSeconds();
+            plain->viewport()->render(&image);
+            plainSeconds += ThreadCpuSeconds() - start;
+        }, false);
+        state.counters[kPlainCounter] = benchmark::Counter(plainSeconds * 1e3, benchmark::Counter::kAvgIterations);
     });
     // What switching the marks costs once: the cell images are made again.
     RegisterRepaint(PaintName::NewTints, [](benchmark::State& state) {
@@ -164,11 +182,12 @@ std::vector<TPaintRow> PaintRows(const std::map<std::string, TMedian>& medians)
     add("full repaint 1920 x 1080, thread CPU", full, "<= " + Ms(kFullRepaintTargetMs),
         full ? std::optional(full->ms <= kFullRepaintTargetMs) : std::nullopt);
     const auto tinted = Find(medians, PaintName::Tinted);
-    std::string target = "<= 1.1 x full repaint";
+    std::string target = "<= 1.1 x the same without";
     std::optional<bool> met;
-    if (full && tinted) {
-        target += " = " + Ms(kTintedRepaintTargetRatio * full->ms);
-        met = tinted->ms <= kTintedRepaintTargetRatio * full->ms;
+    if (tinted && tinted->counters.count(kPlainCounter)) {
+        const double plain = tinted->counters.at(kPlainCounter);
+        target += " (" + Ms(plain) + ")";
+        met = tinted->ms <= kTintedRepaintTargetRatio * plain;
     }
     add("full repaint with tints, thread CPU", tinted, target, met);
     add("repaint after new tints, thread CPU", Find(medians, PaintName::NewTints), "-", std::nullopt);
