@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -98,14 +99,15 @@ public:
     const TCodePage& DisplayCodePage() const;
     void SetDisplayCodePage(const TCodePage& codePage);
 
-    // The readers as the window calls them.
-    void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
-    bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    // The readers as the window calls them, with the file's path as the
+    // file system's bytes.
+    void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
     static constexpr int kPageRows = 66;
 
     // The file of the spool shown, or "" when none is.
-    const QString& ShownPath() const { return m_shownPath; }
+    const std::string& ShownPath() const { return m_shownPath; }
 
 signals:
     // The page index of the spool shown has grown (or is complete).
@@ -131,6 +133,7 @@ private:
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
     void StartIndexing();
+    void EnableConvertCommand(const QContextMenuEvent& event);
     // The table's coverage shown again: panel, marks and preview.
     void ConnectCoverage();
     void ShowInventory();
@@ -139,7 +142,7 @@ private:
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
-    QString m_shownPath;
+    std::string m_shownPath;
     // The document whose figures the panel shows.
     std::weak_ptr<const TSpoolDocument> m_inventoryDocument;
 };

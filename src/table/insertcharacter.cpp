@@ -28,8 +28,10 @@ void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const T
     TFrmTab& dialog = *holder.dialog;
 
     dialog.ValueListEditor1->Model()->SetKeyCodePage(&codePage);
-    dialog.ValueListEditor1->SetStrings(ReadConversionTable(ConversionTablePath()));
-    for (const char byte : bytes)
-        dialog.ValueListEditor1->AppendLine(std::string(1, byte) + "=");
+    dialog.LoadTable(ReadConversionTable(ConversionTablePath()));
+    // The first new entry is the one open for typing.
+    dialog.AppendEntry(bytes.substr(0, 1) + "=");
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+        dialog.ValueListEditor1->AppendLine(bytes.substr(i, 1) + "=");
     dialog.exec();
 }
