@@ -14,9 +14,9 @@ QColor MarkFor(unsigned char byte, const TTableEntries& table)
     return IsToConvert(byte, table) ? kMarkToConvert : QColor();
 }
 
-std::array<QColor, 256> MarkTints(const TTableEntries& table)
+TByteTints MarkTints(const TTableEntries& table)
 {
-    std::array<QColor, 256> tints;
+    TByteTints tints;
     for (int b = 1; b < 256; ++b)
         tints[static_cast<std::size_t>(b)] = MarkFor(static_cast<unsigned char>(b), table);
     return tints;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "bytecharacters.h"
 
 #include <QColor>
 
@@ -20,4 +20,4 @@ bool IsToConvert(unsigned char byte, const TTableEntries& table);
 // The byte's tint, or an invalid colour for none.
 QColor MarkFor(unsigned char byte, const TTableEntries& table);
 // The tint of every byte value, for the grid.
-std::array<QColor, 256> MarkTints(const TTableEntries& table);
+TByteTints MarkTints(const TTableEntries& table);

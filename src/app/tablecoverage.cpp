@@ -6,6 +6,7 @@
 
 #include "frmtabconversion.h"
 
+#include "bytecharacters.h"
 #include "bytesource.h"
 #include "cellmarks.h"
 #include "charactersmodel.h"
@@ -141,6 +142,10 @@ void TFrmTabConversion::ShowPreview()
 
 void TFrmTabConversion::ShowMarks()
 {
+    if (ChkEvidenzia->isChecked())
+        SGSpool->SetByteTints(MarkTints(TableWatcher->Entries()));
+    else
+        SGSpool->ClearByteTints();
 }
 
 const TCodePage& TFrmTabConversion::DisplayCodePage() const { return CbCodePage->CodePage(); }
@@ -153,6 +158,7 @@ void TFrmTabConversion::SetDisplayCodePage(const TCodePage& codePage)
 
 void TFrmTabConversion::CbCodePageChange(const TCodePage& codePage)
 {
+    SGSpool->SetByteCharacters(ByteCharactersOf(codePage));
     PnlCaratteri->Model().SetCodePage(codePage);
     ShowPreview();
 }

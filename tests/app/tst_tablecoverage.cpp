@@ -4,12 +4,14 @@
 // again after "Salva" and after another program's change, the preview and
 // the display code page.
 
+#include "cellmarks.h"
 #include "charactersmodel.h"
 #include "characterspanel.h"
 #include "codepage.h"
 #include "codepagechoice.h"
 #include "frmtab.h"
 #include "pagepreview.h"
+#include "spoolgrid.h"
 #include "tablewatcher.h"
 #include "valuelisteditor.h"
 #include "windowfixture.h"
@@ -23,7 +25,9 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -75,6 +79,20 @@ void ReplaceFile(const QString& path, const QByteArray& bytes)
     QVERIFY(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
 }
 
+// The colour most pixels inside a cell of the grid have: its background.
+QColor CellBackground(TSpoolGrid& grid, int col, int row)
+{
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect area = grid.CellRect(col, row).adjusted(1, 1, -1, -1);
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
 // A double click as the window system delivers it: press, release, then
 // the double click and its release.
 void DoubleClickRow(const TCharactersPanel& panel, unsigned char byte)
@@ -100,6 +118,7 @@ private slots:
     void goesToTheFirstOccurrenceAcrossPages();
     void insertsSeveralCharactersAndReadsTheTableAgain();
     void tableChangedByAnotherProgram();
+    void marksTintCellsByTheirEntry();
     void previewShowsThePageAsItWillComeOut();
     void codePageChangesWhatIsShownNotTheBytes();
 
@@ -268,6 +287,32 @@ void TestTableCoverage::tableChangedByAnotherProgram()
     QVERIFY(Panel().toolTip().isEmpty());
 }
 
+void TestTableCoverage::marksTintCellsByTheirEntry()
+{
+    TFrmTabConversion& w = ShowSpool("a=A\r\n");
+    QVERIFY(w.ChkEvidenzia->isChecked());
+    const QColor plain = w.SGSpool->Color();
+    // Page 1: a has an entry, b is printable ASCII and needs none.
+    QTRY_COMPARE(CellBackground(*w.SGSpool, 1, 0), kMarkInTable);
+    QCOMPARE(CellBackground(*w.SGSpool, 1, 1), plain);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
+    // "uno É due": É has no entry, the blank beside it needs none.
+    QCOMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkToConvert);
+    QCOMPARE(CellBackground(*w.SGSpool, 3, 0), plain);
+
+    QTest::mouseClick(w.ChkEvidenzia, Qt::LeftButton);
+    QCOMPARE(CellBackground(*w.SGSpool, 4, 0), plain);
+    QTest::mouseClick(w.ChkEvidenzia, Qt::LeftButton);
+    QCOMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkToConvert);
+
+    // Another program gives É an entry: its cells change colour.
+    WriteBytes(Table(), "a=A\r\n\xC9=E\r\n");
+    QTRY_COMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkInTable);
+    QVERIFY(m_fx->errors.Texts().isEmpty());
+}
+
 void TestTableCoverage::previewShowsThePageAsItWillComeOut()
 {
     TFrmTabConversion& w = ShowSpool("a=A\r\n\xE9=e'\r\n\f=<FF>\r\n");
@@ -311,10 +356,15 @@ void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColCharacter), QStringLiteral("╔"));
     QCOMPARE(Cell(Panel(), 0xE9, TCharactersModel::ColCharacter), QStringLiteral("Θ"));
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("+"));
+    // The grid draws and names the bytes the same way.
+    QCOMPARE(w.SGSpool->ByteCharacters()[0xC9].character, u'╔');
+    QVERIFY(!w.SGSpool->ByteCharacters()[0xC9].dim);
 
     // The key column of "Tabella" too; the bytes written stay the bytes.
     DoubleClickRow(Panel(), 0xE9);
     QTRY_COMPARE(w.SGSpool->PageIndex(), 4);
+    QCOMPARE(w.SGSpool->Hint(1, 0), QStringLiteral("Carattere: Θ — codice 233 (0xE9)"));
+    QCOMPARE(w.SGSpool->Cells(1, 0), std::string("\xE9"));
     Panel().GrdCaratteri->selectionModel()->clearSelection();
     Panel().GrdCaratteri->setCurrentIndex(Panel().GrdCaratteri->model()->index(RowOf(Panel(), 0xE9), 0));
     QStringList keys;
