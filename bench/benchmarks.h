@@ -13,6 +13,7 @@ class TBenchWindow;
 void RegisterBaselines(const TBenchSpools& spools);
 void RegisterLoadBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterPaintBenchmark();
+void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterWindowBenchmarks(const TBenchSpools& spools);
 
 // Repetitions of every figure; the table shows their medians.

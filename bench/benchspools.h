@@ -11,6 +11,8 @@
 //   flat.txt      a header line, then report text without a single form feed
 //   lineends.txt  a header line, then nothing but line ends: one page of
 //                 kLineEnds empty lines
+//   longheader.txt  a header line of 10 MB without a comma (one header
+//                 item), then two lines of text
 //   huge.spool    the report text of big.txt's kind, about 1.5 GB of it, in a
 //                 ".spool" container; written the first time it is asked for
 class TBenchSpools {
@@ -33,6 +35,8 @@ public:
     std::string BigSpool() const { return Spool("big.spool"); }
     std::string FlatTxt() const { return Spool("flat.txt"); }
     std::string LineEndsTxt() const { return Spool("lineends.txt"); }
+    std::string LongHeaderTxt() const { return Spool("longheader.txt"); }
+    static constexpr std::size_t kLongHeaderBytes = 10 * 1000 * 1000;
     // Writes the file first when it is not there yet (a minute at most).
     std::string HugeSpool() const;
     // The pages of huge.spool, all of kPageLines lines; writes it first.

@@ -51,9 +51,19 @@ public:
         TimeRow(label, Counter(name, counter), file, limit);
     }
 
-    void Paint(const char* label, double limitMs)
+    // A timed figure whose target is the memchr baseline of `file` plus `extraMs`.
+    void FigureOverRead(const char* label, const std::string& name, const std::string& file, double extraMs)
     {
-        const auto ms = MedianMs(m_medians, BenchName::Paint);
+        const auto ms = MedianMs(m_medians, name);
+        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
+        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
+        Row(label, ms ? Format("%.2f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc),
+            "<= memchr + " + Format("%g", extraMs) + " ms", ms && memchr ? Verdict(*ms <= *memchr + extraMs) : "");
+    }
+
+    void Paint(const char* label, const std::string& name, double limitMs)
+    {
+        const auto ms = MedianMs(m_medians, name);
         Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
             ms ? Verdict(*ms <= limitMs) : "");
     }
@@ -135,8 +145,8 @@ private:
 
 void PrintBaselines(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
 {
-    std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
-    for (const char* name : {"big.txt", "big.spool", "flat.txt", "huge.spool"}) {
+    std::fprintf(out, "%-14s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
+    for (const char* name : {"big.txt", "big.spool", "flat.txt", "longheader.txt", "huge.spool"}) {
         const long long size = FileSize(spools.Spool(name));
         if (size < 0)
             continue; // not written: no figure of it was asked for
@@ -144,7 +154,7 @@ void PrintBaselines(const std::map<std::string, TMedian>& medians, const TBenchS
         auto speed = [&](std::optional<double> ms) { return ms ? Format("%.2f", bytes / (*ms * 1e6)) : "-"; };
         const auto memchr = MedianMs(medians, BenchName::Memchr(name));
         const auto wc = MedianMs(medians, BenchName::Wc(name));
-        std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", name, Format("%.1f MB", bytes / kMB).c_str(),
+        std::fprintf(out, "%-14s %10s %12s %10s %12s %10s\n", name, Format("%.1f MB", bytes / kMB).c_str(),
                      memchr ? Format("%.1f ms", *memchr).c_str() : "not run", speed(memchr).c_str(),
                      wc ? Format("%.1f ms", *wc).c_str() : "not run", speed(wc).c_str());
     }
@@ -183,7 +193,12 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
-    table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
+    table.Paint("full repaint of a 1920 x 1080 dense grid", BenchName::Paint, 8);
+    // The reader reads into fresh memory and the header keeps its own copy
+    // of the item; the warm memchr baseline pays for neither.
+    table.FigureOverRead("load longheader.txt, header list painted", BenchName::Load("longheader.txt"),
+                         "longheader.txt", 8);
+    table.Paint("repaint of the header list, 10 MB item", BenchName::HeaderRepaint, 2);
     table.Section("In a freshly started process per run (cold memory): the real window offscreen, the file "
                   "chosen with a click in its file list.");
     const std::string big = BenchName::Window("big.txt");

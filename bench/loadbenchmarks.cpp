@@ -77,6 +77,7 @@ void RegisterBaselines(const TBenchSpools& spools)
         {"big.txt", [&spools] { return spools.BigTxt(); }},
         {"big.spool", [&spools] { return spools.BigSpool(); }},
         {"flat.txt", [&spools] { return spools.FlatTxt(); }},
+        {"longheader.txt", [&spools] { return spools.LongHeaderTxt(); }},
         {"huge.spool", [&spools] { return spools.HugeSpool(); }}};
     for (const auto& [name, file] : files) {
         RegisterFigure(BenchName::Memchr(name), [file](benchmark::State& state) {

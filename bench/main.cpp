@@ -61,6 +61,7 @@ int main(int argc, char** argv)
         RegisterBaselines(spools);
         RegisterLoadBenchmarks(spools, window);
         RegisterPaintBenchmark();
+        RegisterHeaderBenchmarks(spools, window);
         RegisterWindowBenchmarks(spools);
 
         TMedianCollector collector;

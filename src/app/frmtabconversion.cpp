@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QToolButton>
 
@@ -24,15 +25,16 @@ namespace {
 
 // The text from the last "." to the end when that "." lies in the file's
 // name, letters a to z made capitals; otherwise empty.
-QString UpperCaseExtension(const QString& path)
+std::string UpperCaseExtension(const std::string& path)
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    QString extension = path.mid(dot);
-    for (QChar& c : extension) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return extension;
 }
@@ -100,12 +102,12 @@ void TFrmTabConversion::FormCreate()
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
 {
-    const QString path = SpoolList->FileName();
-    if (path.isEmpty())
+    const std::string path = SpoolList->FilePath();
+    if (path.empty())
         return;
     const auto before = SGSpool->Document();
     try {
-        if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+        if (UpperCaseExtension(path) == ".SPOOL")
             LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
         else
             LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
@@ -166,16 +168,16 @@ void TFrmTabConversion::TurnPage(void (TFrmTabConversion::*click)())
 
 void TFrmTabConversion::OfferReload()
 {
-    if (m_shownPath.isEmpty())
+    if (m_shownPath.empty())
         return;
-    const QString path = m_shownPath;
+    const std::string path = m_shownPath;
     const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
                                         "corrisponde più a quella letta.\nRileggerlo ora?")
-                             .arg(path);
+                             .arg(QString::fromLocal8Bit(path));
     if (!AskReload(text))
         return;
     m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
-        if (SpoolList->FileName() == path)
+        if (SpoolList->FilePath() == path)
             SpoolListChange(SpoolList);
     });
 }
@@ -208,12 +210,12 @@ void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progres
 
 void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress->End(); }
 
-void TFrmTabConversion::LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     ::LoadSpoolFile(path, header, grid, pageRows);
 }
 
-bool TFrmTabConversion::LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     return ::LoadTextFile(path, header, grid, pageRows);
 }
@@ -233,5 +235,18 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
+    // Before the grid opens its popup menu.
+    if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
+        Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });
     return QWidget::eventFilter(watched, event);
+}
+
+// The command takes the selected character: it is offered only when the
+// popup opens over a cell that holds one (a right click has just selected
+// it), never below or beside the text, nor with no spool shown.
+void TFrmTabConversion::EnableConvertCommand(const QContextMenuEvent& event)
+{
+    const TGridCoord cell =
+        event.reason() == QContextMenuEvent::Mouse ? SGSpool->MouseCoord(event.pos()) : SGSpool->CurrentCell();
+    ConvertiCarattere1->setEnabled(cell.X >= 0 && cell.Y >= 0 && !SGSpool->Cells(cell.X, cell.Y).empty());
 }

@@ -3,10 +3,12 @@
 #include "requestqueue.h"
 
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
 class QAction;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -64,14 +66,15 @@ public:
     void SGSpoolProgressEnd(TSpoolGrid* Sender);
     void ConvertiCarattere1Click();
 
-    // The readers as the window calls them.
-    void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
-    bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    // The readers as the window calls them, with the file's path as the
+    // file system's bytes.
+    void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
     static constexpr int kPageRows = 66;
 
     // The file of the spool shown, or "" when none is.
-    const QString& ShownPath() const { return m_shownPath; }
+    const std::string& ShownPath() const { return m_shownPath; }
 
 signals:
     // The page index of the spool shown has grown (or is complete).
@@ -97,10 +100,11 @@ private:
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
     void StartIndexing();
+    void EnableConvertCommand(const QContextMenuEvent& event);
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
-    QString m_shownPath;
+    std::string m_shownPath;
 };
 
 // The program's one main window, set by the program entry.

@@ -100,6 +100,14 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     TStringGrid::MouseDown(button, shift, x, y);
+    // As in a spreadsheet, a right click on a cell outside the selection
+    // selects that cell first: the popup menu then acts on what is under
+    // the pointer.
+    if (button == Qt::RightButton) {
+        const TGridCoord cell = MouseCoord(QPoint(x, y));
+        if (cell.X >= FixedCols() && cell.Y >= FixedRows() && !Selection().Contains(cell.X, cell.Y))
+            MoveCurrent(cell.X, cell.Y);
+    }
     FClicked = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QListWidget>
 #include <QString>
@@ -13,8 +14,10 @@ using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 // A sorted, single-selection list of the file names of one folder, filtered
 // by a mask of ";"-separated wildcard patterns. Only ordinary files are
 // listed: read-only ones are, folders, hidden files (a name starting with
-// ".") and special files are not. The folder is read when the list is made
-// and whenever its folder or mask changes, and at no other time.
+// ".") and special files are not. A name is shown as UTF-8, a byte that is
+// not UTF-8 as the replacement character, and the file is opened by the
+// name's own bytes. The folder is read when the list is made and whenever
+// its folder or mask changes, and at no other time.
 //
 // The change notification comes after every reading, with nothing selected,
 // and on a change of selection, but only when the selected index differs
@@ -26,17 +29,19 @@ public:
     // The folder is the process's current folder of this moment.
     explicit TFileListBox(QWidget* parent = nullptr, const QString& mask = QStringLiteral("*"));
 
-    QString Directory() const { return m_directory; }
-    // Enters `folder` and reads it. A folder that cannot be entered raises
-    // EInOutError and leaves the list as it was.
+    QString Directory() const;
+    // Enters `folder` and reads it. A folder that cannot be entered or read
+    // leaves the list empty and raises EError naming the folder and the
+    // reason.
     void SetDirectory(const QString& folder);
     QString Mask() const { return m_mask; }
     void SetMask(const QString& mask);
 
     // The selected row, or -1.
     int ItemIndex() const;
-    // The selected file's full path; empty when nothing is selected.
-    QString FileName() const;
+    // The selected file's full path, as the file system's bytes; empty when
+    // nothing is selected.
+    std::string FilePath() const;
     QStringList Names() const;
 
     void SetItemHeight(int height);
@@ -51,10 +56,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ReadFolder();
+    // 0, or the errno of a folder that could not be read (the list is then empty).
+    int ReadFolder();
     void SelectionMoved();
 
-    QString m_directory;
+    std::string m_directory;
     QString m_mask;
     int m_itemHeight = 0;
     int m_notifiedIndex = -1;
