@@ -2,6 +2,7 @@
 
 #include "benchmarks.h"
 #include "benchspools.h"
+#include "paintfigures.h"
 
 #include <cmath>
 #include <optional>
@@ -61,11 +62,17 @@ public:
             "<= memchr + " + Format("%g", extraMs) + " ms", ms && memchr ? Verdict(*ms <= *memchr + extraMs) : "");
     }
 
-    void Paint(const char* label, const std::string& name, double limitMs)
+    // A timed figure with a target in milliseconds of its own.
+    void Absolute(const char* label, const std::string& name, double limitMs)
     {
         const auto ms = MedianMs(m_medians, name);
         Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
             ms ? Verdict(*ms <= limitMs) : "");
+    }
+
+    void Paint(const TPaintRow& row)
+    {
+        Row(row.label.c_str(), row.median, "-", "-", row.target, row.met ? Verdict(*row.met) : "");
     }
 
     // The peak resident size of the window runs `name`, against the
@@ -193,12 +200,13 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
-    table.Paint("full repaint of a 1920 x 1080 dense grid", BenchName::Paint, 8);
+    for (const TPaintRow& row : PaintRows(medians))
+        table.Paint(row);
     // The reader reads into fresh memory and the header keeps its own copy
     // of the item; the warm memchr baseline pays for neither.
     table.FigureOverRead("load longheader.txt, header list painted", BenchName::Load("longheader.txt"),
                          "longheader.txt", 8);
-    table.Paint("repaint of the header list, 10 MB item", BenchName::HeaderRepaint, 2);
+    table.Absolute("repaint of the header list, 10 MB item", BenchName::HeaderRepaint, 2);
     table.Section("In a freshly started process per run (cold memory): the real window offscreen, the file "
                   "chosen with a click in its file list.");
     const std::string big = BenchName::Window("big.txt");

@@ -1,22 +1,25 @@
 #include "glyphcache.h"
 
-#include "cellsymbol.h"
-#include "cp1252.h"
-
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
-void TGlyphCache::Prepare(const QFont& font, QSize cell, int ascent)
+#include <cmath>
+
+void TGlyphCache::Prepare(const QFont& font, QSize cell, int ascent, const TByteCharacters& characters, qreal scale)
 {
-    if (m_built && m_cell == cell && m_ascent == ascent && m_font == font)
+    if (m_built && m_cell == cell && m_ascent == ascent && m_scale == scale && m_characters == characters &&
+        m_font == font)
         return;
     m_font = font;
+    m_scale = scale;
     m_cell = cell;
     m_ascent = ascent;
+    m_characters = characters;
     Build();
     m_built = true;
+    ++m_generation;
 }
 
 void TGlyphCache::Build()
@@ -26,10 +29,10 @@ void TGlyphCache::Build()
     for (int b = 1; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         TEntry& entry = m_entries[byte];
-        entry.dim = !HasVisibleGlyph(byte);
+        entry.dim = m_characters[byte].dim;
         // The same layout that writing the character as text goes through,
         // so the glyph and any font fallback are the ones text would use.
-        QTextLayout layout(QString(CellSymbol(byte)), m_font);
+        QTextLayout layout(QString(QChar(m_characters[byte].character)), m_font);
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
@@ -56,9 +59,11 @@ std::uint8_t TGlyphCache::FontSlot(const QRawFont& font)
     return static_cast<std::uint8_t>(m_fonts.size() - 1);
 }
 
-// Renders the glyph alone, the way the grid paints it, and looks for ink
-// outside the cell. Rasterising (not the outline's bounding box) is what
-// decides, so that no glyph is clipped without need.
+// Renders the glyph alone, the way the grid paints it at the device's scale,
+// and looks for ink outside the cell. Rasterising (not the outline's bounding
+// box) is what decides, so that no glyph is clipped without need. At a
+// fractional scale a cell's edges fall between device pixels, wherever the
+// cell lies: ink in the device pixel next to an edge counts as outside.
 TGlyphCache::TClip TGlyphCache::ClipFor(const TEntry& entry) const
 {
     const QRawFont& font = m_fonts[entry.font];
@@ -69,7 +74,10 @@ TGlyphCache::TClip TGlyphCache::ClipFor(const TEntry& entry) const
     const QRect area = bounds.toAlignedRect().adjusted(-2, -2, 2, 2).united(cell);
     if (cell.contains(area))
         return TClip::None;
-    QImage image(area.size(), QImage::Format_RGB32);
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * m_scale)),
+                       static_cast<int>(std::ceil(area.height() * m_scale)));
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(m_scale);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
@@ -81,17 +89,24 @@ TGlyphCache::TClip TGlyphCache::ClipFor(const TEntry& entry) const
         painter.setPen(Qt::black);
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
+    const qreal margin = m_scale == std::floor(m_scale) ? 0 : 1 / m_scale;
+    // Whether the device pixels from `first` on, in cell pixels, lie inside [0, extent].
+    auto inside = [&](int pixel, int first, int extent) {
+        const qreal from = first + pixel / m_scale;
+        return from >= margin && from + 1 / m_scale <= extent - margin;
+    };
     const QRgb white = qRgb(255, 255, 255);
     TClip clip = TClip::None;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const bool rowInside = inside(y, area.top(), m_cell.height());
         for (int x = 0; x < image.width(); ++x) {
-            const QPoint at = QPoint(x, y) + area.topLeft();
-            if (line[x] == white || cell.contains(at))
+            if (line[x] == white)
                 continue;
-            if (at.x() < cell.left() || at.x() > cell.right())
+            if (!inside(x, area.left(), m_cell.width()))
                 return TClip::Cell;
-            clip = TClip::Row;
+            if (!rowInside)
+                clip = TClip::Row;
         }
     }
     return clip;

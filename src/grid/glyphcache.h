@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bytecharacters.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -9,8 +11,8 @@
 #include <QRawFont>
 #include <QSize>
 
-// The glyph that a grid cell shows for each byte, looked up once per font and
-// cell size so that painting needs no text layout. A byte's glyph comes from
+// The glyph that a grid cell shows for each byte, looked up once per font,
+// cell size and table of characters so that painting needs no text layout. A byte's glyph comes from
 // the font, or from the font Qt falls back to when the font lacks the
 // character (the stand-in symbols of control bytes often come from another
 // font), exactly as writing the character as text would pick it.
@@ -32,9 +34,13 @@ public:
         QPointF offset; // from the cell's baseline origin
     };
 
-    // Looks the glyphs up again when the font, the cell size or the baseline
-    // differs from the previous call; otherwise does nothing.
-    void Prepare(const QFont& font, QSize cell, int ascent);
+    // Looks the glyphs up again when the font, the cell size, the baseline,
+    // the characters or the scale of the device (its pixels per pixel, which
+    // decide where a glyph's ink reaches) differ from the previous call;
+    // otherwise does nothing.
+    void Prepare(const QFont& font, QSize cell, int ascent, const TByteCharacters& characters, qreal scale);
+    // Changes whenever the glyphs are looked up again.
+    unsigned Generation() const { return m_generation; }
 
     const TEntry& operator[](unsigned char byte) const { return m_entries[byte]; }
     const std::vector<QRawFont>& Fonts() const { return m_fonts; }
@@ -48,6 +54,9 @@ private:
     QFont m_font;
     QSize m_cell;
     int m_ascent = 0;
+    qreal m_scale = 1;
+    TByteCharacters m_characters{};
+    unsigned m_generation = 0;
     std::vector<QRawFont> m_fonts;
     std::array<TEntry, 256> m_entries{};
 };

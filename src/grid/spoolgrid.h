@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bytecharacters.h"
 #include "cellpainter.h"
 #include "spoollines.h"
 #include "stringlist.h"
@@ -8,7 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -86,6 +90,18 @@ public:
     // The hint of a cell: "Carattere: é — codice 233 (0xE9)", or "" for an empty cell.
     QString Hint(int col, int row) const;
 
+    // What each byte is drawn as, and named as in the hint: code page 1252
+    // with dim control pictures until another table is set. Setting a table
+    // repaints the grid.
+    const TByteCharacters& ByteCharacters() const { return m_byteCharacters; }
+    void SetByteCharacters(const TByteCharacters& characters);
+    // A background per byte value, painted over Color under the frames and
+    // the character of every cell holding that byte (empty cells keep
+    // Color); none until set. Setting or clearing repaints the grid.
+    const TByteTints* ByteTints() const { return m_byteTints ? &*m_byteTints : nullptr; }
+    void SetByteTints(const TByteTints& tints);
+    void ClearByteTints();
+
 protected:
     void ClearCells();
     void UpdateCellSize();
@@ -126,6 +142,12 @@ private:
     void NoticeFileChanged() const;
     // Whether a cell being painted gets a frame, and in which colour.
     bool FrameFor(int col, int row, bool selected, QColor& color);
+    // The cells of a block that get a frame, with its colour, asking
+    // OnShowSelection about them in the order of painting.
+    void CollectFrames(const TGridRect& cells, std::vector<std::pair<TGridCoord, QColor>>& frames);
+    // A cell's Color, and its byte's tint over it.
+    void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte) const;
+    TCellLook Look() const;
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();
 
@@ -151,5 +173,7 @@ private:
     bool m_building = false;
     QFont m_canvasFont;
     bool m_showHint = false;
+    TByteCharacters m_byteCharacters = Cp1252Characters();
+    std::optional<TByteTints> m_byteTints;
     TCellPainter m_cellPainter;
 };

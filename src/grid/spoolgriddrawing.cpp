@@ -2,8 +2,6 @@
 
 #include "spoolgrid.h"
 
-#include "cellsymbol.h"
-#include "cp1252.h"
 #include "errorbox.h"
 
 #include <QFontMetrics>
@@ -38,24 +36,58 @@ bool TSpoolGrid::FrameFor(int col, int row, bool selected, QColor& color)
     return DoShowSelection(col, row, color);
 }
 
+void TSpoolGrid::FillBackground(QPainter& painter, const QRect& rect, unsigned char byte) const
+{
+    painter.fillRect(rect, Color());
+    if (byte && m_byteTints && (*m_byteTints)[byte].isValid())
+        painter.fillRect(rect, (*m_byteTints)[byte]);
+}
+
+TCellLook TSpoolGrid::Look() const
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    return {Color(), text, TCellPainter::DimColor(text, Color()), ByteTints()};
+}
+
 void TSpoolGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, TGridDrawState State)
 {
     TStringGrid::DrawCell(painter, ACol, ARow, Rect, State);
-    painter.fillRect(Rect, Color());
+    const auto byte = static_cast<unsigned char>(CellByte(ACol, ARow));
+    FillBackground(painter, Rect, byte);
     QColor frame;
     if (FrameFor(ACol, ARow, State.gdSelected, frame))
         TCellPainter::DrawFrame(painter, Rect, frame);
-    const auto byte = static_cast<unsigned char>(CellByte(ACol, ARow));
     if (!byte)
         return;
-    const QColor text = palette().color(QPalette::WindowText);
+    const TByteCharacter& shown = m_byteCharacters[byte];
+    const TCellLook look = Look();
     painter.save();
     painter.setClipRect(Rect, Qt::IntersectClip);
     painter.setFont(m_canvasFont);
-    painter.setPen(HasVisibleGlyph(byte) ? text : TCellPainter::DimColor(text, Color()));
+    painter.setPen(shown.dim ? look.dim : look.text);
     painter.drawText(QPoint(Rect.left(), Rect.top() + QFontMetrics(m_canvasFont).ascent()),
-                     QString(CellSymbol(byte)));
+                     QString(QChar(shown.character)));
     painter.restore();
+}
+
+void TSpoolGrid::CollectFrames(const TGridRect& cells, std::vector<std::pair<TGridCoord, QColor>>& frames)
+{
+    const TGridRect selection = Selection();
+    if (m_onShowSelection) {
+        for (int row = cells.Top; row <= cells.Bottom; ++row)
+            for (int col = cells.Left; col <= cells.Right; ++col) {
+                QColor frame;
+                if (FrameFor(col, row, selection.Contains(col, row), frame))
+                    frames.emplace_back(TGridCoord{col, row}, frame);
+            }
+    } else if (FClicked && !m_readOnly) {
+        // Only the selection can be framed.
+        const TGridRect framed{std::max(cells.Left, selection.Left), std::max(cells.Top, selection.Top),
+                               std::min(cells.Right, selection.Right), std::min(cells.Bottom, selection.Bottom)};
+        for (int row = framed.Top; row <= framed.Bottom; ++row)
+            for (int col = framed.Left; col <= framed.Right; ++col)
+                frames.emplace_back(TGridCoord{col, row}, kSelectionFrame);
+    }
 }
 
 void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
@@ -67,34 +99,55 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
         return;
     }
     const QRect first = CellRect(cells.Left, cells.Top);
-    painter.fillRect(first.united(CellRect(cells.Right, cells.Bottom)), Color());
-
+    const QRect block = first.united(CellRect(cells.Right, cells.Bottom));
     const QSize pitch(ColPitch(cells.Left), RowPitch(cells.Top));
-    auto cellRect = [&](int col, int row) {
-        return QRect(first.topLeft() + QPoint((col - cells.Left) * pitch.width(), (row - cells.Top) * pitch.height()),
+    // Tiles cover every cell: first the block is filled only for the grid
+    // lines between the cells.
+    const bool gridLines = pitch != first.size();
+    if (gridLines)
+        painter.fillRect(block, Color());
+    auto cellRect = [&](TGridCoord cell) {
+        return QRect(first.topLeft() + QPoint((cell.X - cells.Left) * pitch.width(), (cell.Y - cells.Top) * pitch.height()),
                      first.size());
     };
-    const TGridRect selection = Selection();
-    if (m_onShowSelection) {
-        for (int row = cells.Top; row <= cells.Bottom; ++row)
-            for (int col = cells.Left; col <= cells.Right; ++col) {
-                QColor frame;
-                if (FrameFor(col, row, selection.Contains(col, row), frame))
-                    TCellPainter::DrawFrame(painter, cellRect(col, row), frame);
-            }
-    } else if (FClicked && !m_readOnly) {
-        // Only the selection can be framed.
-        const TGridRect framed{std::max(cells.Left, selection.Left), std::max(cells.Top, selection.Top),
-                               std::min(cells.Right, selection.Right), std::min(cells.Bottom, selection.Bottom)};
-        for (int row = framed.Top; row <= framed.Bottom; ++row)
-            for (int col = framed.Left; col <= framed.Right; ++col)
-                TCellPainter::DrawFrame(painter, cellRect(col, row), kSelectionFrame);
+    std::vector<std::pair<TGridCoord, QColor>> frames;
+    CollectFrames(cells, frames);
+
+    const TCellPainter::TGeometry geometry{first.topLeft(), pitch, first.size(), QFontMetrics(m_canvasFont).ascent()};
+    const TCellLook look = Look();
+    const auto rows = [this](int row, int firstCol, int count) { return RowCells(row, firstCol, count); };
+    m_cellPainter.Prepare(painter, m_canvasFont, geometry, m_byteCharacters);
+    if (m_cellPainter.PaintTiles(painter, rows, cells, geometry, look)) {
+        // A tile is a whole cell: a framed cell is painted again, with its
+        // character over its frame.
+        std::vector<TGridCoord> framed;
+        framed.reserve(frames.size());
+        for (const auto& [cell, color] : frames) {
+            const QRect rect = cellRect(cell);
+            FillBackground(painter, rect, static_cast<unsigned char>(CellByte(cell.X, cell.Y)));
+            TCellPainter::DrawFrame(painter, rect, color);
+            framed.push_back(cell);
+        }
+        m_cellPainter.PaintText(painter, rows, framed, cells, geometry, look);
+        return;
     }
 
-    const QColor text = palette().color(QPalette::WindowText);
-    const TCellPainter::TGeometry geometry{first.topLeft(), pitch, first.size(), QFontMetrics(m_canvasFont).ascent()};
-    m_cellPainter.PaintText(painter, [this](int row, int firstCol, int count) { return RowCells(row, firstCol, count); }, cells, geometry, m_canvasFont, text,
-                            TCellPainter::DimColor(text, Color()));
+    if (!gridLines)
+        painter.fillRect(block, Color());
+    if (m_byteTints) {
+        const int count = cells.Right - cells.Left + 1;
+        for (int row = cells.Top; row <= cells.Bottom; ++row) {
+            const std::string_view bytes = RowCells(row, cells.Left, count);
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const QColor& tint = (*m_byteTints)[static_cast<unsigned char>(bytes[i])];
+                if (bytes[i] && tint.isValid())
+                    painter.fillRect(cellRect({cells.Left + static_cast<int>(i), row}), tint);
+            }
+        }
+    }
+    for (const auto& [cell, color] : frames)
+        TCellPainter::DrawFrame(painter, cellRect(cell), color);
+    m_cellPainter.PaintText(painter, rows, cells, geometry, look);
 }
 
 void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
@@ -133,8 +186,26 @@ QString TSpoolGrid::Hint(int col, int row) const
         return {};
     // One pass over the pattern, so that a "%" character is not taken for a placeholder.
     return QStringLiteral("Carattere: %1 — codice %2 (0x%3)")
-        .arg(QString(CellSymbol(byte)), QString::number(byte),
+        .arg(QString(QChar(m_byteCharacters[byte].character)), QString::number(byte),
              QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+}
+
+void TSpoolGrid::SetByteCharacters(const TByteCharacters& characters)
+{
+    m_byteCharacters = characters;
+    InvalidateGrid();
+}
+
+void TSpoolGrid::SetByteTints(const TByteTints& tints)
+{
+    m_byteTints = tints;
+    InvalidateGrid();
+}
+
+void TSpoolGrid::ClearByteTints()
+{
+    m_byteTints.reset();
+    InvalidateGrid();
 }
 
 void TSpoolGrid::ShowHintAt(const QPoint& pos, const QPoint& globalPos)

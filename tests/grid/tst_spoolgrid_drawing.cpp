@@ -1,9 +1,11 @@
+#include "cellpainter.h"
 #include "errorbox.h"
 #include "errors.h"
 #include "shownspoolgrid.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QtTest>
@@ -63,6 +65,8 @@ private slots:
     void controlByteShownAsDimmerSymbol();
     void blockPaintingMatchesCellByCell_data();
     void blockPaintingMatchesCellByCell();
+    void blockPaintingMatchesCellByCellOnEveryDevice_data();
+    void blockPaintingMatchesCellByCellOnEveryDevice();
     void hint_data();
     void hint();
     void hintShownOnHover();
@@ -298,6 +302,88 @@ void TestSpoolGridDrawing::blockPaintingMatchesCellByCell()
                 QFAIL(qPrintable(where + (blank ? QStringLiteral(" shows ink") : QStringLiteral(" shows nothing"))));
         }
     QVERIFY(block == cellByCell);
+}
+
+// Each row: the pixel format and scale of the device painted on, and whether
+// the block reaches it as images of whole cells. Both ways of painting give
+// the same pixels there, with a table of characters of its own, and frames
+// and byte tints (one translucent). At a fractional scale neighbouring cells
+// share a row or column of device pixels, owned by whichever cell is painted
+// last; there only the characters compare.
+void TestSpoolGridDrawing::blockPaintingMatchesCellByCellOnEveryDevice_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("tiles");
+    QTest::addColumn<bool>("fills");
+    QTest::addColumn<bool>("gridLines");
+
+    QTest::newRow("RGB32") << int(QImage::Format_RGB32) << 1.0 << true << true << false;
+    QTest::newRow("RGB32, grid lines") << int(QImage::Format_RGB32) << 1.0 << true << true << true;
+    QTest::newRow("ARGB32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << true << true << false;
+    QTest::newRow("RGB32, scale 2") << int(QImage::Format_RGB32) << 2.0 << true << true << false;
+    QTest::newRow("RGB32, scale 1.5") << int(QImage::Format_RGB32) << 1.5 << false << false << false;
+    QTest::newRow("RGB888") << int(QImage::Format_RGB888) << 1.0 << false << true << false;
+    QTest::newRow("RGB888, grid lines") << int(QImage::Format_RGB888) << 1.0 << false << true << true;
+}
+
+void TestSpoolGridDrawing::blockPaintingMatchesCellByCellOnEveryDevice()
+{
+    QFETCH(int, format);
+    QFETCH(qreal, scale);
+    QFETCH(bool, tiles);
+    QFETCH(bool, fills);
+    QFETCH(bool, gridLines);
+
+    TShownGrid shown(AllBytes(), QStringLiteral("DejaVu Sans Mono"), 13, QSize(200, 300));
+    TSpoolGrid& grid = shown.grid;
+    if (gridLines)
+        grid.SetOptions(grid.Options() | goVertLine | goHorzLine);
+    if (fills) {
+        shown.Press(Qt::LeftButton, 2, 1);
+        shown.Press(Qt::LeftButton, 6, 4, Qt::ShiftModifier);
+        grid.SetOnShowSelection([](TSpoolGrid*, int col, int row, bool& show, QColor& color) {
+            show = (col + row) % 3 == 0;
+            color = QColor(0, 160, 0);
+        });
+        TByteTints tints;
+        for (int b = 0; b < 256; b += 3)
+            tints[b] = b % 2 ? QColor(220, 240, 220) : QColor(0, 0, 255, 60);
+        grid.SetByteTints(tints);
+    }
+    TByteCharacters characters = Cp1252Characters();
+    characters[0x01] = {u'\u263A', false};
+    characters['a'] = {u'\u2554', true};
+    grid.SetByteCharacters(characters);
+
+    auto render = [&] {
+        QImage image(grid.viewport()->size() * scale, QImage::Format(format));
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    const QImage block = render();
+    grid.SetOnDrawCell([](TStringGrid*, int, int, const QRect&, TGridDrawState) {});
+    const QImage cellByCell = render();
+    for (int row = 0; row < grid.RowCount(); ++row)
+        for (int col = 0; col < grid.ColCount(); ++col) {
+            const QRectF logical = shown.Cell(col, row);
+            const QRect cell = QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect() & block.rect();
+            if (!cell.isEmpty() && block.copy(cell) != cellByCell.copy(cell))
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 differs").arg(col).arg(row)));
+        }
+    QVERIFY(block == cellByCell);
+
+    // Whether the block went out as whole cells there.
+    QImage device(QSize(40, 40) * scale, QImage::Format(format));
+    device.setDevicePixelRatio(scale);
+    QPainter painter(&device);
+    const TCellPainter::TGeometry geometry{QPoint(0, 0), QSize(7, 14), QSize(7, 14), 11};
+    TCellPainter cells;
+    cells.Prepare(painter, grid.font(), geometry, characters);
+    const auto rows = [](int, int, int) { return std::string_view("ab"); };
+    QCOMPARE(cells.PaintTiles(painter, rows, TGridRect{0, 0, 1, 1}, geometry, TCellLook{kBackground, kInk, kInk}), tiles);
 }
 
 void TestSpoolGridDrawing::hint_data()
