@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requestqueue.h"
+#include "spoolloading.h"
 
 #include <memory>
 #include <string>
@@ -67,7 +68,8 @@ public:
     void ConvertiCarattere1Click();
 
     // The readers as the window calls them, with the file's path as the
-    // file system's bytes.
+    // file system's bytes. Into SGSpool, they start the page index of the
+    // document before page 1 is shown.
     void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
     bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
@@ -99,7 +101,8 @@ private:
     void TurnPage(void (TFrmTabConversion::*click)());
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
-    void StartIndexing();
+    void StartIndexing(const std::shared_ptr<TSpoolDocument>& document);
+    TOnDocumentLoaded IndexStarter(const TSpoolGrid& grid);
     void EnableConvertCommand(const QContextMenuEvent& event);
 
     std::unique_ptr<TProgressPump> m_progress;

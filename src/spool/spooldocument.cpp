@@ -130,8 +130,14 @@ void TSpoolDocument::IndexNow()
 
 void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
 {
-    if (m_worker.joinable() || Progress().complete)
+    if (m_worker.joinable())
         return;
+    if (Progress().complete) {
+        // Page 1 was the whole text: the index is complete, and is reported so.
+        if (onProgress)
+            onProgress();
+        return;
+    }
     m_onProgress = std::move(onProgress);
     m_worker = std::thread([this] { Run(); });
 }

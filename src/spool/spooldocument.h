@@ -53,7 +53,8 @@ public:
     // Scans until page 1 has ended (or the text has).
     void ScanFirstPage();
     // Scans the rest on a worker thread; `onProgress` is called from it now
-    // and then and once more when the index is complete.
+    // and then and once more when the index is complete (at once, on the
+    // caller's thread, when it already is).
     void StartIndexing(std::function<void()> onProgress = {});
     // Scans the rest here and now.
     void IndexNow();
