@@ -1,5 +1,6 @@
 #include "baselines.h"
 
+#include "childprocess.h"
 #include "unixfd.h"
 
 #include <cstdlib>
@@ -7,12 +8,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 long long MemchrLineCount(const std::string& path, std::vector<char>& buffer)
 {
@@ -42,34 +39,8 @@ long long MemchrLineCount(const std::string& path, std::vector<char>& buffer)
 
 long long WcLineCount(const std::string& path)
 {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    TFd readEnd(out[0]);
-    TFd writeEnd(out[1]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
-    char wc[] = "wc";
-    char lines[] = "-l";
-    std::string file = path;
-    char* argv[] = {wc, lines, file.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    writeEnd.Close();
-    if (spawned != 0)
-        throw std::runtime_error("cannot run wc");
-
-    std::string printed;
-    char chunk[256];
-    ssize_t n;
-    while ((n = ::read(readEnd.Get(), chunk, sizeof chunk)) > 0)
-        printed.append(chunk, static_cast<std::size_t>(n));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || printed.empty())
-        throw std::runtime_error("wc -l failed on " + path);
+    const std::string printed = RunChild({"wc", "-l", path}).out;
+    if (printed.empty())
+        throw std::runtime_error("wc -l printed nothing for " + path);
     return std::strtoll(printed.c_str(), nullptr, 10);
 }

@@ -80,6 +80,9 @@ void WriteFile(const std::string& path, std::initializer_list<std::string_view> 
         throw std::runtime_error("cannot write " + path);
 }
 
+const std::string_view kBigHeader = "Nome=big,Utente=operatore,\"Stampante=HP LaserJet 4\",Pagine=45000";
+const std::string_view kHugeHeader = "Nome=huge,Utente=operatore,\"Stampante=HP LaserJet 4\"";
+
 std::string LittleEndian32(std::size_t value)
 {
     const auto v = static_cast<std::uint32_t>(value);
@@ -92,7 +95,6 @@ std::string LittleEndian32(std::size_t value)
 TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.empty())
 {
     if (m_keep) {
-        std::filesystem::create_directories(keptFolder);
         m_folder = keptFolder;
     } else {
         std::string pattern = (std::filesystem::temp_directory_path() / "spooltab-bench-XXXXXX").string();
@@ -100,13 +102,14 @@ TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.e
             throw std::runtime_error("cannot create a temporary folder");
         m_folder = pattern;
     }
+    std::filesystem::create_directories(m_folder + "/MSpool");
 
     TRandom random;
-    const std::string header = "Nome=big,Utente=operatore,\"Stampante=HP LaserJet 4\",Pagine=45000";
     {
         const std::string text = ReportText(static_cast<long long>(kBigPages) * kPageLines, kPageLines, random);
-        WriteFile(BigTxt(), {header, "\r\n", text});
-        WriteFile(BigSpool(), {"SPL1", LittleEndian32(header.size()), header, LittleEndian32(text.size()), text});
+        WriteFile(BigTxt(), {kBigHeader, "\r\n", text});
+        WriteFile(BigSpool(),
+                  {"SPL1", LittleEndian32(kBigHeader.size()), kBigHeader, LittleEndian32(text.size()), text});
     }
     const std::string text = ReportText(kFlatLines, 0, random);
     WriteFile(FlatTxt(), {"Nome=flat,Utente=operatore", "\r\n", text});
@@ -116,6 +119,42 @@ TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.e
     item.resize(kLongHeaderBytes);
     std::replace(item.begin(), item.end(), ',', '.'); // one item: no comma, no blank
     WriteFile(LongHeaderTxt(), {item, "\r\nprima riga\r\nseconda riga\r\n"});
+    WriteFile(LineEndsTxt(),
+              {"Nome=righe,Utente=operatore\n", std::string(static_cast<std::size_t>(kLineEnds), '\n')});
+}
+
+std::string TBenchSpools::HugeSpool() const
+{
+    const std::string path = Spool("huge.spool");
+    if (m_hugePages > 0)
+        return path;
+    // One block of whole pages, written again and again: the text scans
+    // like big.txt's without holding 1.5 GB in memory.
+    constexpr int kBlockPages = 2000;
+    TRandom random;
+    const std::string block = ReportText(static_cast<long long>(kBlockPages) * kPageLines, kPageLines, random);
+    const auto blockBytes = static_cast<long long>(block.size());
+    const long long blocks = (kHugeBytes + blockBytes - 1) / blockBytes;
+    const std::size_t textBytes = static_cast<std::size_t>(blocks) * block.size();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot create " + path);
+    const std::string head =
+        "SPL1" + LittleEndian32(kHugeHeader.size()) + std::string(kHugeHeader) + LittleEndian32(textBytes);
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    for (long long i = 0; ok && i < blocks; ++i)
+        ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+    m_hugePages = blocks * kBlockPages;
+    return path;
+}
+
+long long TBenchSpools::HugePages() const
+{
+    HugeSpool();
+    return m_hugePages;
 }
 
 TBenchSpools::~TBenchSpools()

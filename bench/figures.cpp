@@ -41,16 +41,15 @@ public:
     // target as a multiple of wc -l (0 for none).
     void Figure(const char* label, const std::string& name, const std::string& file, double limit)
     {
-        const auto ms = MedianMs(m_medians, name);
-        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
-        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
-        std::string target = "-";
-        std::string met = "";
-        if (limit > 0) {
-            target = "<= " + Format("%g", limit) + " x wc -l";
-            met = ms && wc ? Verdict(*ms <= limit * *wc) : "";
-        }
-        Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
+        TimeRow(label, MedianMs(m_medians, name), file, limit);
+    }
+
+    // A time that the window runs `name` reported as `counter`; no `file`
+    // for a figure without baselines.
+    void WindowFigure(const char* label, const std::string& name, const std::string& counter,
+                      const std::string& file, double limit)
+    {
+        TimeRow(label, Counter(name, counter), file, limit);
     }
 
     // A figure against another figure of the same run, `limit` times it at most.
@@ -86,23 +85,29 @@ public:
         Row(row.label.c_str(), row.median, "-", "-", row.target, row.met ? Verdict(*row.met) : "");
     }
 
-    void Memory(const char* label, long long fileBytes, double factor, double extraMB)
+    // The peak resident size of the window runs `name`, against the
+    // resident size of their idle window plus `allowance` bytes.
+    void PeakMemory(const char* label, const std::string& name, double allowance, const std::string& allowanceText)
     {
-        const auto it = m_medians.find(BenchName::PeakMemory);
-        std::optional<double> rss;
-        if (it != m_medians.end() && it->second.counters.count(kPeakRssCounter))
-            rss = it->second.counters.at(kPeakRssCounter);
-        const double limit = factor * static_cast<double>(fileBytes) + extraMB * kMB;
-        Row(label, rss ? Format("%.0f MB", *rss / kMB) : "not run",
-            rss ? Format("%.2f x file", *rss / static_cast<double>(fileBytes)) : "-", "-",
-            "<= " + Format("%g", factor) + " x file + " + Format("%g", extraMB) + " MB = " +
-                Format("%.0f MB", limit / kMB),
-            rss ? Verdict(*rss <= limit) : "");
+        const auto peak = Counter(name, WindowCounter::PeakRss);
+        const auto idle = Counter(name, WindowCounter::IdleRss);
+        // Appended piece by piece: a literal + a string trips GCC 12's -Wrestrict here.
+        std::string target = "<= ";
+        target.append(allowanceText).append(" + idle");
+        std::string met;
+        if (peak && idle) {
+            const double limit = allowance + *idle;
+            target.append(Format(" %.0f MB", *idle / kMB)).append(Format(" = %.0f MB", limit / kMB));
+            met = Verdict(*peak <= limit);
+        }
+        Row(label, peak ? Format("%.0f MB", *peak / kMB) : "not run", "-", "-", target, met);
     }
+
+    void Section(const char* title) { std::fprintf(m_out, "%s\n", title); }
 
     void Header()
     {
-        std::fprintf(m_out, "%-40s %12s %10s %10s  %-36s %s\n", "figure", "median", "x memchr", "x wc -l",
+        std::fprintf(m_out, "%-48s %12s %10s %10s  %-44s %s\n", "figure", "median", "x memchr", "x wc -l",
                      "target", "met");
     }
 
@@ -110,6 +115,30 @@ public:
     int Checked() const { return m_checked; }
 
 private:
+    std::optional<double> Counter(const std::string& name, const std::string& counter) const
+    {
+        const auto it = m_medians.find(name);
+        if (it == m_medians.end() || !it->second.counters.count(counter))
+            return std::nullopt;
+        return it->second.counters.at(counter);
+    }
+
+    void TimeRow(const char* label, std::optional<double> ms, const std::string& file, double limit)
+    {
+        std::optional<double> memchr, wc;
+        if (!file.empty()) {
+            memchr = MedianMs(m_medians, BenchName::Memchr(file));
+            wc = MedianMs(m_medians, BenchName::Wc(file));
+        }
+        std::string target = "-";
+        std::string met = "";
+        if (limit > 0) {
+            target = "<= " + Format("%g", limit) + " x wc -l";
+            met = ms && wc ? Verdict(*ms <= limit * *wc) : "";
+        }
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
+    }
+
     std::string Verdict(bool met)
     {
         ++m_checked;
@@ -121,7 +150,7 @@ private:
     void Row(const char* label, const std::string& value, const std::string& vsMemchr, const std::string& vsWc,
              const std::string& target, const std::string& met)
     {
-        std::fprintf(m_out, "%-40s %12s %10s %10s  %-36s %s\n", label, value.c_str(), vsMemchr.c_str(),
+        std::fprintf(m_out, "%-48s %12s %10s %10s  %-44s %s\n", label, value.c_str(), vsMemchr.c_str(),
                      vsWc.c_str(), target.c_str(), met.c_str());
     }
 
@@ -134,12 +163,11 @@ private:
 void PrintBaselines(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
 {
     std::fprintf(out, "%-14s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
-    const std::pair<const char*, std::string> files[] = {{"big.txt", spools.BigTxt()},
-                                                         {"big.spool", spools.BigSpool()},
-                                                         {"flat.txt", spools.FlatTxt()},
-                                                         {"longheader.txt", spools.LongHeaderTxt()}};
-    for (const auto& [name, path] : files) {
-        const double bytes = static_cast<double>(FileSize(path));
+    for (const char* name : {"big.txt", "big.spool", "flat.txt", "longheader.txt", "huge.spool"}) {
+        const long long size = FileSize(spools.Spool(name));
+        if (size < 0)
+            continue; // not written: no figure of it was asked for
+        const double bytes = static_cast<double>(size);
         auto speed = [&](std::optional<double> ms) { return ms ? Format("%.2f", bytes / (*ms * 1e6)) : "-"; };
         const auto memchr = MedianMs(medians, BenchName::Memchr(name));
         const auto wc = MedianMs(medians, BenchName::Wc(name));
@@ -168,13 +196,14 @@ void TMedianCollector::ReportRuns(const std::vector<Run>& runs)
 int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
 {
     std::fprintf(out,
-                 "\nMedians of %d runs (peak memory: %d), files in the page cache; ratios against the baselines "
-                 "of the same file.\n\n",
-                 kRepetitions, kMemoryRepetitions);
+                 "\nMedians of %d runs, files in the page cache; ratios against the baselines of the same file.\n\n",
+                 kRepetitions);
     PrintBaselines(medians, spools, out);
     std::fprintf(out, "\n");
     TTable table(medians, out);
     table.Header();
+    table.Section("In the benchmark's own process: every run after the first reuses memory that the run before "
+                  "released (warm).");
     table.Figure("load big.txt through page 1", BenchName::Load("big.txt"), "big.txt", 4);
     table.Figure("load big.spool through page 1", BenchName::Load("big.spool"), "big.spool", 4);
     table.Figure("page turn to the last page of big.txt", BenchName::PageTurnLast, "big.txt", 1);
@@ -183,7 +212,6 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
-    table.Figure("spooltab --inventory big.txt, whole process", BenchName::InventoryProcess, "big.txt", 2);
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);
     // The reader reads into fresh memory and the header keeps its own copy
@@ -191,7 +219,25 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.FigureOverRead("load longheader.txt, header list painted", BenchName::Load("longheader.txt"),
                          "longheader.txt", 8);
     table.Absolute("repaint of the header list, 10 MB item", BenchName::HeaderRepaint, 2);
-    table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
+    table.Section("In a freshly started process per run (cold memory): the real window offscreen, the file "
+                  "chosen with a click in its file list.");
+    const std::string big = BenchName::Window("big.txt");
+    const std::string huge = BenchName::Window("huge.spool");
+    const std::string lineEnds = BenchName::Window("lineends.txt");
+    table.WindowFigure("process start until the idle window", big, WindowCounter::StartMs, "", 0);
+    table.WindowFigure("big.txt chosen: page 1 painted", big, WindowCounter::Page1Ms, "big.txt", 0.5);
+    table.WindowFigure("big.txt chosen: page index complete", big, WindowCounter::IndexMs, "big.txt", 2);
+    table.WindowFigure("big.txt indexed: last page painted", big, WindowCounter::LastMs, "big.txt", 0.25);
+    table.WindowFigure("huge.spool (1.5 GB) chosen: page 1 painted", huge, WindowCounter::Page1Ms, "huge.spool",
+                       0.1);
+    table.WindowFigure("huge.spool chosen: page index complete", huge, WindowCounter::IndexMs, "huge.spool", 2);
+    table.Figure("spooltab --inventory big.txt, whole process", BenchName::InventoryProcess, "big.txt", 2);
+    table.PeakMemory("peak RSS: big.txt, page 1 then the last page", big,
+                     0.1 * static_cast<double>(FileSize(spools.BigTxt())), "0.1 x file");
+    table.PeakMemory("peak RSS: lineends.txt, a page of 50 M lines", lineEnds,
+                     8.0 * static_cast<double>(TBenchSpools::kLineEnds), "8 B/line");
+    const double hugeBytes = static_cast<double>(FileSize(spools.Spool("huge.spool")));
+    table.PeakMemory("peak RSS: huge.spool, page 1 and its index", huge, 0.1 * hugeBytes, "0.1 x file");
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

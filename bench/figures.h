@@ -17,15 +17,24 @@ inline std::string Load(const std::string& file) { return "load/" + file; }
 inline const std::string PageTurnLast = "pageturn/big.txt/last";
 inline const std::string PageTurnMiddle = "pageturn/big.txt/middle";
 inline const std::string PageTurnSecond = "pageturn/big.txt/2";
-inline const std::string PeakMemory = "memory/big.txt/last";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
+// The real window in a fresh process, `file` chosen in its file list.
+inline std::string Window(const std::string& file) { return "window/" + file; }
 } // namespace BenchName
 
-// The counter that the memory benchmark reports, in bytes.
-inline const std::string kPeakRssCounter = "peak_rss";
+// The counters of a window run: times from the choice of the file (the
+// start from the spawn of the process) in milliseconds, memory in bytes.
+namespace WindowCounter {
+inline const std::string StartMs = "start_ms";   // process start until the idle window
+inline const std::string Page1Ms = "page1_ms";   // until page 1 is painted
+inline const std::string IndexMs = "index_ms";   // until the page index is complete
+inline const std::string LastMs = "last_ms";     // turning to the last page until it is painted
+inline const std::string IdleRss = "idle_rss";   // resident size of the idle window
+inline const std::string PeakRss = "peak_rss";   // peak resident size at the end
+} // namespace WindowCounter
 
 struct TMedian {
     double ms = 0;

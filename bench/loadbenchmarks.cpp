@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -33,8 +34,10 @@ bool Showing(TSpoolGrid& grid, int page, int rows)
     return grid.PageIndex() == page && grid.RowCount() == rows + 1;
 }
 
-// Each load starts from an empty grid, as the first choice of a file does;
-// releasing the previous spool is not timed.
+// Each load starts from an empty grid; releasing the previous spool is not
+// timed. Unlike an operator's first choice, every run after the first finds
+// memory that the run before released (windowbenchmarks.cpp measures the
+// first choice in a fresh process).
 void RegisterLoad(const std::string& name, const std::string& path, int firstPageLines, TBenchWindow& window)
 {
     RegisterFigure(BenchName::Load(name), [path, firstPageLines, &window](benchmark::State& state) {
@@ -68,18 +71,24 @@ void RegisterPageTurn(const std::string& name, const std::string& path, int page
 
 void RegisterBaselines(const TBenchSpools& spools)
 {
-    const std::pair<std::string, std::string> files[] = {{"big.txt", spools.BigTxt()},
-                                                         {"big.spool", spools.BigSpool()},
-                                                         {"flat.txt", spools.FlatTxt()},
-                                                         {"longheader.txt", spools.LongHeaderTxt()}};
-    for (const auto& [name, path] : files) {
-        RegisterFigure(BenchName::Memchr(name), [path](benchmark::State& state) {
+    // The path is asked for when the figure runs: huge.spool is written only
+    // if a figure of it runs.
+    const std::pair<std::string, std::function<std::string()>> files[] = {
+        {"big.txt", [&spools] { return spools.BigTxt(); }},
+        {"big.spool", [&spools] { return spools.BigSpool(); }},
+        {"flat.txt", [&spools] { return spools.FlatTxt(); }},
+        {"longheader.txt", [&spools] { return spools.LongHeaderTxt(); }},
+        {"huge.spool", [&spools] { return spools.HugeSpool(); }}};
+    for (const auto& [name, file] : files) {
+        RegisterFigure(BenchName::Memchr(name), [file](benchmark::State& state) {
+            const std::string path = file();
             std::vector<char> buffer;
             MemchrLineCount(path, buffer); // faults the buffer in once, outside the timing
             for (auto _ : state)
                 benchmark::DoNotOptimize(MemchrLineCount(path, buffer));
         });
-        RegisterFigure(BenchName::Wc(name), [path](benchmark::State& state) {
+        RegisterFigure(BenchName::Wc(name), [file](benchmark::State& state) {
+            const std::string path = file();
             for (auto _ : state)
                 benchmark::DoNotOptimize(WcLineCount(path));
         });

@@ -3,8 +3,9 @@
 //
 //   spooltab_bench [--spools=DIR] [--benchmark_filter=REGEX] [Google Benchmark flags]
 //
-// --spools=DIR writes the spools into DIR and keeps them there, for
-// profiling the program on them; otherwise a temporary folder is used.
+// --spools=DIR writes the spools into DIR/MSpool and keeps them there, for
+// profiling the program on them (DIR is an application folder:
+// spooltab --folder DIR lists them); otherwise a temporary folder is used.
 //
 // Run it through scripts/bench.sh, which builds it optimised first.
 
@@ -12,6 +13,7 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
+#include "windowchild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +35,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && std::strcmp(argv[1], kPeakMemoryChildFlag) == 0) {
+    if (argc > 1 && std::strcmp(argv[1], kWindowChildFlag) == 0) {
         int qtArgc = 1;
         QApplication app(qtArgc, argv);
-        return RunPeakMemoryChild(argv[2], argv[3]);
+        return RunWindowChild(argc, argv);
     }
 
     std::string spoolsFolder;
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
         RegisterLoadBenchmarks(spools, window);
         RegisterPaintBenchmark();
         RegisterHeaderBenchmarks(spools, window);
-        RegisterPeakMemoryBenchmark(spools);
+        RegisterWindowBenchmarks(spools);
         RegisterInventoryBenchmarks(spools);
 
         TMedianCollector collector;

@@ -107,7 +107,6 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
         return;
     }
     m_shownPath = path;
-    StartIndexing();
     // A load shows page 1: no click may then ask for page 0, or for a page
     // past the last one.
     SetPageButtonsFromGrid();
@@ -125,17 +124,17 @@ void TFrmTabConversion::ShowNothing()
     BtnPageSpoolForward->setEnabled(false);
 }
 
-void TFrmTabConversion::StartIndexing()
+void TFrmTabConversion::StartIndexing(const std::shared_ptr<TSpoolDocument>& document)
 {
     // The worker only tells that the index grew; the window asks the
     // document itself, and a replaced document is no longer asked. The
     // worker is joined before its document, or the window, goes away.
-    const std::weak_ptr<TSpoolDocument> document = SGSpool->Document();
-    SGSpool->Document()->StartIndexing([this, document] {
+    const std::weak_ptr<TSpoolDocument> shown = document;
+    document->StartIndexing([this, shown] {
         QMetaObject::invokeMethod(
             this,
-            [this, document] {
-                if (document.lock() == SGSpool->Document())
+            [this, shown] {
+                if (shown.lock() == SGSpool->Document())
                     emit IndexProgressed();
             },
             Qt::QueuedConnection);
@@ -197,12 +196,21 @@ void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress-
 
 void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
-    ::LoadSpoolFile(path, header, grid, pageRows);
+    ::LoadSpoolFile(path, header, grid, pageRows, IndexStarter(grid));
 }
 
 bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
-    return ::LoadTextFile(path, header, grid, pageRows);
+    return ::LoadTextFile(path, header, grid, pageRows, IndexStarter(grid));
+}
+
+TOnDocumentLoaded TFrmTabConversion::IndexStarter(const TSpoolGrid& grid)
+{
+    // The index of the spool the window shows starts as soon as the grid
+    // holds it, to run while page 1 is built and painted.
+    if (&grid != SGSpool)
+        return {};
+    return [this](const std::shared_ptr<TSpoolDocument>& document) { StartIndexing(document); };
 }
 
 void TFrmTabConversion::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requestqueue.h"
+#include "spoolloading.h"
 
 #include <memory>
 #include <string>
@@ -100,7 +101,8 @@ public:
     void SetDisplayCodePage(const TCodePage& codePage);
 
     // The readers as the window calls them, with the file's path as the
-    // file system's bytes.
+    // file system's bytes. Into SGSpool, they start the page index of the
+    // document before page 1 is shown.
     void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
     bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
@@ -132,7 +134,8 @@ private:
     void TurnPage(void (TFrmTabConversion::*click)());
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
-    void StartIndexing();
+    void StartIndexing(const std::shared_ptr<TSpoolDocument>& document);
+    TOnDocumentLoaded IndexStarter(const TSpoolGrid& grid);
     void EnableConvertCommand(const QContextMenuEvent& event);
     // The table's coverage shown again: panel, marks and preview.
     void ConnectCoverage();

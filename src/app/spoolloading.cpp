@@ -40,7 +40,8 @@ bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& gri
     return LoadTextFile(LocalPath(path), header, grid, pageRows);
 }
 
-void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows,
+                   const TOnDocumentLoaded& onLoaded)
 {
     header.ClearStrings();
     auto file = OpenSpoolFile(path);
@@ -49,10 +50,13 @@ void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid
         ReadSpoolFile(std::move(file), [&header](const TStringList& items) { header.SetStrings(items); });
     TUnlockOnExit unlock{document.get()};
     grid.LoadSpool(document, pageRows);
+    if (onLoaded)
+        onLoaded(document);
     grid.ShowPage(1);
 }
 
-bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows,
+                  const TOnDocumentLoaded& onLoaded)
 {
     const auto document = ReadTextFile(path);
     if (!document)
@@ -60,6 +64,8 @@ bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid&
     TUnlockOnExit unlock{document.get()};
     header.SetStrings(document->Header());
     grid.LoadSpool(document, pageRows);
+    if (onLoaded)
+        onLoaded(document);
     grid.ShowPage(1);
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class QString;
+class TSpoolDocument;
 class TSpoolGrid;
 class TValueListEditor;
 
@@ -10,6 +13,10 @@ class TValueListEditor;
 // document, put its header items into the header list and the document into
 // the grid, which shows page 1. The page index goes on in the background
 // once the caller starts it.
+
+// Called with the document read once the grid holds it, before page 1 is
+// shown: an index started there runs while page 1 is built and painted.
+using TOnDocumentLoaded = std::function<void(const std::shared_ptr<TSpoolDocument>& document)>;
 
 // Reads a ".spool" container: the header list is emptied first, the file is
 // opened unshared, the header fills the header list, and the text goes to
@@ -24,5 +31,7 @@ bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& gri
 
 // The same two, for a path given as the file system's bytes, which need not
 // be UTF-8.
-void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
-bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows,
+                   const TOnDocumentLoaded& onLoaded = {});
+bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows,
+                  const TOnDocumentLoaded& onLoaded = {});

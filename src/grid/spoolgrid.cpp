@@ -116,8 +116,6 @@ void TSpoolGrid::UpdateCellSize()
 
 void TSpoolGrid::DoProgressStart(int aMax) { RaiseProgress(m_onProgressStart, this, aMax); }
 
-void TSpoolGrid::DoProgressEvent() { RaiseProgress(m_onProgressEvent, this); }
-
 void TSpoolGrid::DoProgressEnd() { RaiseProgress(m_onProgressEnd, this); }
 
 void TSpoolGrid::ClearCells()

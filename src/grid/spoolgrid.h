@@ -116,7 +116,18 @@ protected:
     void ClearCells();
     void UpdateCellSize();
     void DoProgressStart(int aMax);
-    void DoProgressEvent();
+    // Raised once for every line before the page shown, millions of times
+    // for a far page: inline, as cheap as the handler. A handler's failure
+    // is discarded, as for the other two.
+    void DoProgressEvent()
+    {
+        if (!m_onProgressEvent)
+            return;
+        try {
+            m_onProgressEvent(this);
+        } catch (...) {
+        }
+    }
     void DoProgressEnd();
     bool DoShowSelection(int ACol, int ARow, QColor& color);
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void EndLine(std::uint64_t len, char last, std::uint64_t nextStart);
+    void AddMark(std::uint64_t lineStart);
     void EndPage(std::uint64_t endOffset);
     void StartPage(std::uint64_t offset);
 

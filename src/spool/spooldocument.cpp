@@ -196,8 +196,14 @@ void TSpoolDocument::IndexNow()
 
 void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
 {
-    if (m_worker.joinable() || Progress().complete)
+    if (m_worker.joinable())
         return;
+    if (Progress().complete) {
+        // Page 1 was the whole text: the index is complete, and is reported so.
+        if (onProgress)
+            onProgress();
+        return;
+    }
     m_onProgress = std::move(onProgress);
     if (m_countBytes)
         m_counting = std::make_unique<TPieceCounting>(m_counter, kPiece, [this](bool last) { PublishInventory(last); });

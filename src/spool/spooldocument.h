@@ -58,7 +58,8 @@ public:
     // pages only. The inventory then stays as far as it got.
     void SkipInventory() { m_countBytes = false; }
     // Scans the rest on a worker thread; `onProgress` is called from it now
-    // and then and once more when the index is complete.
+    // and then and once more when the index is complete (at once, on the
+    // caller's thread, when it already is).
     void StartIndexing(std::function<void()> onProgress = {});
     // Scans the rest here and now.
     void IndexNow();

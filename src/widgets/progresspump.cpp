@@ -14,7 +14,7 @@ TProgressPump::TProgressPump(QProgressBar& bar, int intervalMs) : m_bar(bar), m_
 void TProgressPump::Start(int maximum)
 {
     m_maximum = std::max(0, maximum);
-    m_position = 0;
+    m_steps = 0;
     m_bar.setRange(0, m_maximum);
     m_bar.setValue(0);
     m_bar.show();
@@ -29,16 +29,14 @@ void TProgressPump::End()
 
 void TProgressPump::CheckClock()
 {
-    m_sinceClock = 0;
     if (!m_sincePump.hasExpired(m_intervalMs))
         return;
-    m_bar.setValue(m_position);
+    m_bar.setValue(static_cast<int>(std::min<long long>(m_steps, m_maximum)));
     Pump();
 }
 
 void TProgressPump::Pump()
 {
-    m_sinceClock = 0;
     QCoreApplication::processEvents();
     m_sincePump.restart();
 }

@@ -15,19 +15,15 @@ public:
     explicit TProgressPump(QProgressBar& bar, int intervalMs = 16);
 
     void Start(int maximum);
+    // A single increment and test: a far page raises millions of steps. The
+    // clock is read only every kClockStride steps, the position worked out
+    // only when the bar is redrawn.
     void Step()
     {
-        if (m_position < m_maximum)
-            ++m_position;
-        // The clock is read only every kClockStride steps to keep a step at
-        // a few nanoseconds.
-        if (++m_sinceClock >= kClockStride)
+        if ((++m_steps & (kClockStride - 1)) == 0)
             CheckClock();
     }
     void End();
-
-    int Position() const { return m_position; }
-    int Maximum() const { return m_maximum; }
 
     static constexpr int kClockStride = 256;
 
@@ -37,8 +33,7 @@ private:
 
     QProgressBar& m_bar;
     int m_intervalMs;
-    int m_position = 0;
     int m_maximum = 100;
-    int m_sinceClock = 0;
+    long long m_steps = 0; // since Start
     QElapsedTimer m_sincePump;
 };

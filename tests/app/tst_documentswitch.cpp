@@ -128,7 +128,10 @@ void TestDocumentSwitch::replacedDocumentIsDroppedAndItsWorkerStopped()
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("small"));
     QTRY_VERIFY(w.SGSpool->Document()->Progress().complete);
     QTest::qWait(100);
-    // Only the document shown reports; the replaced one's queued reports are dropped.
+    // Only the document shown reports; the replaced one's queued reports are
+    // dropped. The small one is indexed while its page 1 is shown: its report
+    // reaches the window all the same.
+    QVERIFY(!progressed.isEmpty());
     for (int i = 0; i < progressed.size(); ++i)
         QVERIFY(w.SGSpool->Document()->Progress().complete);
     QCOMPARE(w.SGSpool->Document()->PageCount(), std::uint64_t{1});

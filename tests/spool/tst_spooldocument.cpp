@@ -138,6 +138,10 @@ void TestSpoolDocument::pagesMatchTheRules_data()
     QTest::newRow("last page ends with a form feed") << QByteArray("a\fb\f\r\n");
     QTest::newRow("random, pieces and records") << QByteArray::fromStdString(RandomText(1, 3 << 20));
     QTest::newRow("CR LF across a piece") << QByteArray(TSpoolDocument::kPiece - 1, 'a') + "\r\nnext\f\r\nlast";
+    // Line ends are looked for 64 bytes at a time from the start of a piece.
+    QTest::newRow("CR LF across 64 bytes") << QByteArray(63, 'a') + "\r\nb\f\r\n" + QByteArray(61, 'c') + "\f\r\nd";
+    QTest::newRow("NUL after a CR, in the last bytes")
+        << QByteArray(64, 'a') + "\f\r" + QByteArray(1, '\0') + "never\r\n";
 }
 
 void TestSpoolDocument::pagesMatchTheRules()
