@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kSelectionFrame(255, 0, 0);
@@ -29,7 +31,7 @@ bool TSpoolGrid::FrameFor(int col, int row, bool selected, QColor& color)
 {
     if (m_readOnly)
         return false;
-    if (selected && FClicked) {
+    if ((selected && FClicked) || (m_hasFound && m_found.Contains(col, row))) {
         color = kSelectionFrame;
         return true;
     }
@@ -82,13 +84,19 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
                 if (FrameFor(col, row, selection.Contains(col, row), frame))
                     TCellPainter::DrawFrame(painter, cellRect(col, row), frame);
             }
-    } else if (FClicked && !m_readOnly) {
-        // Only the selection can be framed.
-        const TGridRect framed{std::max(cells.Left, selection.Left), std::max(cells.Top, selection.Top),
-                               std::min(cells.Right, selection.Right), std::min(cells.Bottom, selection.Bottom)};
-        for (int row = framed.Top; row <= framed.Bottom; ++row)
-            for (int col = framed.Left; col <= framed.Right; ++col)
-                TCellPainter::DrawFrame(painter, cellRect(col, row), kSelectionFrame);
+    } else if (!m_readOnly) {
+        // Only the selection and the cells found can be framed.
+        auto frame = [&](const TGridRect& block) {
+            const TGridRect framed{std::max(cells.Left, block.Left), std::max(cells.Top, block.Top),
+                                   std::min(cells.Right, block.Right), std::min(cells.Bottom, block.Bottom)};
+            for (int row = framed.Top; row <= framed.Bottom; ++row)
+                for (int col = framed.Left; col <= framed.Right; ++col)
+                    TCellPainter::DrawFrame(painter, cellRect(col, row), kSelectionFrame);
+        };
+        if (FClicked)
+            frame(selection);
+        if (m_hasFound)
+            frame(m_found);
     }
 
     const QColor text = palette().color(QPalette::WindowText);
@@ -99,8 +107,33 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 
 void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (m_hasFound) {
+        m_hasFound = false;
+        InvalidateGrid();
+    }
     TStringGrid::MouseDown(button, shift, x, y);
     FClicked = true;
+}
+
+void TSpoolGrid::ShowFound(int col, int row, int length)
+{
+    row = std::clamp(row, 0, RowCount() - 1);
+    col = std::clamp(col, 0, ColCount() - 1);
+    const int last = static_cast<int>(std::clamp<long long>(static_cast<long long>(col) + length - 1, col,
+                                                            ColCount() - 1));
+    m_found = {col, row, last, row};
+    m_hasFound = true;
+    // The last cell first, then the first: the whole run comes into view
+    // when it fits, and its start always does.
+    MoveCurrent(last, row);
+    MoveCurrent(col, row);
+    InvalidateGrid();
+}
+
+bool TSpoolGrid::Found(TGridRect& cells) const
+{
+    cells = m_found;
+    return m_hasFound;
 }
 
 void TSpoolGrid::SetEditText(int ACol, int ARow, std::string_view value) { TStringGrid::SetEditText(ACol, ARow, value); }
