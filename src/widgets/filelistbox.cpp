@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -153,6 +157,55 @@ QStringList TFileListBox::Names() const
     return names;
 }
 
+QString TFileListBox::SelectedName() const
+{
+    const int index = ItemIndex();
+    return index < 0 ? QString() : item(index)->text();
+}
+
+void TFileListBox::Reread(const QString& selected)
+{
+    const int scrolled = verticalScrollBar()->value();
+    m_rereading = true;
+    struct TRereadDone {
+        bool& flag;
+        ~TRereadDone() { flag = false; }
+    } done{m_rereading};
+    ReadFolder();
+    int row = -1;
+    for (int i = 0; i < count() && !selected.isEmpty(); ++i) {
+        if (item(i)->text() == selected) {
+            row = i;
+            break;
+        }
+    }
+    m_reading = true;
+    setCurrentRow(row);
+    m_reading = false;
+    m_notifiedIndex = row;
+    verticalScrollBar()->setValue(scrolled);
+}
+
+bool TFileListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    Guarded([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* entry = itemAt(help->pos());
+        const QRect rect = entry ? visualItemRect(entry) : QRect();
+        // Only a name the list cuts short needs showing whole: the item view
+        // keeps a margin on either side of an entry's text.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int room = std::min(rect.right(), viewport()->width() - 1) - rect.left() + 1 - 2 * margin;
+        if (entry && fontMetrics().horizontalAdvance(entry->text()) > room)
+            QToolTip::showText(help->globalPos(), entry->text(), viewport(), rect);
+        else
+            QToolTip::hideText();
+    });
+    return true;
+}
+
 void TFileListBox::keyPressEvent(QKeyEvent* event)
 {
     Guarded([&] {
@@ -204,6 +257,6 @@ void TFileListBox::SelectionMoved()
 
 void TFileListBox::DoChange()
 {
-    if (m_onChange)
+    if (m_onChange && !m_rereading)
         m_onChange(this);
 }

@@ -14,7 +14,8 @@ using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 // by a mask of ";"-separated wildcard patterns. Only ordinary files are
 // listed: read-only ones are, folders, hidden files (a name starting with
 // ".") and special files are not. The folder is read when the list is made
-// and whenever its folder or mask changes, and at no other time.
+// and whenever its folder or mask changes, and when Reread asks. A name too
+// long for the list shows whole in its tooltip.
 //
 // The change notification comes after every reading, with nothing selected,
 // and on a change of selection, but only when the selected index differs
@@ -38,6 +39,12 @@ public:
     // The selected file's full path; empty when nothing is selected.
     QString FileName() const;
     QStringList Names() const;
+    // The selected entry's name, or "".
+    QString SelectedName() const;
+    // Reads the folder again as it is now, keeping the list's scroll place,
+    // and selects the entry named `selected`, or none when it is not listed.
+    // No change notification is raised: nothing was chosen.
+    void Reread(const QString& selected);
 
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
@@ -49,6 +56,7 @@ protected:
     // With nothing selected, the first arrow key selects the entry under
     // the focus frame instead of moving past it.
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ReadFolder();
@@ -59,5 +67,6 @@ private:
     int m_itemHeight = 0;
     int m_notifiedIndex = -1;
     bool m_reading = false;
+    bool m_rereading = false;
     TNotifyEvent m_onChange;
 };
