@@ -4,8 +4,13 @@
 #include "elidedlabel.h"
 #include "errorbox.h"
 #include "filelistbox.h"
+#include "filedrop.h"
+#include "findbar.h"
+#include "findcommands.h"
+#include "pagenavigator.h"
 #include "progresspump.h"
 #include "reloadquestion.h"
+#include "spoolfolderfollower.h"
 #include "spoolloading.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
@@ -16,6 +21,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QToolButton>
 
 TFrmTabConversion* FrmTabConversion = nullptr;
@@ -68,7 +75,7 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolForward->isEnabled())
-                    TurnPage(&TFrmTabConversion::BtnPageSpoolForwardClick);
+                    TurnPage([this] { BtnPageSpoolForwardClick(); });
             });
         });
     });
@@ -76,7 +83,7 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolBack->isEnabled())
-                    TurnPage(&TFrmTabConversion::BtnPageSpoolBackClick);
+                    TurnPage([this] { BtnPageSpoolBackClick(); });
             });
         });
     });
@@ -85,6 +92,16 @@ void TFrmTabConversion::ConnectHandlers()
     SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
     SGSpool->SetOnFileChanged([this](TSpoolGrid*) { Guarded([this] { OfferReload(); }); });
     connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
+
+    m_navigator = new TPageNavigator(*this, *SGSpool, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage,
+                                     [this](int N) { GoToPage(N); });
+    connect(this, &TFrmTabConversion::IndexProgressed, this,
+            [this] { Guarded([this] { m_navigator->UpdateLabel(); }); });
+    m_find = new TFindCommands(
+        *this, *SGSpool, *FindBar, [this](int N, std::function<void()> then) { GoToPage(N, std::move(then)); },
+        [this] { OfferReload(); });
+    m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
+    new TFileDrop(*this, [this](const QString& path) { OpenFile(path); });
 }
 
 void TFrmTabConversion::FormCreate()
@@ -95,7 +112,14 @@ void TFrmTabConversion::FormCreate()
     // cannot be entered is reported by the list below.
     QDir().mkdir(folder + QStringLiteral("MSpool"));
     QDir().mkdir(folder + QStringLiteral("Modelli"));
-    SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+    try {
+        SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+    } catch (...) {
+        // The list follows whichever folder it shows.
+        m_follower->FollowListFolder();
+        throw;
+    }
+    m_follower->FollowListFolder();
 }
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
@@ -103,6 +127,24 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
     const QString path = SpoolList->FileName();
     if (path.isEmpty())
         return;
+    OpenSpool(path);
+}
+
+void TFrmTabConversion::OpenFile(const QString& path)
+{
+    m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
+        // A file of the list's folder is selected there; any other file
+        // leaves nothing selected in the list.
+        const QFileInfo file(path);
+        const bool inList = QFileInfo(file.absolutePath()).canonicalFilePath() == SpoolList->Directory();
+        SpoolList->Reread(inList ? file.fileName() : QString());
+        OpenSpool(inList ? QDir(SpoolList->Directory()).filePath(file.fileName()) : file.absoluteFilePath());
+    });
+}
+
+void TFrmTabConversion::OpenSpool(const QString& path)
+{
+    m_find->DocumentChanged();
     const auto before = SGSpool->Document();
     try {
         if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
@@ -119,16 +161,18 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
         ShowNothing();
         return;
     }
-    m_shownPath = path;
+    m_follower->Showing(path);
     StartIndexing();
     // A load shows page 1: no click may then ask for page 0, or for a page
     // past the last one.
     SetPageButtonsFromGrid();
 }
 
+const QString& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }
+
 void TFrmTabConversion::ShowNothing()
 {
-    m_shownPath.clear();
+    m_follower->Showing({});
     vlsSpool->ClearStrings();
     if (!SGSpool->Building()) {
         SGSpool->LoadSpool(TStringList(), kPageRows);
@@ -155,28 +199,55 @@ void TFrmTabConversion::StartIndexing()
     });
 }
 
-void TFrmTabConversion::TurnPage(void (TFrmTabConversion::*click)())
+void TFrmTabConversion::TurnPage(const std::function<void()>& turn)
 {
     try {
-        (this->*click)();
+        turn();
     } catch (const ESpoolChanged&) {
         OfferReload();
     }
 }
 
+void TFrmTabConversion::GoToPage(int N, std::function<void()> then)
+{
+    m_requests.Submit(TRequestQueue::TKind::PageTurn, [this, N, then = std::move(then)] {
+        TurnPage([&] {
+            if (!SGSpool->PageShown())
+                return;
+            if (SGSpool->PageIndex() != N) {
+                const int before = SGSpool->PageIndex();
+                SGSpool->ShowPage(N);
+                if (!SGSpool->PageShown()) {
+                    // Asked for before the index knew how many pages there are.
+                    SGSpool->ShowPage(before);
+                    SetPageButtonsFromGrid();
+                    const QLocale italian(QLocale::Italian);
+                    const auto pages = static_cast<qulonglong>(SGSpool->Document()->Progress().pages);
+                    throw EError(QStringLiteral("La pagina %1 non esiste: lo spool ha %2 pagine")
+                                     .arg(italian.toString(N), italian.toString(pages))
+                                     .toStdString());
+                }
+                SetPageButtonsFromGrid();
+            }
+            if (then)
+                then();
+        });
+    });
+}
+
 void TFrmTabConversion::OfferReload()
 {
-    if (m_shownPath.isEmpty())
+    if (ShownPath().isEmpty())
         return;
-    const QString path = m_shownPath;
+    const QString path = ShownPath();
     const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
                                         "corrisponde più a quella letta.\nRileggerlo ora?")
                              .arg(path);
     if (!AskReload(text))
         return;
     m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
-        if (SpoolList->FileName() == path)
-            SpoolListChange(SpoolList);
+        if (ShownPath() == path)
+            OpenSpool(path);
     });
 }
 
@@ -206,7 +277,12 @@ void TFrmTabConversion::SGSpoolProgressStart(TSpoolGrid* /*Sender*/, int aMax) {
 
 void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progress->Step(); }
 
-void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress->End(); }
+void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/)
+{
+    // The page shown is known by now: the label says which it is.
+    m_navigator->UpdateLabel();
+    m_progress->End();
+}
 
 void TFrmTabConversion::LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
@@ -233,5 +309,7 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
+    if (watched == Panel6 && event->type() == QEvent::Resize)
+        Guarded([this] { PlacePageInfo(); });
     return QWidget::eventFilter(watched, event);
 }

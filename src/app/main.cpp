@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
     window.show();
     if (!restored)
         ApplyFirstRunGeometry(window, window.screen()->availableGeometry());
+    if (!command.File().isEmpty())
+        window.OpenFile(command.File());
     const int status = app.exec();
     SaveWindowState(window, settings);
     return status;
