@@ -14,6 +14,7 @@ void RegisterBaselines(const TBenchSpools& spools);
 void RegisterLoadBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterPaintBenchmark();
 void RegisterPeakMemoryBenchmark(const TBenchSpools& spools);
+void RegisterSearchBenchmark(const TBenchSpools& spools);
 
 // The child process of the memory figure: loads `path` as a ".txt" spool in
 // a window like the program's, shows page `page`, and prints its peak

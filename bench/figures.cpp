@@ -52,6 +52,18 @@ public:
         Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc), target, met);
     }
 
+    // A figure that reads the whole file, against a speed in GB/s.
+    void Speed(const char* label, const std::string& name, const std::string& file, long long bytes, double minGBps)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
+        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
+        const double gbps = ms ? static_cast<double>(bytes) / (*ms * 1e6) : 0;
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc),
+            ">= " + Format("%g", minGBps) + " GB/s" + (ms ? " (" + Format("%.2f", gbps) + " GB/s)" : ""),
+            ms ? Verdict(gbps >= minGBps) : "");
+    }
+
     void Paint(const char* label, double limitMs)
     {
         const auto ms = MedianMs(m_medians, BenchName::Paint);
@@ -154,6 +166,9 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
     table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
+    table.Speed("find an absent word in big.txt", BenchName::FindCase, "big.txt", FileSize(spools.BigTxt()), 1);
+    table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),
+                1);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

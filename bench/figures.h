@@ -19,6 +19,8 @@ inline const std::string PageTurnMiddle = "pageturn/big.txt/middle";
 inline const std::string PageTurnSecond = "pageturn/big.txt/2";
 inline const std::string Paint = "paint/1920x1080";
 inline const std::string PeakMemory = "memory/big.txt/last";
+inline const std::string FindCase = "find/big.txt/case";
+inline const std::string FindAnyCase = "find/big.txt/anycase";
 } // namespace BenchName
 
 // The counter that the memory benchmark reports, in bytes.

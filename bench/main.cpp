@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         RegisterLoadBenchmarks(spools, window);
         RegisterPaintBenchmark();
         RegisterPeakMemoryBenchmark(spools);
+        RegisterSearchBenchmark(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
