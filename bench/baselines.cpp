@@ -1,5 +1,7 @@
 #include "baselines.h"
 
+#include "unixfd.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -11,28 +13,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-namespace {
-
-class TFd {
-public:
-    explicit TFd(int fd) : m_fd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return m_fd; }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-} // namespace
 
 long long MemchrLineCount(const std::string& path, std::vector<char>& buffer)
 {

@@ -13,6 +13,7 @@ class TBenchWindow;
 void RegisterBaselines(const TBenchSpools& spools);
 void RegisterLoadBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterPaintBenchmark();
+void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterPeakMemoryBenchmark(const TBenchSpools& spools);
 void RegisterSearchBenchmark(const TBenchSpools& spools);
 

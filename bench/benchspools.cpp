@@ -1,5 +1,6 @@
 #include "benchspools.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,12 @@ TBenchSpools::TBenchSpools(const std::string& keptFolder) : m_keep(!keptFolder.e
     }
     const std::string text = ReportText(kFlatLines, 0, random);
     WriteFile(FlatTxt(), {"Nome=flat,Utente=operatore", "\r\n", text});
+    std::string item = "Nota=";
+    while (item.size() < kLongHeaderBytes)
+        item.append(kWords[random.Below(std::size(kWords))]).append("_");
+    item.resize(kLongHeaderBytes);
+    std::replace(item.begin(), item.end(), ',', '.'); // one item: no comma, no blank
+    WriteFile(LongHeaderTxt(), {item, "\r\nprima riga\r\nseconda riga\r\n"});
 }
 
 TBenchSpools::~TBenchSpools()

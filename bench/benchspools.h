@@ -9,6 +9,8 @@
 //              code page 1252, 66-line pages each ending in a form feed
 //   big.spool  the same header and text as a ".spool" container
 //   flat.txt   a header line, then report text without a single form feed
+//   longheader.txt  a header line of 10 MB without a comma (one header
+//              item), then two lines of text
 class TBenchSpools {
 public:
     static constexpr int kPageLines = 66;
@@ -25,6 +27,8 @@ public:
     std::string BigTxt() const { return m_folder + "/big.txt"; }
     std::string BigSpool() const { return m_folder + "/big.spool"; }
     std::string FlatTxt() const { return m_folder + "/flat.txt"; }
+    std::string LongHeaderTxt() const { return m_folder + "/longheader.txt"; }
+    static constexpr std::size_t kLongHeaderBytes = 10 * 1000 * 1000;
 
 private:
     std::string m_folder;

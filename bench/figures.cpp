@@ -64,9 +64,19 @@ public:
             ms ? Verdict(gbps >= minGBps) : "");
     }
 
-    void Paint(const char* label, double limitMs)
+    // A timed figure whose target is the memchr baseline of `file` plus `extraMs`.
+    void FigureOverRead(const char* label, const std::string& name, const std::string& file, double extraMs)
     {
-        const auto ms = MedianMs(m_medians, BenchName::Paint);
+        const auto ms = MedianMs(m_medians, name);
+        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
+        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
+        Row(label, ms ? Format("%.2f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc),
+            "<= memchr + " + Format("%g", extraMs) + " ms", ms && memchr ? Verdict(*ms <= *memchr + extraMs) : "");
+    }
+
+    void Paint(const char* label, const std::string& name, double limitMs)
+    {
+        const auto ms = MedianMs(m_medians, name);
         Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
             ms ? Verdict(*ms <= limitMs) : "");
     }
@@ -118,15 +128,17 @@ private:
 
 void PrintBaselines(const std::map<std::string, TMedian>& medians, const TBenchSpools& spools, std::FILE* out)
 {
-    std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
-    const std::pair<const char*, std::string> files[] = {
-        {"big.txt", spools.BigTxt()}, {"big.spool", spools.BigSpool()}, {"flat.txt", spools.FlatTxt()}};
+    std::fprintf(out, "%-14s %10s %12s %10s %12s %10s\n", "baseline", "size", "memchr", "GB/s", "wc -l", "GB/s");
+    const std::pair<const char*, std::string> files[] = {{"big.txt", spools.BigTxt()},
+                                                         {"big.spool", spools.BigSpool()},
+                                                         {"flat.txt", spools.FlatTxt()},
+                                                         {"longheader.txt", spools.LongHeaderTxt()}};
     for (const auto& [name, path] : files) {
         const double bytes = static_cast<double>(FileSize(path));
         auto speed = [&](std::optional<double> ms) { return ms ? Format("%.2f", bytes / (*ms * 1e6)) : "-"; };
         const auto memchr = MedianMs(medians, BenchName::Memchr(name));
         const auto wc = MedianMs(medians, BenchName::Wc(name));
-        std::fprintf(out, "%-12s %10s %12s %10s %12s %10s\n", name, Format("%.1f MB", bytes / kMB).c_str(),
+        std::fprintf(out, "%-14s %10s %12s %10s %12s %10s\n", name, Format("%.1f MB", bytes / kMB).c_str(),
                      memchr ? Format("%.1f ms", *memchr).c_str() : "not run", speed(memchr).c_str(),
                      wc ? Format("%.1f ms", *wc).c_str() : "not run", speed(wc).c_str());
     }
@@ -164,7 +176,12 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
-    table.Paint("full repaint of a 1920 x 1080 dense grid", 8);
+    table.Paint("full repaint of a 1920 x 1080 dense grid", BenchName::Paint, 8);
+    // The reader reads into fresh memory and the header keeps its own copy
+    // of the item; the warm memchr baseline pays for neither.
+    table.FigureOverRead("load longheader.txt, header list painted", BenchName::Load("longheader.txt"),
+                         "longheader.txt", 8);
+    table.Paint("repaint of the header list, 10 MB item", BenchName::HeaderRepaint, 2);
     table.Memory("peak RSS: load big.txt, last page", FileSize(spools.BigTxt()), 1.6, 60);
     table.Speed("find an absent word in big.txt", BenchName::FindCase, "big.txt", FileSize(spools.BigTxt()), 1);
     table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),

@@ -21,6 +21,7 @@ inline const std::string Paint = "paint/1920x1080";
 inline const std::string PeakMemory = "memory/big.txt/last";
 inline const std::string FindCase = "find/big.txt/case";
 inline const std::string FindAnyCase = "find/big.txt/anycase";
+inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 } // namespace BenchName
 
 // The counter that the memory benchmark reports, in bytes.

@@ -68,8 +68,10 @@ void RegisterPageTurn(const std::string& name, const std::string& path, int page
 
 void RegisterBaselines(const TBenchSpools& spools)
 {
-    const std::pair<std::string, std::string> files[] = {
-        {"big.txt", spools.BigTxt()}, {"big.spool", spools.BigSpool()}, {"flat.txt", spools.FlatTxt()}};
+    const std::pair<std::string, std::string> files[] = {{"big.txt", spools.BigTxt()},
+                                                         {"big.spool", spools.BigSpool()},
+                                                         {"flat.txt", spools.FlatTxt()},
+                                                         {"longheader.txt", spools.LongHeaderTxt()}};
     for (const auto& [name, path] : files) {
         RegisterFigure(BenchName::Memchr(name), [path](benchmark::State& state) {
             std::vector<char> buffer;

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         RegisterBaselines(spools);
         RegisterLoadBenchmarks(spools, window);
         RegisterPaintBenchmark();
+        RegisterHeaderBenchmarks(spools, window);
         RegisterPeakMemoryBenchmark(spools);
         RegisterSearchBenchmark(spools);
 

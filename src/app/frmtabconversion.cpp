@@ -4,6 +4,7 @@
 #include "elidedlabel.h"
 #include "errorbox.h"
 #include "filelistbox.h"
+#include "filepaths.h"
 #include "filedrop.h"
 #include "findbar.h"
 #include "findcommands.h"
@@ -20,8 +21,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 #include <QToolButton>
 
@@ -31,15 +33,16 @@ namespace {
 
 // The text from the last "." to the end when that "." lies in the file's
 // name, letters a to z made capitals; otherwise empty.
-QString UpperCaseExtension(const QString& path)
+std::string UpperCaseExtension(const std::string& path)
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < path.lastIndexOf(u'/'))
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    QString extension = path.mid(dot);
-    for (QChar& c : extension) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return extension;
 }
@@ -101,7 +104,7 @@ void TFrmTabConversion::ConnectHandlers()
         *this, *SGSpool, *FindBar, [this](int N, std::function<void()> then) { GoToPage(N, std::move(then)); },
         [this] { OfferReload(); });
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
-    new TFileDrop(*this, [this](const QString& path) { OpenFile(path); });
+    new TFileDrop(*this, [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
 }
 
 void TFrmTabConversion::FormCreate()
@@ -124,30 +127,30 @@ void TFrmTabConversion::FormCreate()
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
 {
-    const QString path = SpoolList->FileName();
-    if (path.isEmpty())
+    const std::string path = SpoolList->FilePath();
+    if (path.empty())
         return;
     OpenSpool(path);
 }
 
-void TFrmTabConversion::OpenFile(const QString& path)
+void TFrmTabConversion::OpenFile(const std::string& path)
 {
     m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
         // A file of the list's folder is selected there; any other file
         // leaves nothing selected in the list.
-        const QFileInfo file(path);
-        const bool inList = QFileInfo(file.absolutePath()).canonicalFilePath() == SpoolList->Directory();
-        SpoolList->Reread(inList ? file.fileName() : QString());
-        OpenSpool(inList ? QDir(SpoolList->Directory()).filePath(file.fileName()) : file.absoluteFilePath());
+        const std::string name = NameOf(path);
+        const bool inList = RealPath(FolderOf(path)) == SpoolList->FolderPath();
+        SpoolList->Reread(inList ? name : std::string());
+        OpenSpool(inList ? JoinPath(SpoolList->FolderPath(), name) : path);
     });
 }
 
-void TFrmTabConversion::OpenSpool(const QString& path)
+void TFrmTabConversion::OpenSpool(const std::string& path)
 {
     m_find->DocumentChanged();
     const auto before = SGSpool->Document();
     try {
-        if (UpperCaseExtension(path) == QStringLiteral(".SPOOL"))
+        if (UpperCaseExtension(path) == ".SPOOL")
             LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
         else
             LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
@@ -168,7 +171,7 @@ void TFrmTabConversion::OpenSpool(const QString& path)
     SetPageButtonsFromGrid();
 }
 
-const QString& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }
+const std::string& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }
 
 void TFrmTabConversion::ShowNothing()
 {
@@ -237,12 +240,12 @@ void TFrmTabConversion::GoToPage(int N, std::function<void()> then)
 
 void TFrmTabConversion::OfferReload()
 {
-    if (ShownPath().isEmpty())
+    if (ShownPath().empty())
         return;
-    const QString path = ShownPath();
+    const std::string path = ShownPath();
     const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
                                         "corrisponde più a quella letta.\nRileggerlo ora?")
-                             .arg(path);
+                             .arg(QString::fromLocal8Bit(path));
     if (!AskReload(text))
         return;
     m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
@@ -284,12 +287,12 @@ void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/)
     m_progress->End();
 }
 
-void TFrmTabConversion::LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     ::LoadSpoolFile(path, header, grid, pageRows);
 }
 
-bool TFrmTabConversion::LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
     return ::LoadTextFile(path, header, grid, pageRows);
 }
@@ -311,5 +314,18 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
         Guarded([this] { PlaceProgressBar(); });
     if (watched == Panel6 && event->type() == QEvent::Resize)
         Guarded([this] { PlacePageInfo(); });
+    // Before the grid opens its popup menu.
+    if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
+        Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });
     return QWidget::eventFilter(watched, event);
+}
+
+// The command takes the selected character: it is offered only when the
+// popup opens over a cell that holds one (a right click has just selected
+// it), never below or beside the text, nor with no spool shown.
+void TFrmTabConversion::EnableConvertCommand(const QContextMenuEvent& event)
+{
+    const TGridCoord cell =
+        event.reason() == QContextMenuEvent::Mouse ? SGSpool->MouseCoord(event.pos()) : SGSpool->CurrentCell();
+    ConvertiCarattere1->setEnabled(cell.X >= 0 && cell.Y >= 0 && !SGSpool->Cells(cell.X, cell.Y).empty());
 }

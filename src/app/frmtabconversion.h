@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
 class QAction;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -76,19 +78,20 @@ public:
     void SGSpoolProgressEnd(TSpoolGrid* Sender);
     void ConvertiCarattere1Click();
 
-    // The readers as the window calls them.
-    void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
-    bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    // The readers as the window calls them, with the file's path as the
+    // file system's bytes.
+    void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+    bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
     static constexpr int kPageRows = 66;
 
     // The file of the spool shown, or "" when none is.
-    const QString& ShownPath() const;
+    const std::string& ShownPath() const;
 
     // Opens a spool file from anywhere as if chosen in the list, which
     // selects it when it lies in the list's folder (the command line's FILE,
-    // a file dropped on the window).
-    void OpenFile(const QString& path);
+    // a file dropped on the window). `path` is the file system's bytes.
+    void OpenFile(const std::string& path);
     // Shows page N of the spool shown as the arrows do (ShowPage, then the
     // arrows set from the grid), then runs `then`. A page past the last one
     // is refused with a message and the page shown stays.
@@ -113,8 +116,9 @@ private:
     int Px(int designPixels) const;
 
     void ConnectHandlers();
-    // Reads the spool file `path` into the header list and the grid.
-    void OpenSpool(const QString& path);
+    // Reads the spool file `path` (the file system's bytes) into the header
+    // list and the grid.
+    void OpenSpool(const std::string& path);
     void SetPageButtonsFromGrid();
     // A refused or empty file: header list and grid empty, both arrows off.
     void ShowNothing();
@@ -123,6 +127,7 @@ private:
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
     void StartIndexing();
+    void EnableConvertCommand(const QContextMenuEvent& event);
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;

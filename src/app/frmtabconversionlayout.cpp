@@ -223,6 +223,9 @@ void TFrmTabConversion::BuildControls()
     ConvertiCarattere1 = Named(PopupMenu1->addAction(QStringLiteral("Inserisci carattere nella Tabella di conversione")),
                                "ConvertiCarattere1");
     SGSpool->SetPopupMenu(PopupMenu1);
+    // A right click reaches the grid's cells, the menu key the grid itself.
+    SGSpool->viewport()->installEventFilter(this);
+    SGSpool->installEventFilter(this);
 
     setTabOrder(SpoolList, vlsSpool);
     setTabOrder(vlsSpool, SGSpool);

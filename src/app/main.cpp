@@ -5,6 +5,7 @@
 #include "windowstate.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QScreen>
 #include <QSettings>
@@ -62,7 +63,7 @@ int main(int argc, char* argv[])
     if (!restored)
         ApplyFirstRunGeometry(window, window.screen()->availableGeometry());
     if (!command.File().isEmpty())
-        window.OpenFile(command.File());
+        window.OpenFile(QFile::encodeName(command.File()).toStdString());
     const int status = app.exec();
     SaveWindowState(window, settings);
     return status;

@@ -2,15 +2,18 @@
 
 #include "errorbox.h"
 #include "filelistbox.h"
+#include "filepaths.h"
 #include "folderwatcher.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
 
+#include <memory>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note)
@@ -27,31 +30,34 @@ TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, 
     });
 }
 
-void TSpoolFolderFollower::FollowListFolder() { m_watcher->SetFolder(m_list.Directory()); }
+void TSpoolFolderFollower::FollowListFolder() { m_watcher->SetFolder(QFile::decodeName(m_list.FolderPath().c_str())); }
 
-TSpoolFolderFollower::TIdentity TSpoolFolderFollower::IdentityOf(const QString& path)
+TSpoolFolderFollower::TIdentity TSpoolFolderFollower::IdentityOf(const std::string& path)
 {
     struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
 }
 
-void TSpoolFolderFollower::Showing(const QString& path)
+void TSpoolFolderFollower::Showing(const std::string& path)
 {
     m_shown = path;
     m_identity = IdentityOf(path);
     // A file of the list's folder is watched with the folder.
-    const bool inFolder = QFileInfo(path).absolutePath() == m_list.Directory();
-    m_watcher->SetFile(path.isEmpty() || inFolder ? QString() : path);
+    const bool inFolder = FolderOf(path) == m_list.FolderPath();
+    m_watcher->SetFile(path.empty() || inFolder ? QString() : QFile::decodeName(path.c_str()));
     SetNote(false);
 }
 
-QString TSpoolFolderFollower::FindShownInFolder() const
+std::string TSpoolFolderFollower::FindShownInFolder() const
 {
-    const QDir folder(m_list.Directory());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (IdentityOf(folder.filePath(name)) == m_identity)
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(m_list.FolderPath().c_str()), ::closedir);
+    if (!folder)
+        return {};
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && IdentityOf(JoinPath(m_list.FolderPath(), name)) == m_identity)
             return name;
     }
     return {};
@@ -61,20 +67,20 @@ void TSpoolFolderFollower::Refresh()
 {
     // The list keeps its selection: it is the file shown, or a file just
     // chosen whose reading waits, or one that was refused.
-    QString selected = m_list.SelectedName();
+    std::string selected = m_list.SelectedName();
     bool gone = false;
-    if (!m_shown.isEmpty() && !(m_identity.valid && IdentityOf(m_shown) == m_identity)) {
-        const QFileInfo shown(m_shown);
-        const bool inFolder = shown.absolutePath() == m_list.Directory();
-        if (const QString renamed = inFolder && m_identity.valid ? FindShownInFolder() : QString();
-            !renamed.isEmpty()) {
-            if (selected == shown.fileName())
+    if (!m_shown.empty() && !(m_identity.valid && IdentityOf(m_shown) == m_identity)) {
+        const bool inFolder = FolderOf(m_shown) == m_list.FolderPath();
+        const std::string name = NameOf(m_shown);
+        if (const std::string renamed = inFolder && m_identity.valid ? FindShownInFolder() : std::string();
+            !renamed.empty()) {
+            if (selected == name)
                 selected = renamed;
-            m_shown = QDir(m_list.Directory()).filePath(renamed);
+            m_shown = JoinPath(m_list.FolderPath(), renamed);
         } else {
             gone = true;
             // A new file of the same name is not the one shown.
-            if (inFolder && selected == shown.fileName())
+            if (inFolder && selected == name)
                 selected.clear();
         }
     }
@@ -86,6 +92,6 @@ void TSpoolFolderFollower::SetNote(bool gone)
 {
     m_note.setText(gone ? QStringLiteral("Il file non esiste più") : QString());
     m_note.setToolTip(gone ? QStringLiteral("Il file \"%1\" non esiste più: la pagina mostra quanto era stato letto.")
-                                 .arg(QDir::toNativeSeparators(m_shown))
+                                 .arg(QDir::toNativeSeparators(QString::fromLocal8Bit(m_shown)))
                            : QString());
 }

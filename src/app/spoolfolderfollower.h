@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <QObject>
-#include <QString>
 
 class QLabel;
 class QWidget;
@@ -25,9 +25,10 @@ public:
 
     // Watches the list's folder as it is now.
     void FollowListFolder();
-    // The file shown from now on, as the path it was opened by; "" for none.
-    void Showing(const QString& path);
-    const QString& ShownPath() const { return m_shown; }
+    // The file shown from now on, as the path it was opened by (the file
+    // system's bytes); "" for none.
+    void Showing(const std::string& path);
+    const std::string& ShownPath() const { return m_shown; }
     // Reads the folder again and checks the file shown (F5, and every change).
     void Refresh();
 
@@ -38,14 +39,14 @@ private:
         bool valid = false;
         bool operator==(const TIdentity&) const = default;
     };
-    static TIdentity IdentityOf(const QString& path);
+    static TIdentity IdentityOf(const std::string& path);
     // The name under which the file shown lies in the list's folder, or "".
-    QString FindShownInFolder() const;
+    std::string FindShownInFolder() const;
     void SetNote(bool gone);
 
     TFileListBox& m_list;
     QLabel& m_note;
     TFolderWatcher* m_watcher;
-    QString m_shown;
+    std::string m_shown;
     TIdentity m_identity;
 };

@@ -32,8 +32,18 @@ struct TUnlockOnExit {
 
 void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
+    LoadSpoolFile(LocalPath(path), header, grid, pageRows);
+}
+
+bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
+    return LoadTextFile(LocalPath(path), header, grid, pageRows);
+}
+
+void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
     header.ClearStrings();
-    auto file = OpenSpoolFile(LocalPath(path));
+    auto file = OpenSpoolFile(path);
     TWaitCursor waitCursor;
     const auto document =
         ReadSpoolFile(std::move(file), [&header](const TStringList& items) { header.SetStrings(items); });
@@ -42,9 +52,9 @@ void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& gr
     grid.ShowPage(1);
 }
 
-bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
-    const auto document = ReadTextFile(LocalPath(path));
+    const auto document = ReadTextFile(path);
     if (!document)
         return true;
     TUnlockOnExit unlock{document.get()};

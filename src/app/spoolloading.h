@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QString;
 class TSpoolGrid;
 class TValueListEditor;
@@ -19,3 +21,8 @@ void LoadSpoolFile(const QString& path, TValueListEditor& header, TSpoolGrid& gr
 // Reads a ".txt" spool: its first line is the header, the rest the text. An
 // empty file changes nothing. Always returns true. Throws EFOpenError.
 bool LoadTextFile(const QString& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+
+// The same two, for a path given as the file system's bytes, which need not
+// be UTF-8.
+void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
+bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);

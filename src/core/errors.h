@@ -31,18 +31,8 @@ public:
     explicit EListError(long long index);
 };
 
-// Input/output error of the run-time library: the text follows the error code.
-class EInOutError : public EError {
-public:
-    explicit EInOutError(int code);
-    static std::string MessageFor(int code);
-};
-
 // The operating system's description of errno value `osError`, with trailing
 // blanks and full stops removed.
 std::string OsErrorText(int osError);
 std::string TrimTrailingBlanksAndStops(std::string text);
 
-// The run-time library's code for an errno value, as EInOutError expects it
-// (2 file not found, 3 path not found, 4 too many open files, 5 access denied).
-int InOutCodeFromErrno(int osError);

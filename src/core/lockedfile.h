@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // How other openers may share a file while we hold it.
 enum class TShare {
@@ -40,8 +39,3 @@ private:
 
 // The whole file in one buffer, read with the file shared with readers only.
 TByteBuffer ReadWholeFile(const std::string& path);
-
-// Replaces `path` with `bytes` atomically: a temporary file in the same
-// folder is written and flushed, then renamed over the old one, so a failed
-// write leaves the old file whole. Throws EFCreateError.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);

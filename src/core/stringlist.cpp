@@ -1,9 +1,14 @@
 #include "stringlist.h"
 
 #include "errors.h"
+#include "filesaver.h"
 #include "lockedfile.h"
 
 #include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +18,29 @@ constexpr std::size_t kReadPiece = std::size_t{256} << 10;
 // Room for the table of lines of a text of `bytes` bytes: spool lines
 // average well over 16 bytes, so the table seldom has to grow.
 std::size_t ExpectedLines(std::size_t bytes) { return bytes / 64 + 1; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x20; }
+
+// Where the unquoted item starting at `i` ends: the first blank or comma. A
+// header item may be megabytes long (a text file without line ends), so
+// the scan looks at 16 bytes at a time.
+std::size_t UnquotedItemEnd(std::string_view text, std::size_t i)
+{
+#ifdef __SSE2__
+    const __m128i blankMax = _mm_set1_epi8(0x20);
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // NUL never occurs here, so a byte of at most 0x20 is a blank.
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, blankMax), v), _mm_cmpeq_epi8(v, comma));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < text.size() && !IsBlank(text[i]) && text[i] != ',')
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -139,39 +167,39 @@ void TStringList::SetCommaText(std::string_view text)
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
     const std::size_t n = text.size();
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x20; };
     std::size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < n && isBlank(text[i]))
+        while (i < n && IsBlank(text[i]))
             ++i;
     };
     skipBlanks();
     std::string item;
     while (i < n) {
-        item.clear();
-        if (text[i] == '"') {
+        if (text[i] != '"') {
+            const std::size_t start = i;
+            i = UnquotedItemEnd(text, i);
+            Add(text.substr(start, i - start));
+        } else {
+            item.clear();
             ++i;
             while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        item.push_back('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i; // the closing quote
+                const std::size_t quote = std::min(text.find('"', i), n);
+                item.append(text.substr(i, quote - i));
+                i = quote;
+                if (i == n)
                     break;
+                if (i + 1 < n && text[i + 1] == '"') {
+                    item.push_back('"');
+                    i += 2;
+                    continue;
                 }
-                item.push_back(text[i++]);
+                ++i; // the closing quote
+                break;
             }
             // An item without its closing quote runs to the end of the text
             // and keeps all of its bytes.
-        } else {
-            const std::size_t start = i;
-            while (i < n && !isBlank(text[i]) && text[i] != ',')
-                ++i;
-            item.assign(text.substr(start, i - start));
+            Add(item);
         }
-        Add(item);
         skipBlanks();
         if (i < n && text[i] == ',') {
             if (i == n - 1)

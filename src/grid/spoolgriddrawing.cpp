@@ -112,6 +112,14 @@ void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         InvalidateGrid();
     }
     TStringGrid::MouseDown(button, shift, x, y);
+    // As in a spreadsheet, a right click on a cell outside the selection
+    // selects that cell first: the popup menu then acts on what is under
+    // the pointer.
+    if (button == Qt::RightButton) {
+        const TGridCoord cell = MouseCoord(QPoint(x, y));
+        if (cell.X >= FixedCols() && cell.Y >= FixedRows() && !Selection().Contains(cell.X, cell.Y))
+            MoveCurrent(cell.X, cell.Y);
+    }
     FClicked = true;
 }
 

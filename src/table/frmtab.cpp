@@ -1,5 +1,6 @@
 #include "frmtab.h"
 
+#include "conflictbox.h"
 #include "conversiontable.h"
 #include "errorbox.h"
 #include "valuelisteditor.h"
@@ -42,6 +43,7 @@ void TFrmTab::BuildControls()
     ValueListEditor1->SetTitleCaptions(QStringLiteral("Carattere"), QStringLiteral("Converti in..."));
     ValueListEditor1->SetShowTitles(true);
     ValueListEditor1->Model()->SetEqualsSignKey(true);
+    ValueListEditor1->Model()->SetMarkDuplicateKeys(true);
     ValueListEditor1->SetEditing(true);
     ValueListEditor1->SetColWidths(164, 183);
 
@@ -77,10 +79,29 @@ void TFrmTab::ConnectHandlers()
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
 }
 
+void TFrmTab::LoadTable(TStringList lines)
+{
+    m_loaded = lines;
+    ValueListEditor1->SetStrings(std::move(lines));
+}
+
+void TFrmTab::AppendEntry(std::string_view line)
+{
+    ValueListEditor1->AppendLine(line);
+    ValueListEditor1->PlaceCurrentRow(ValueListEditor1->model()->rowCount() - 1);
+    ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
+    // Typing goes to the new entry's value straight away.
+    ValueListEditor1->setFocus();
+}
+
 void TFrmTab::BtnSalvaClick()
 {
-    ValueListEditor1->Strings().SaveToFile(ConversionTablePath());
-    close();
+    const bool saved =
+        SaveConversionTable(ConversionTablePath(), m_loaded, ValueListEditor1->Strings(),
+                            ValueListEditor1->Model()->Origins(),
+                            [this](const TTableConflict& conflict) { return AskConflict(conflict, this); });
+    if (saved)
+        close();
 }
 
 void TFrmTab::Button1Click() { close(); }

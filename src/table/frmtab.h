@@ -1,5 +1,9 @@
 #pragma once
 
+#include "stringlist.h"
+
+#include <string_view>
+
 #include <QDialog>
 
 class QAction;
@@ -10,9 +14,10 @@ class TValueListEditor;
 
 // The editor dialog "Tabella" of the conversion table. The table lives in
 // ValueListEditor1's lines while the dialog is open; "Salva" writes it to
-// CvTable and closes, "Annulla" and the close box close without writing.
-// Neither button is the default or the cancel button, so Escape does not
-// close the dialog.
+// CvTable, merged with any change made to the file meanwhile, and closes;
+// "Annulla" and the close box close without writing. Neither button is the
+// default or the cancel button, so neither Escape nor Enter closes the
+// dialog. An entry whose character an earlier entry has already is marked.
 class TFrmTab : public QDialog {
     Q_OBJECT
 
@@ -28,7 +33,14 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* Elimina1 = nullptr;
 
-    // Saves the table; a failed save leaves the dialog open with its lines.
+    // The table as read from the file: what "Salva" compares the file with.
+    void LoadTable(TStringList lines);
+    // Appends a new entry and opens its value for typing: current, in view,
+    // with the keyboard focus.
+    void AppendEntry(std::string_view line);
+
+    // Saves the table; a failed or cancelled save leaves the dialog open
+    // with its lines.
     void BtnSalvaClick();
     void Button1Click();
     // Deletes the current row.
@@ -40,4 +52,6 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
+
+    TStringList m_loaded;
 };

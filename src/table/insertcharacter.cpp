@@ -2,7 +2,6 @@
 
 #include "conversiontable.h"
 #include "frmtab.h"
-#include "valuelisteditor.h"
 #include "warningbox.h"
 
 #include <QPointer>
@@ -20,7 +19,7 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText)
     } holder{new TFrmTab(owner)};
     TFrmTab& dialog = *holder.dialog;
 
-    dialog.ValueListEditor1->SetStrings(ReadConversionTable(ConversionTablePath()));
-    dialog.ValueListEditor1->AppendLine(selectedText.substr(0, 1) + "=");
+    dialog.LoadTable(ReadConversionTable(ConversionTablePath()));
+    dialog.AppendEntry(selectedText.substr(0, 1) + "=");
     dialog.exec();
 }

@@ -3,7 +3,6 @@
 #include "errorbox.h"
 #include "errors.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -15,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,43 +79,64 @@ bool NameLess(const QString& a, const QString& b)
 }
 
 // What entering the folder would report: 0, or the errno of the failure.
-int EnterFolder(const QString& folder, QString& fullPath)
+int EnterFolder(const std::string& folder, std::string& fullPath)
 {
-    const QByteArray local = QFile::encodeName(folder);
     struct stat info {};
-    if (::stat(local.constData(), &info) != 0)
+    if (::stat(folder.c_str(), &info) != 0)
         return errno;
     if (!S_ISDIR(info.st_mode))
         return ENOTDIR;
-    if (::access(local.constData(), X_OK) != 0)
+    if (::access(folder.c_str(), X_OK) != 0)
         return errno;
-    char* real = ::realpath(local.constData(), nullptr);
+    char* real = ::realpath(folder.c_str(), nullptr);
     if (!real)
         return errno;
-    fullPath = QFile::decodeName(real);
+    fullPath = real;
     std::free(real);
     return 0;
 }
 
+QString FolderError(const QString& folder, int error)
+{
+    return QStringLiteral("Impossibile aprire la cartella \"%1\". %2")
+        .arg(folder, QString::fromStdString(OsErrorText(error)));
+}
+
+struct TEntry {
+    QString shown;
+    std::string name;
+};
+
 } // namespace
 
-TFileListBox::TFileListBox(QWidget* parent, const QString& mask)
-    : QListWidget(parent), m_directory(QDir::currentPath()), m_mask(mask)
+TFileListBox::TFileListBox(QWidget* parent, const QString& mask) : QListWidget(parent), m_mask(mask)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new TFixedRowDelegate(m_itemHeight, this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] { Guarded([this] { SelectionMoved(); }); });
+    if (char* current = ::getcwd(nullptr, 0)) {
+        m_directory = current;
+        std::free(current);
+    }
     ReadFolder();
 }
 
+QString TFileListBox::Directory() const { return QString::fromUtf8(m_directory); }
+
 void TFileListBox::SetDirectory(const QString& folder)
 {
-    QString fullPath;
-    if (const int error = EnterFolder(folder, fullPath))
-        throw EInOutError(InOutCodeFromErrno(error));
-    m_directory = fullPath;
-    ReadFolder();
+    const std::string local = QFile::encodeName(folder).toStdString();
+    std::string fullPath;
+    int error = EnterFolder(local, fullPath);
+    m_directory = error ? local : fullPath;
+    // A folder that fails leaves nothing listed, rather than another
+    // folder's files.
+    const int readError = ReadFolder();
+    if (!error)
+        error = readError;
+    if (error)
+        throw EError(FolderError(folder, error).toStdString());
 }
 
 void TFileListBox::SetMask(const QString& mask)
@@ -137,15 +160,15 @@ int TFileListBox::ItemIndex() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-QString TFileListBox::FileName() const
+std::string TFileListBox::FilePath() const
 {
     const int index = ItemIndex();
     if (index < 0)
         return {};
-    QString path = m_directory;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path + item(index)->text();
+    std::string path = m_directory;
+    if (!path.ends_with('/'))
+        path += '/';
+    return path + item(index)->data(Qt::UserRole).toByteArray().toStdString();
 }
 
 QStringList TFileListBox::Names() const
@@ -157,13 +180,13 @@ QStringList TFileListBox::Names() const
     return names;
 }
 
-QString TFileListBox::SelectedName() const
+std::string TFileListBox::SelectedName() const
 {
     const int index = ItemIndex();
-    return index < 0 ? QString() : item(index)->text();
+    return index < 0 ? std::string() : item(index)->data(Qt::UserRole).toByteArray().toStdString();
 }
 
-void TFileListBox::Reread(const QString& selected)
+void TFileListBox::Reread(const std::string& selected)
 {
     const int scrolled = verticalScrollBar()->value();
     m_rereading = true;
@@ -173,8 +196,9 @@ void TFileListBox::Reread(const QString& selected)
     } done{m_rereading};
     ReadFolder();
     int row = -1;
-    for (int i = 0; i < count() && !selected.isEmpty(); ++i) {
-        if (item(i)->text() == selected) {
+    const QByteArray name = QByteArray::fromStdString(selected);
+    for (int i = 0; i < count() && !selected.empty(); ++i) {
+        if (item(i)->data(Qt::UserRole).toByteArray() == name) {
             row = i;
             break;
         }
@@ -221,27 +245,56 @@ void TFileListBox::keyPressEvent(QKeyEvent* event)
     });
 }
 
-void TFileListBox::ReadFolder()
+int TFileListBox::ReadFolder()
 {
     const QStringList patterns = m_mask.split(u';', Qt::SkipEmptyParts);
-    QStringList names;
-    // Files only: without QDir::Hidden and QDir::System, names starting with
-    // "." and special files (sockets, devices, broken links) stay out.
-    const QFileInfoList entries =
-        QDir(m_directory).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (MatchesMask(entry.fileName(), patterns))
-            names.append(entry.fileName());
+    std::vector<TEntry> entries;
+    int error = 0;
+    // Read with the file system's own calls: a name that is not UTF-8 must
+    // be listed and kept byte for byte.
+    if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_directory.c_str()), ::closedir); dir) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                error = errno;
+                break;
+            }
+            const std::string name = entry->d_name;
+            // Hidden files, "." and ".." included.
+            if (name.starts_with('.'))
+                continue;
+            const QString shown = QString::fromUtf8(name);
+            if (!MatchesMask(shown, patterns))
+                continue;
+            // Links count as what they lead to; broken links, folders and
+            // special files stay out.
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+                entries.push_back({shown, name});
+        }
+    } else {
+        error = errno;
     }
-    std::sort(names.begin(), names.end(), NameLess);
+    if (error)
+        entries.clear();
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (a.shown != b.shown)
+            return NameLess(a.shown, b.shown);
+        return a.name < b.name;
+    });
 
     m_reading = true;
     clear();
-    addItems(names);
+    for (const TEntry& entry : entries) {
+        auto* row = new QListWidgetItem(entry.shown, this);
+        row->setData(Qt::UserRole, QByteArray::fromStdString(entry.name));
+    }
     setCurrentRow(-1);
     m_reading = false;
     m_notifiedIndex = -1;
     DoChange();
+    return error;
 }
 
 void TFileListBox::SelectionMoved()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QListWidget>
 #include <QString>
@@ -13,9 +14,11 @@ using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 // A sorted, single-selection list of the file names of one folder, filtered
 // by a mask of ";"-separated wildcard patterns. Only ordinary files are
 // listed: read-only ones are, folders, hidden files (a name starting with
-// ".") and special files are not. The folder is read when the list is made
-// and whenever its folder or mask changes, and when Reread asks. A name too
-// long for the list shows whole in its tooltip.
+// ".") and special files are not. A name is shown as UTF-8, a byte that is
+// not UTF-8 as the replacement character, and the file is opened by the
+// name's own bytes. The folder is read when the list is made and whenever
+// its folder or mask changes, and when Reread asks. A name too long for the
+// list shows whole in its tooltip.
 //
 // The change notification comes after every reading, with nothing selected,
 // and on a change of selection, but only when the selected index differs
@@ -27,24 +30,28 @@ public:
     // The folder is the process's current folder of this moment.
     explicit TFileListBox(QWidget* parent = nullptr, const QString& mask = QStringLiteral("*"));
 
-    QString Directory() const { return m_directory; }
-    // Enters `folder` and reads it. A folder that cannot be entered raises
-    // EInOutError and leaves the list as it was.
+    QString Directory() const;
+    // The folder as the file system's bytes, links resolved.
+    const std::string& FolderPath() const { return m_directory; }
+    // Enters `folder` and reads it. A folder that cannot be entered or read
+    // leaves the list empty and raises EError naming the folder and the
+    // reason.
     void SetDirectory(const QString& folder);
     QString Mask() const { return m_mask; }
     void SetMask(const QString& mask);
 
     // The selected row, or -1.
     int ItemIndex() const;
-    // The selected file's full path; empty when nothing is selected.
-    QString FileName() const;
+    // The selected file's full path, as the file system's bytes; empty when
+    // nothing is selected.
+    std::string FilePath() const;
     QStringList Names() const;
-    // The selected entry's name, or "".
-    QString SelectedName() const;
+    // The selected entry's name as the file system's bytes, or "".
+    std::string SelectedName() const;
     // Reads the folder again as it is now, keeping the list's scroll place,
-    // and selects the entry named `selected`, or none when it is not listed.
-    // No change notification is raised: nothing was chosen.
-    void Reread(const QString& selected);
+    // and selects the entry named `selected` (bytes), or none when it is not
+    // listed. No change notification is raised: nothing was chosen.
+    void Reread(const std::string& selected);
 
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
@@ -59,10 +66,11 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void ReadFolder();
+    // 0, or the errno of a folder that could not be read (the list is then empty).
+    int ReadFolder();
     void SelectionMoved();
 
-    QString m_directory;
+    std::string m_directory;
     QString m_mask;
     int m_itemHeight = 0;
     int m_notifiedIndex = -1;

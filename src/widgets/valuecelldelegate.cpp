@@ -51,8 +51,8 @@ constexpr char kOriginalValue[] = "spooltabOriginalValue";
 
 } // namespace
 
-TValueCellDelegate::TValueCellDelegate(TKeyValueModel* model, TJump jump, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_jump(std::move(jump))
+TValueCellDelegate::TValueCellDelegate(TKeyValueModel* model, TJump jump, TEndEdit endEdit, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_jump(std::move(jump)), m_endEdit(std::move(endEdit))
 {
 }
 
@@ -102,7 +102,7 @@ bool TValueCellDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            edit->selectAll();
+            Guarded([&] { m_endEdit(); });
             return true;
         }
         // The line editor would take these as its own cursor moves.

@@ -8,8 +8,7 @@ class TKeyValueModel;
 
 // The in-place editor of a value cell in the key/value list's editing form.
 // Every keystroke goes straight to the line; Escape brings back the value the
-// cell had when the edit began; Enter keeps the cell open, as the cell stays
-// open while the list has the focus. A character that code page 1252 cannot
+// cell had when the edit began; Enter ends the edit. A character that code page 1252 cannot
 // hold, or that would break the line (CR, LF, NUL), is refused at once with
 // a message beside the cell, and so is a leading "=" in a value without a
 // key, which would read back as the entry of the "=" key.
@@ -17,7 +16,9 @@ class TValueCellDelegate : public QStyledItemDelegate {
 public:
     // Ctrl+Up / Ctrl+Down in the cell: to the first (true) or the last row.
     using TJump = std::function<void(bool first)>;
-    TValueCellDelegate(TKeyValueModel* model, TJump jump, QObject* parent);
+    // Enter in the cell.
+    using TEndEdit = std::function<void()>;
+    TValueCellDelegate(TKeyValueModel* model, TJump jump, TEndEdit endEdit, QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -33,4 +34,5 @@ protected:
 private:
     TKeyValueModel* m_model;
     TJump m_jump;
+    TEndEdit m_endEdit;
 };

@@ -3,8 +3,10 @@
 #include "cp1252.h"
 #include "errorbox.h"
 #include "errors.h"
+#include "notecelldelegate.h"
 #include "valuecelldelegate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -13,18 +15,18 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
+#include <numeric>
+#include <unordered_map>
+
 TKeyValueModel::TKeyValueModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TKeyValueModel::SetStrings(TStringList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
-    endResetModel();
-}
-
-void TKeyValueModel::Reload()
-{
-    beginResetModel();
+    m_origins.resize(static_cast<std::size_t>(m_lines.Count()));
+    std::iota(m_origins.begin(), m_origins.end(), 0);
+    LinesChanged();
     endResetModel();
 }
 
@@ -61,17 +63,57 @@ bool TKeyValueModel::IsEmptyEntry(int index) const
     return key.empty() && value.empty();
 }
 
+void TKeyValueModel::SetMarkDuplicateKeys(bool on)
+{
+    beginResetModel();
+    m_markDuplicates = on;
+    LinesChanged();
+    endResetModel();
+}
+
+int TKeyValueModel::EarlierLineWithKey(int index) const
+{
+    if (index < 0 || index >= m_lines.Count())
+        return -1;
+    if (!m_earlierValid) {
+        std::unordered_map<std::string_view, int> first;
+        m_earlier.assign(static_cast<std::size_t>(m_lines.Count()), -1);
+        for (int i = 0; i < m_lines.Count(); ++i) {
+            const std::string_view key = Split(i).first;
+            if (key.empty())
+                continue;
+            const auto [at, added] = first.emplace(key, i);
+            if (!added)
+                m_earlier[static_cast<std::size_t>(i)] = at->second;
+        }
+        m_earlierValid = true;
+    }
+    return m_earlier[static_cast<std::size_t>(index)];
+}
+
+QString TKeyValueModel::Note(int index) const
+{
+    if (!m_markDuplicates)
+        return {};
+    const int earlier = EarlierLineWithKey(index);
+    return earlier < 0 ? QString() : QStringLiteral("già presente alla riga %1").arg(earlier + 1);
+}
+
 void TKeyValueModel::AppendLine(std::string_view line)
 {
     // With no lines the model already shows its one empty row.
     if (m_lines.Count() == 0) {
         m_lines.Add(line);
+        m_origins.push_back(-1);
+        LinesChanged();
         RowChanged(0);
         return;
     }
     const int row = m_lines.Count();
     beginInsertRows({}, row, row);
     m_lines.Add(line);
+    m_origins.push_back(-1);
+    LinesChanged();
     endInsertRows();
 }
 
@@ -81,12 +123,18 @@ void TKeyValueModel::RemoveLine(int index)
         throw EListError(index);
     if (m_lines.Count() == 1) {
         m_lines.Delete(index);
+        m_origins.clear();
+        LinesChanged();
         RowChanged(0);
         return;
     }
     beginRemoveRows({}, index, index);
     m_lines.Delete(index);
+    m_origins.erase(m_origins.begin() + index);
+    LinesChanged();
     endRemoveRows();
+    // Notes below name rows that moved up.
+    emit dataChanged(this->index(index, 0), this->index(m_lines.Count() - 1, 0));
 }
 
 void TKeyValueModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 1)); }
@@ -98,14 +146,47 @@ int TKeyValueModel::rowCount(const QModelIndex& parent) const
 
 int TKeyValueModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
+namespace {
+
+// At most `limit` bytes of `text` as characters, then "…" if there is more.
+QString Bounded(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return Cp1252ToString(text);
+    return Cp1252ToString(text.substr(0, limit)) + u'…';
+}
+
+QString Hint(std::string_view text)
+{
+    QString hint = Bounded(text, TKeyValueModel::kHintBytes);
+    for (qsizetype at = TKeyValueModel::kHintLine; at < hint.size(); at += TKeyValueModel::kHintLine + 1)
+        hint.insert(at, u'\n');
+    return hint;
+}
+
+} // namespace
+
 QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole && role != NoteRole)
         return {};
     if (!index.isValid() || index.row() >= m_lines.Count())
-        return QString();
+        return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
     const auto [key, value] = Split(index.row());
-    return Cp1252ToString(index.column() == 0 ? key : value);
+    const std::string_view text = index.column() == 0 ? key : value;
+    switch (role) {
+    case Qt::EditRole: return Cp1252ToString(text);
+    // A cell lays out what it is given: a value of megabytes would take
+    // seconds at every repaint.
+    case Qt::DisplayRole: return Bounded(text, kShownBytes);
+    case NoteRole: return index.column() == 0 ? Note(index.row()) : QString();
+    default:
+        if (index.column() == 0 && m_markDuplicates)
+            return Note(index.row());
+        if (m_editable || text.empty())
+            return {};
+        return Hint(text);
+    }
 }
 
 bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -121,6 +202,8 @@ bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, in
         if (bytes->empty())
             return true;
         m_lines.Add("=" + *bytes);
+        m_origins.push_back(-1);
+        LinesChanged();
     } else {
         const auto [key, old] = Split(row);
         // An unchanged value leaves the line alone, even one without "=".
@@ -165,6 +248,7 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent), m_mode
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegateForColumn(0, new TNoteCellDelegate(this));
     SetDefaultRowHeight(18);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
         if (section == 0)
@@ -201,7 +285,8 @@ void TValueListEditor::SetEditing(bool editing)
     setItemDelegateForColumn(1, nullptr);
     delete old;
     if (editing)
-        setItemDelegateForColumn(1, new TValueCellDelegate(m_model, [this](bool first) { JumpToEdge(first); }, this));
+        setItemDelegateForColumn(1, new TValueCellDelegate(
+                                        m_model, [this](bool first) { JumpToEdge(first); }, [this] { EndEdit(); }, this));
     // Tab leaves the list instead of walking its cells.
     setTabKeyNavigation(!editing);
     // A click on a title would select a whole column.
@@ -227,6 +312,15 @@ void TValueListEditor::SetCurrentRow(int row)
     const QModelIndex target = m_model->index(row, m_editing ? 1 : 0);
     if (target.isValid())
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void TValueListEditor::PlaceCurrentRow(int row)
+{
+    {
+        const QScopedValueRollback<bool> placing(m_rearranging, true);
+        SetCurrentRow(row);
+    }
+    ScheduleOpenEditor();
 }
 
 void TValueListEditor::AppendLine(std::string_view line) { m_model->AppendLine(line); }
@@ -266,6 +360,7 @@ void TValueListEditor::currentChanged(const QModelIndex& current, const QModelIn
     QTableView::currentChanged(current, previous);
     if (!m_editing || m_rearranging)
         return;
+    m_editEnded = false;
     Guarded([&] {
         if (current.isValid() && previous.isValid() && previous.row() != current.row() &&
             m_model->IsEmptyEntry(previous.row()))
@@ -289,7 +384,38 @@ void TValueListEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // A character typed while the cell is closed (the dialog just opened, or
+    // Enter ended the edit) opens it and goes in, as in a spreadsheet.
+    const bool typed = !event->text().isEmpty() && event->text().front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (m_editing && typed) {
+        bool taken = false;
+        Guarded([&] {
+            const QModelIndex current = currentIndex();
+            if (!current.isValid() || current.column() != 1)
+                return;
+            m_editEnded = false;
+            if (!indexWidget(current))
+                edit(current);
+            if (QWidget* editor = indexWidget(current)) {
+                QApplication::sendEvent(editor, event);
+                taken = true;
+            }
+        });
+        if (taken)
+            return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TValueListEditor::EndEdit()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    m_editEnded = true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool TValueListEditor::IsJumpKey(const QKeyEvent& event)
@@ -310,12 +436,20 @@ void TValueListEditor::mousePressEvent(QMouseEvent* event)
         QTableView::mousePressEvent(event);
         return;
     }
-    // Only a left click on a value cell moves the current cell.
+    // A left click on a value cell moves the current cell there, a right
+    // click on any cell of a row to that row's value: the popup menu's
+    // command is then for the row under the pointer.
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && at.isValid() && at.column() == 1)
+    if (event->button() == Qt::LeftButton && at.isValid() && at.column() == 1) {
+        m_editEnded = false;
         QTableView::mousePressEvent(event);
-    else
+    } else {
         event->accept();
+        if (event->button() == Qt::RightButton && at.isValid() && at.row() != CurrentRow()) {
+            setFocus(Qt::MouseFocusReason);
+            Guarded([&] { SetCurrentRow(at.row()); });
+        }
+    }
     Guarded([this] { ScheduleOpenEditor(); });
 }
 
@@ -348,6 +482,9 @@ void TValueListEditor::contextMenuEvent(QContextMenuEvent* event)
         QTableView::contextMenuEvent(event);
         return;
     }
+    const bool onRow = event->reason() != QContextMenuEvent::Mouse || indexAt(event->pos()).isValid();
+    for (QAction* action : m_popupMenu->actions())
+        action->setEnabled(onRow);
     m_popupMenu->popup(event->globalPos());
     event->accept();
 }
@@ -383,7 +520,7 @@ void TValueListEditor::ScheduleOpenEditor()
 
 void TValueListEditor::OpenEditorIfFocused()
 {
-    if (!m_editing || m_rearranging || state() == EditingState || !FocusWithin())
+    if (!m_editing || m_rearranging || m_editEnded || state() == EditingState || !FocusWithin())
         return;
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.column() == 1 && !indexWidget(current))

@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -21,10 +22,10 @@ public:
     explicit TKeyValueModel(QObject* parent = nullptr);
 
     const TStringList& Strings() const { return m_lines; }
-    TStringList& Strings() { return m_lines; }
     void SetStrings(TStringList lines);
-    // Call after changing the lines through Strings().
-    void Reload();
+    // For each line, the index of the line given to SetStrings that it
+    // comes from (edits keep it), or -1 for a line added since.
+    const std::vector<int>& Origins() const { return m_origins; }
     void SetTitles(const QString& key, const QString& value);
 
     // Values become editable: a new value makes the line key "=" value.
@@ -36,6 +37,20 @@ public:
     std::pair<std::string_view, std::string_view> Split(int index) const;
     // A line whose key and value are both empty.
     bool IsEmptyEntry(int index) const;
+
+    // Marks each line whose key (not empty) an earlier line already has:
+    // its key cell carries the note "già presente alla riga N" (NoteRole,
+    // and as hint), N counting lines from 1. The lines stay as they are.
+    void SetMarkDuplicateKeys(bool on);
+    // The earlier line with the same key as line `index`, or -1.
+    int EarlierLineWithKey(int index) const;
+    static constexpr int NoteRole = Qt::UserRole + 1;
+
+    // Cells show at most this many bytes of a key or value, then "…"; the
+    // display form's hint shows up to kHintBytes, in lines of kHintLine.
+    static constexpr int kShownBytes = 1024;
+    static constexpr int kHintBytes = 4096;
+    static constexpr int kHintLine = 128;
 
     // Row-wise changes that keep the view's current cell where it belongs.
     void AppendLine(std::string_view line);
@@ -51,11 +66,17 @@ public:
 
 private:
     void RowChanged(int row);
+    void LinesChanged() { m_earlierValid = false; }
+    QString Note(int index) const;
 
     TStringList m_lines;
+    std::vector<int> m_origins;
     QString m_titles[2];
     bool m_editable = false;
     bool m_equalsSignKey = false;
+    bool m_markDuplicates = false;
+    mutable std::vector<int> m_earlier;
+    mutable bool m_earlierValid = false;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the
@@ -66,10 +87,12 @@ private:
 // SetEditing(true), lets the operator type values: only value cells become
 // current, the current cell is open for typing whenever the editor has the
 // keyboard focus, Escape brings back the value the cell had when the edit
-// began, a row with empty key and value goes away once the current cell
-// leaves it, Ctrl+Up and Ctrl+Down go to the first and the last row, and a
-// right click opens the popup menu without moving the current cell. Typing
-// itself is TValueCellDelegate's.
+// began, Enter ends the edit (the cell opens again with the next typed
+// character, which replaces the value, or a click), a row with empty key and
+// value goes away once the current cell leaves it, Ctrl+Up and Ctrl+Down go
+// to the first and the last row, and a right click on a row makes it
+// current before it opens the popup menu (whose items are disabled when the
+// click is on no row). Typing itself is TValueCellDelegate's.
 class TValueListEditor : public QTableView {
     Q_OBJECT
 
@@ -97,6 +120,9 @@ public:
     // The current row, counted from 0 below the title row (the line index).
     int CurrentRow() const;
     void SetCurrentRow(int row);
+    // The same, but not as the operator's move: the row left stays even
+    // when it is empty.
+    void PlaceCurrentRow(int row);
     // Adds a line at the bottom; any key is accepted, duplicates included.
     void AppendLine(std::string_view line);
     // Deletes row `row`. The current row keeps its place, unless it was the
@@ -106,6 +132,9 @@ public:
 
     // Ctrl+Up and Ctrl+Down: to the first and the last row.
     static bool IsJumpKey(const QKeyEvent& event);
+    // Commits and closes the open cell; it stays closed until the operator
+    // types, clicks it or moves to another cell.
+    void EndEdit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -132,8 +161,10 @@ private:
     QMenu* m_popupMenu = nullptr;
     bool m_fitting = false;
     bool m_editing = false;
-    // Set while DeleteRow rearranges the rows: no row is removed and no cell
-    // opened behind its back.
+    // Set while DeleteRow rearranges the rows, or PlaceCurrentRow moves the
+    // current cell: no row is removed and no cell opened behind its back.
     bool m_rearranging = false;
     bool m_openPending = false;
+    // Set by EndEdit: the current cell is not opened behind the operator's back.
+    bool m_editEnded = false;
 };

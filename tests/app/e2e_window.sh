@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # End to end: starts the real spooltab under Xvfb with a sample spool in its
 # MSpool, checks its first-run size on the 1280 x 800 screen, picks the spool
-# with a real click, turns a page with a real click, takes a screenshot,
-# resizes the window and closes it as a window manager would; a second start,
-# given a spool from another folder on its command line, opens at the size
-# the first one was left at with that spool shown, goes to its last page by
-# Ctrl+Shift+PgDn, and lists a file copied into MSpool while it runs.
+# from the keyboard, turns a page with a real click and takes a screenshot;
+# then adds a character to CvTable with a right click alone on it, types its
+# replacement straight away and saves, and has a second copy of spooltab save
+# while the first one's "Tabella" is open: CvTable must hold exactly both
+# entries. Last it resizes the window and closes the windows as a window
+# manager would; a second start, given a spool from another folder on its
+# command line, opens at the size the first one was left at with that spool
+# shown, goes to its last page by Ctrl+Shift+PgDn, and lists a file copied
+# into MSpool while it runs.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
 
 spooltab=$1 closer=$2 spool=$3 out=$4
 
-for tool in xvfb-run xdotool import convert compare; do
+for tool in xvfb-run xdotool import convert compare python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 [ -x "$closer" ] || { echo "skipped: no X11 client library to build xclosewindow with"; exit 77; }
@@ -20,11 +24,20 @@ if [ -z "${SPOOLTAB_E2E_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" env SPOOLTAB_E2E_INNER=1 "$0" "$@"
 fi
 
-fail() { echo "FAIL: $*"; [ -f "$work/spooltab.log" ] && cat "$work/spooltab.log"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  import -window root "$out/e2e_failure.png" 2>/dev/null && echo "screen at the failure: $out/e2e_failure.png"
+  cat "$work"/spooltab*.log 2>/dev/null
+  exit 1
+}
 
 work=$(mktemp -d)
-pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+pid= pid2=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$pid2" ] && kill "$pid2" 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 mkdir -p "$work/MSpool" "$out"
 cp "$spooltab" "$work/spooltab"
@@ -40,19 +53,19 @@ start() {
   sleep 1
 }
 
-# Sends the close request and waits for the program to end well.
-close_window() {
-  "$closer" "$window" || fail "could not send the close request"
+# Sends the close request to window $1 and waits for its program, $2, to end well.
+close() {
+  "$closer" "$1" || fail "could not send the close request"
   for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+    kill -0 "$2" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+  kill -0 "$2" 2>/dev/null && fail "the program did not end after the close request"
   local status=0
-  wait "$pid" || status=$?
-  pid=
+  wait "$2" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+close_window() { close "$window" "$pid"; pid=; }
 
 start
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -96,6 +109,100 @@ changed=$(compare -metric AE "$work/grid1.png" "$work/grid2.png" null: 2>&1 || t
 [ "${changed%% *}" != 0 ] || fail "the grid shows the same text on page 2"
 convert "$work/page2.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/e2e_window.png"
 
+# ---- The conversion table.
+printf 'a=1\r\n' >"$work/CvTable"
+# The byte of the spool's page $1 in row $2, column $3 of the grid, as a
+# printf escape; nothing for an empty cell.
+char_at() {
+  python3 - "$spool" "$@" <<'PY'
+import re, struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack("<i", data[4:8])[0]
+length = struct.unpack("<i", data[8 + header:12 + header])[0]
+text = data[12 + header:12 + header + length].split(b"\0")[0]
+lines = re.split(rb"\r\n|\r|\n", text)
+pages = [[]]
+for line in lines:
+    pages[-1].append(line[:-1] if line.endswith(b"\x0c") else line)
+    if line.endswith(b"\x0c"):
+        pages.append([])
+page, row, col = (int(a) for a in sys.argv[2:5])
+line = pages[page - 1][row] if row < len(pages[page - 1]) else b""
+if col < len(line):
+    print("\\x%02x" % line[col])
+PY
+}
+table() { od -An -c "$work/CvTable" | tr -s ' '; }
+# The first window named "Tabella" of process $1.
+dialog_of() { timeout 20 xdotool search --all --sync --onlyvisible --pid "$1" --name '^Tabella$' | head -n1; }
+# Types $2 into dialog $1 and presses Enter, which ends the edit.
+type_into() { xdotool windowfocus --sync "$1" type --delay 50 "$2"; sleep 0.3; xdotool key Return; sleep 0.5; }
+click_salva() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + 61)) $((Y + 375)) click 1
+  for _ in $(seq 1 50); do xdotool search --all --onlyvisible --pid "$2" --name '^Tabella$' >/dev/null || return 0; sleep 0.1; done
+  fail "the dialog did not close on Salva"
+}
+eval "$(xdotool getwindowgeometry --shell "$window")"
+grid_left=$((X + 176))
+# A right click alone in the second row of the grid, eleven cells in: it
+# selects and frames the cell under the pointer.
+px=$((grid_left + 74)) py=$((grid_top + 18))
+xdotool mousemove "$px" "$py" click 3
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+shot framed
+convert "$work/framed.png" -crop "$grid" +repage "$work/framed-grid.png"
+read -r w h x y <<<"$(red_box framed-grid)"
+[ "$w" -gt 0 ] && [ "$w" -lt 20 ] && [ "$h" -lt 30 ] || fail "no single cell framed after the right click (${w}x${h}+${x}+${y})"
+{ [ $((grid_left + x)) -le "$px" ] && [ "$px" -lt $((grid_left + x + w)) ] &&
+  [ $((grid_top + y)) -le "$py" ] && [ "$py" -lt $((grid_top + y + h)) ]; } ||
+  fail "the right click framed ${w}x${h}+${x}+${y}, not the cell under the pointer"
+row=$(( (y + h / 2) / h )) col=$(( (x + w / 2) / w ))
+char2=$(char_at 2 "$row" "$col") char1=$(char_at 1 "$row" "$col")
+[ -n "$char2" ] && [ -n "$char1" ] || fail "no character in row $row, column $col"
+
+open_table() { # right click at the pointer's cell, then the popup item
+  xdotool mousemove "$px" "$py" click 3
+  sleep 0.5
+  xdotool mousemove $((px + 40)) $((py + 10)) click 1
+}
+open_table
+dialog1=$(dialog_of "$pid") || fail "\"Tabella\" did not open"
+type_into "$dialog1" xyz
+[ "$(table)" = "$(printf 'a=1\r\n' | od -An -c | tr -s ' ')" ] || fail "Enter saved the table: $(table)"
+click_salva "$dialog1" "$pid"
+expected=$(printf "a=1\r\n${char2}=xyz\r\n" | od -An -c | tr -s ' ')
+[ "$(table)" = "$expected" ] || fail "CvTable is$(table), expected$expected"
+
+# Two copies saving in turn: the first opens "Tabella" and types, the second
+# starts, adds its entry and saves, then the first saves.
+open_table
+dialog1=$(dialog_of "$pid") || fail "\"Tabella\" did not open again"
+type_into "$dialog1" uno
+QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab2.log" 2>&1 &
+pid2=$!
+window2=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid2" --name '^Tabella di Conversione$' | head -n1) ||
+  fail "the second copy's window did not appear"
+sleep 1
+# Its file list has the keyboard focus: Down loads the first spool, page 1.
+xdotool windowfocus --sync "$window2" key Down
+sleep 1
+open_table
+dialog2=$(dialog_of "$pid2") || fail "the second copy's \"Tabella\" did not open"
+type_into "$dialog2" due
+click_salva "$dialog2" "$pid2"
+xdotool windowraise "$dialog1"
+sleep 0.3
+click_salva "$dialog1" "$pid"
+expected=$(printf "a=1\r\n${char2}=xyz\r\n${char1}=due\r\n${char2}=uno\r\n" | od -An -c | tr -s ' ')
+[ "$(table)" = "$expected" ] || fail "CvTable is$(table), expected$expected"
+[ "$(ls -A "$work" | grep -c CvTable)" -eq 1 ] || fail "files left beside CvTable: $(ls -A "$work")"
+
+close "$window2" "$pid2"
+pid2=
+
 xdotool windowsize "$window" 900 600
 sleep 1
 close_window
@@ -129,5 +236,6 @@ convert "$work/copied.png" -crop "$list" "$work/list2.png"
 changed=$(compare -metric AE "$work/list1.png" "$work/list2.png" null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "a file copied into MSpool did not appear in the list"
 close_window
-echo "PASS: first-run size, spool chosen, page turned, size remembered, a spool given on the command line," \
-  "its last page by key, a copied file listed; screenshot in $out/e2e_window.png"
+echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, two copies saved in turn," \
+  "size remembered, a spool given on the command line, its last page by key, a copied file listed;" \
+  "screenshot in $out/e2e_window.png"

@@ -5,6 +5,9 @@
 
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // A ".spool" container read as a ".txt" file ends at the NUL of its first
@@ -30,6 +33,7 @@ private slots:
     void loadSetsPageButtonsFromGrid();
     void vanishedFileGivesErrorBoxAndWindowStaysUsable_data();
     void vanishedFileGivesErrorBoxAndWindowStaysUsable();
+    void namesThatAreNotUtf8AreListedAndOpened();
 };
 
 void TestFileChoice::extensionChoosesReader_data()
@@ -159,6 +163,39 @@ void TestFileChoice::vanishedFileGivesErrorBoxAndWindowStaysUsable()
     QVERIFY(fx.errors.Texts().isEmpty());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=ok"});
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
+}
+
+// A name copied from an old share in Latin-1: listed with the replacement
+// character where a byte is not UTF-8, and opened by its own bytes, not
+// confused with the UTF-8 name that looks the same.
+void TestFileChoice::namesThatAreNotUtf8AreListedAndOpened()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    const std::string folder = QFile::encodeName(fx.App("MSpool")).toStdString();
+    auto write = [&](const std::string& name, const QByteArray& bytes) {
+        const int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    write("caff\xe8.txt", "Nome=latino\r\nriga latina\r\n");
+    write("caff\xc3\xa8.txt", "Nome=utf8\r\nriga utf8\r\n");
+    write("r\xe9sum\xe9.spool", SpoolFile("Nome=spool"));
+    TFrmTabConversion& w = fx.Open();
+
+    const QString bad(QChar(0xFFFD));
+    QCOMPARE(w.SpoolList->Names(), (QStringList{"caffè.txt", "caff" + bad + ".txt", "r" + bad + "sum" + bad + ".spool"}));
+    ClickEntry(w.SpoolList, 1);
+    QCOMPARE(w.SpoolList->FilePath(), folder + "/caff\xe8.txt");
+    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=latino"});
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga latina"));
+    ClickEntry(w.SpoolList, 2);
+    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=spool"});
+    ClickEntry(w.SpoolList, 0);
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=utf8"});
 }
 
 QTEST_MAIN(TestFileChoice)

@@ -14,6 +14,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 
 // Within a second, as the list promises, with room for a slow machine.
@@ -58,6 +60,7 @@ private slots:
     void shownFileRemovedKeepsItsPage();
     void shownFileRenamedStaysSelected();
     void sameNameAgainIsANewFile();
+    void namesThatAreNotUtf8AreFollowedByTheirBytes();
     void spoolFolderRemovedAndMadeAgain();
     void f5ReadsTheFolderAtOnce();
     void openFileFromAnywhere();
@@ -77,13 +80,13 @@ void TestFolderFollowing::listFollowsCreateRemoveRename()
 
     fx.Write(fx.Spool("a.spool"), SpoolContainer("H=a", PagedText(1)));
     QVERIFY(ListedWithin(w.SpoolList, {"a.spool", "b.txt", "d.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("d.txt"));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("d.txt"));
     QVERIFY(QFile::remove(fx.Spool("b.txt")));
     QVERIFY(ListedWithin(w.SpoolList, {"a.spool", "d.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("d.txt"));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("d.txt"));
     QVERIFY(QFile::rename(fx.Spool("a.spool"), fx.Spool("z.spool")));
     QVERIFY(ListedWithin(w.SpoolList, {"d.txt", "z.spool"}));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("d.txt"));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("d.txt"));
     // Files that do not match the mask stay out.
     fx.Write(fx.Spool("note.doc"), "x");
     QTest::qWait(300);
@@ -127,8 +130,8 @@ void TestFolderFollowing::shownFileRenamedStaysSelected()
     ClickEntry(w.SpoolList, 0);
     QVERIFY(QFile::rename(fx.Spool("a.txt"), fx.Spool("z.txt")));
     QVERIFY(ListedWithin(w.SpoolList, {"m.txt", "z.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("z.txt"));
-    QVERIFY(w.ShownPath().endsWith(QStringLiteral("/z.txt")));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("z.txt"));
+    QVERIFY(w.ShownPath().ends_with("/z.txt"));
     QCOMPARE(w.LblFileGone->text(), QString());
 }
 
@@ -146,6 +149,31 @@ void TestFolderFollowing::sameNameAgainIsANewFile()
     QCOMPARE(w.SpoolList->ItemIndex(), -1);
     ClickEntry(w.SpoolList, 0);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=new"});
+    QCOMPARE(w.LblFileGone->text(), QString());
+}
+
+void TestFolderFollowing::namesThatAreNotUtf8AreFollowedByTheirBytes()
+{
+    // Two names that look alike on screen: the Latin-1 one shown stays
+    // selected, by its bytes, through a change and a rename.
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    const std::string folder = QFile::encodeName(fx.App("MSpool")).toStdString();
+    for (const std::string name : {"caff\xe8.txt", "caff\xc3\xa8.txt"}) {
+        std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+        QVERIFY(f);
+        std::fputs(("H=" + std::to_string(name.size()) + "\r\nriga\r\n").c_str(), f);
+        std::fclose(f);
+    }
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 1);
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=9"});
+    fx.Write(fx.Spool("a.txt"), "H=a\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.SpoolList->count(), 3, kFollowMs);
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("caff\xe8.txt"));
+    QVERIFY(std::rename((folder + "/caff\xe8.txt").c_str(), (folder + "/z\xe8.txt").c_str()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.SpoolList->SelectedName(), std::string("z\xe8.txt"), kFollowMs);
+    QCOMPARE(w.ShownPath(), folder + "/z\xe8.txt");
     QCOMPARE(w.LblFileGone->text(), QString());
 }
 
@@ -170,7 +198,7 @@ void TestFolderFollowing::f5ReadsTheFolderAtOnce()
     fx.Write(fx.Spool("0.txt"), "H=1\r\nx\r\n");
     QTest::keyClick(w.SGSpool, Qt::Key_F5);
     QCOMPARE(w.SpoolList->Names(), (QStringList{"0.txt", "a.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("a.txt"));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("a.txt"));
 }
 
 void TestFolderFollowing::openFileFromAnywhere()
@@ -180,11 +208,11 @@ void TestFolderFollowing::openFileFromAnywhere()
     ClickEntry(w.SpoolList, 0);
     const QString elsewhere = fx.Current(QStringLiteral("altrove.spool"));
     fx.Write(elsewhere, SpoolContainer("Da=altrove", PagedText(2)));
-    w.OpenFile(elsewhere);
+    w.OpenFile(elsewhere.toStdString());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Da=altrove"});
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
     QCOMPARE(w.SpoolList->ItemIndex(), -1);
-    QCOMPARE(w.ShownPath(), elsewhere);
+    QCOMPARE(QString::fromStdString(w.ShownPath()), elsewhere);
     QTRY_COMPARE(w.LblPage->text(), QStringLiteral("Pagina 1 di 2"));
     QVERIFY(w.BtnPageSpoolForward->isEnabled());
 
@@ -193,7 +221,7 @@ void TestFolderFollowing::openFileFromAnywhere()
     QTRY_COMPARE_WITH_TIMEOUT(w.LblFileGone->text(), QStringLiteral("Il file non esiste più"), kFollowMs);
 
     // A file that cannot be read is reported as a choice in the list would be.
-    w.OpenFile(fx.Current(QStringLiteral("manca.txt")));
+    w.OpenFile(fx.Current(QStringLiteral("manca.txt")).toStdString());
     QCOMPARE(fx.errors.Texts().size(), 1);
     QVERIFY(fx.errors.Texts().front().startsWith(QStringLiteral("Cannot open file")));
     QCOMPARE(w.SGSpool->RowCount(), 1);
@@ -205,8 +233,8 @@ void TestFolderFollowing::openFileInTheSpoolFolderSelectsIt()
     TFrmTabConversion& w = OpenWith(fx, {"a.txt", "b.txt"});
     // Copied in a moment ago, not yet seen by the list.
     fx.Write(fx.Spool("c.txt"), "H=c\r\nx\r\n");
-    w.OpenFile(fx.App(QStringLiteral("MSpool/../MSpool/c.txt")));
-    QCOMPARE(w.SpoolList->SelectedName(), QStringLiteral("c.txt"));
+    w.OpenFile(fx.App(QStringLiteral("MSpool/../MSpool/c.txt")).toStdString());
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("c.txt"));
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=c"});
     // As if chosen: a click on it loads nothing more, another entry loads.
     int loads = 0;

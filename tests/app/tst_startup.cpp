@@ -108,44 +108,52 @@ void TestStartup::folderIsReadOnlyOnce()
     QCOMPARE(w.SpoolList->Names(), (QStringList{"a.txt", "b.txt"}));
 }
 
-// MSpool that cannot be entered: one error box with the input/output
-// error's text; the window opens all the same, listing the spool files of
-// the current folder.
+// MSpool that cannot be listed: one error box naming the folder and the
+// reason; the window opens all the same, with nothing listed (the spool
+// files of the current folder least of all).
 void TestStartup::spoolFolderThatCannotBeEntered_data()
 {
     QTest::addColumn<QString>("blocker");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("plain file named MSpool") << "file" << "I/O error 267.";
-    QTest::newRow("folder without access") << "no access" << "File access denied.";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("plain file named MSpool") << "file" << "Not a directory";
+    QTest::newRow("dangling link") << "dangling" << "No such file or directory";
+    QTest::newRow("loop of links") << "loop" << "Too many levels of symbolic links";
+    QTest::newRow("folder without access") << "no access" << "Permission denied";
+    QTest::newRow("folder that cannot be read") << "no read" << "Permission denied";
 }
 
 void TestStartup::spoolFolderThatCannotBeEntered()
 {
     QFETCH(QString, blocker);
-    QFETCH(QString, message);
-    if (blocker == "no access" && ::geteuid() == 0)
-        QSKIP("root enters every folder");
+    QFETCH(QString, reason);
+    if (blocker.startsWith("no ") && ::geteuid() == 0)
+        QSKIP("root enters and reads every folder");
 
     TAppFixture fx;
+    const QString spool = fx.App("MSpool");
+    const std::string local = QFile::encodeName(spool).toStdString();
     if (blocker == "file") {
-        fx.Write(fx.App("MSpool"), "not a folder");
+        fx.Write(spool, "not a folder");
+    } else if (blocker == "dangling") {
+        QCOMPARE(::symlink("nowhere", local.c_str()), 0);
+    } else if (blocker == "loop") {
+        QCOMPARE(::symlink("MSpool", local.c_str()), 0);
     } else {
         fx.MakeSpoolFolder();
-        QVERIFY(::chmod(QFile::encodeName(fx.App("MSpool")).constData(), 0) == 0);
+        fx.Write(fx.Spool("x.spool"), "H=1\r\n");
+        QVERIFY(::chmod(local.c_str(), blocker == "no access" ? 0 : 0300) == 0);
     }
     // Lets the temporary folder be removed whatever the outcome.
-    const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(fx.App("MSpool")).constData(), 0755); });
-    for (const char* name : {"x.spool", "y.TXT", "readme.md"})
+    const auto restore = qScopeGuard([&] { ::chmod(local.c_str(), 0755); });
+    for (const char* name : {"x.spool", "y.TXT"})
         fx.Write(fx.Current(name), "H=1\r\n");
-    QDir().mkpath(fx.Current("dir.spool"));
 
     TFrmTabConversion& w = fx.Open();
 
-    QCOMPARE(fx.errors.Texts(), QStringList{message});
+    QCOMPARE(fx.errors.Texts(), QStringList{"Impossibile aprire la cartella \"" + spool + "\". " + reason + "."});
     QVERIFY(w.isVisible());
     QVERIFY(QFileInfo(fx.App("Modelli")).isDir());
-    QCOMPARE(w.SpoolList->Directory(), QDir::currentPath());
-    QCOMPARE(w.SpoolList->Names(), (QStringList{"x.spool", "y.TXT"}));
+    QCOMPARE(w.SpoolList->Names(), QStringList());
 }
 
 QTEST_MAIN(TestStartup)

@@ -14,6 +14,19 @@ TStringList Blank(int rows, int width)
     return lines;
 }
 
+// The cells of `framed` (in cells) carry the red frame, every other cell
+// shows only the background.
+void VerifyOnlyFramed(TShownGrid& shown, const QRect& framed)
+{
+    const QImage image = shown.Shot();
+    for (int row = 0; row < shown.grid.RowCount(); ++row)
+        for (int col = 0; col < shown.grid.ColCount(); ++col) {
+            const QRect cell = shown.Cell(col, row);
+            const bool ok = framed.contains(col, row) ? Framed(image, cell, kRed) : AllOf(image, cell, kBackground);
+            QVERIFY2(ok, qPrintable(QStringLiteral("cell %1,%2").arg(col).arg(row)));
+        }
+}
+
 } // namespace
 
 class TestSpoolGridSelection : public QObject {
@@ -22,6 +35,8 @@ class TestSpoolGridSelection : public QObject {
 private slots:
     void rangeSelectionFramesEachCell_data();
     void rangeSelectionFramesEachCell();
+    void rightClickSelectsTheCellUnderThePointer_data();
+    void rightClickSelectsTheCellUnderThePointer();
     void dragPastTheViewportScrolls();
     void selectedText_data();
     void selectedText();
@@ -63,14 +78,41 @@ void TestSpoolGridSelection::rangeSelectionFramesEachCell()
         shown.Press(Qt::LeftButton, 3, 2, Qt::ShiftModifier);
     }
     QCOMPARE(grid.Selection(), (TGridRect{framed.left(), framed.top(), framed.right(), framed.bottom()}));
+    VerifyOnlyFramed(shown, framed);
+}
 
-    const QImage image = shown.Shot();
-    for (int row = 0; row < grid.RowCount(); ++row)
-        for (int col = 0; col < grid.ColCount(); ++col) {
-            const QRect cell = shown.Cell(col, row);
-            const bool ok = framed.contains(col, row) ? Framed(image, cell, kRed) : AllOf(image, cell, kBackground);
-            QVERIFY2(ok, qPrintable(QStringLiteral("cell %1,%2").arg(col).arg(row)));
-        }
+// As in a spreadsheet: a right click outside the selection selects the cell
+// under the pointer (so the popup menu acts on it); inside the selection,
+// or outside every cell, it keeps the selection.
+void TestSpoolGridSelection::rightClickSelectsTheCellUnderThePointer_data()
+{
+    QTest::addColumn<QRect>("before"); // in cells
+    QTest::addColumn<QPoint>("click");  // a cell, or (-1,-1) for below the text
+    QTest::addColumn<QRect>("after");
+
+    const QRect one(1, 1, 1, 1);
+    const QRect range(QPoint(1, 1), QPoint(3, 2));
+    QTest::newRow("outside the selection") << one << QPoint(4, 3) << QRect(4, 3, 1, 1);
+    QTest::newRow("on the selection") << one << QPoint(1, 1) << one;
+    QTest::newRow("inside a range") << range << QPoint(2, 2) << range;
+    QTest::newRow("outside a range") << range << QPoint(5, 4) << QRect(5, 4, 1, 1);
+    QTest::newRow("below the text") << one << QPoint(-1, -1) << one;
+}
+
+void TestSpoolGridSelection::rightClickSelectsTheCellUnderThePointer()
+{
+    QFETCH(QRect, before);
+    QFETCH(QPoint, click);
+    QFETCH(QRect, after);
+
+    TShownGrid shown(Blank(5, 6));
+    TSpoolGrid& grid = shown.grid;
+    grid.MoveCurrent(before.left(), before.top());
+    grid.MoveCurrent(before.right(), before.bottom(), true);
+    const QPoint at = click.x() < 0 ? QPoint(5, grid.viewport()->height() - 5) : shown.Centre(click.x(), click.y());
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
+    QCOMPARE(grid.Selection(), (TGridRect{after.left(), after.top(), after.right(), after.bottom()}));
+    VerifyOnlyFramed(shown, after);
 }
 
 void TestSpoolGridSelection::dragPastTheViewportScrolls()

@@ -85,17 +85,18 @@ inline void ClickCell(TValueListEditor& editor, int row, int col)
     Settle();
 }
 
-// A right click on a cell, as the window system delivers it: the press, then
-// the context menu request at the same place.
-inline void RightClickCell(TValueListEditor& editor, int row, int col)
+// A right click, as the window system delivers it: the press, then the
+// context menu request at the same place.
+inline void RightClickAt(TValueListEditor& editor, const QPoint& at)
 {
-    const QPoint at = CellCenter(editor, row, col);
     QTest::mousePress(editor.viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, editor.viewport()->mapToGlobal(at));
     QApplication::sendEvent(editor.viewport(), &menuEvent);
     QTest::mouseRelease(editor.viewport(), Qt::RightButton, {}, at);
     Settle();
 }
+
+inline void RightClickCell(TValueListEditor& editor, int row, int col) { RightClickAt(editor, CellCenter(editor, row, col)); }
 
 // "Elimina" through the popup menu opened by a right click on `row`.
 inline bool ChooseElimina(TFrmTab& dialog, int row)

@@ -144,19 +144,19 @@ void TestConversionTable::loadAndSaveChangeOnlyLineEnds()
 
         TFrmTab dialog;
         TValueListEditor& editor = *dialog.ValueListEditor1;
-        editor.SetStrings(ReadConversionTable(m_path.toStdString()));
+        dialog.LoadTable(ReadConversionTable(m_path.toStdString()));
         const TStringList loaded = editor.Strings();
         auto* model = editor.model();
         for (int row = 0; row < loaded.Count(); ++row) {
             const std::string line = loaded.Strings(row);
-            const auto key = StringToCp1252(model->index(row, 0).data().toString());
-            const auto value = StringToCp1252(model->index(row, 1).data().toString());
+            const auto key = StringToCp1252(model->index(row, 0).data(Qt::EditRole).toString());
+            const auto value = StringToCp1252(model->index(row, 1).data(Qt::EditRole).toString());
             QVERIFY(key && value);
             if (line.find('=') == std::string::npos)
                 QVERIFY(key->empty() && *value == line);
             else
                 QCOMPARE(*key + "=" + *value, line);
-            QVERIFY(model->setData(model->index(row, 1), model->index(row, 1).data(), Qt::EditRole));
+            QVERIFY(model->setData(model->index(row, 1), model->index(row, 1).data(Qt::EditRole), Qt::EditRole));
         }
         QVERIFY2(editor.Strings() == loaded, bytes.toPercentEncoding().constData());
 

@@ -23,10 +23,15 @@ private slots:
     void dialogIsModalOverTheWindow();
     void unreadableTableShowsNoDialog_data();
     void unreadableTableShowsNoDialog();
+    void commandOnlyOverACharacter_data();
+    void commandOnlyOverACharacter();
 
 private:
     TFrmTabConversion& ShowSpool();
-    // Left click on the cell, right click on another one, then the popup item.
+    // A right click at `at` in the grid's cells, as the window system
+    // delivers it; true when the popup menu opened.
+    bool RightClick(const QPoint& at);
+    // A right click alone on the cell, then the popup item.
     TModalRun RunCommand(int col, int row, const std::function<void(TFrmTab&)>& drive);
     QString Table() const { return m_fx->App(QStringLiteral("CvTable")); }
 
@@ -56,17 +61,21 @@ TFrmTabConversion& TestConvertCharacter::ShowSpool()
     return window;
 }
 
-TModalRun TestConvertCharacter::RunCommand(int col, int row, const std::function<void(TFrmTab&)>& drive)
+bool TestConvertCharacter::RightClick(const QPoint& at)
 {
     TFrmTabConversion& window = *m_fx->window;
     QWidget* cells = window.SGSpool->viewport();
-    QTest::mouseClick(cells, Qt::LeftButton, {}, window.SGSpool->CellRect(col, row).center());
-    const QPoint elsewhere = window.SGSpool->CellRect(col + 1, row + 1).center();
-    QTest::mousePress(cells, Qt::RightButton, {}, elsewhere);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, elsewhere, cells->mapToGlobal(elsewhere));
+    QTest::mousePress(cells, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
     QApplication::sendEvent(cells, &menuEvent);
-    QTest::mouseRelease(cells, Qt::RightButton, {}, elsewhere);
-    if (!window.PopupMenu1->isVisible()) {
+    QTest::mouseRelease(cells, Qt::RightButton, {}, at);
+    return window.PopupMenu1->isVisible();
+}
+
+TModalRun TestConvertCharacter::RunCommand(int col, int row, const std::function<void(TFrmTab&)>& drive)
+{
+    TFrmTabConversion& window = *m_fx->window;
+    if (!RightClick(window.SGSpool->CellRect(col, row).center())) {
         qWarning("the grid's popup menu did not open");
         return {};
     }
@@ -87,7 +96,6 @@ void TestConvertCharacter::appendsSelectedCharacter_data()
     QTest::newRow("euro 0x80") << 3 << QByteArray() << QString(u'€') + "|" << QByteArray("\x80=\r\n");
     QTest::newRow("e grave 0xE8") << 4 << QByteArray() << "è|" << QByteArray("\xe8=\r\n");
     QTest::newRow("y diaeresis 0xFF") << 5 << QByteArray() << "ÿ|" << QByteArray("\xff=\r\n");
-    QTest::newRow("empty cell gives a space") << 10 << QByteArray() << " |" << QByteArray(" =\r\n");
     QTest::newRow("duplicate key kept") << 0 << QByteArray("A=x\r\n") << "A|" << QByteArray("A=x\r\nA=\r\n");
 }
 
@@ -160,6 +168,68 @@ void TestConvertCharacter::unreadableTableShowsNoDialog()
     if (exists)
         QCOMPARE(ReadBytes(Table()), table);
     QVERIFY(m_fx->window->findChildren<TFrmTab*>().isEmpty());
+}
+
+void TestConvertCharacter::commandOnlyOverACharacter_data()
+{
+    QTest::addColumn<bool>("spool");
+    QTest::addColumn<QStringList>("gesture"); // "right C R", "left C R", "below", "menu key"
+    QTest::addColumn<QByteArray>("added"); // the line added; empty when the item is disabled
+
+    QTest::newRow("a character right after the load") << true << QStringList{"right 4 0"} << QByteArray("\xe8=");
+    QTest::newRow("another character than the one clicked") << true << QStringList{"left 0 1", "right 5 0"}
+                                                            << QByteArray("\xff=");
+    QTest::newRow("beside the text") << true << QStringList{"left 0 0", "right 10 0"} << QByteArray();
+    QTest::newRow("below the text") << true << QStringList{"left 0 0", "below"} << QByteArray();
+    QTest::newRow("no spool") << false << QStringList{"right 0 0"} << QByteArray();
+    QTest::newRow("menu key on a character") << true << QStringList{"left 2 1", "menu key"} << QByteArray("D=");
+    QTest::newRow("menu key on an empty cell") << true << QStringList{"left 10 0", "menu key"} << QByteArray();
+}
+
+// The command takes the character under the pointer: a right click selects
+// that cell first. Where there is no character, the item is disabled and
+// the table is left alone.
+void TestConvertCharacter::commandOnlyOverACharacter()
+{
+    QFETCH(bool, spool);
+    QFETCH(QStringList, gesture);
+    QFETCH(QByteArray, added);
+    WriteBytes(Table(), "a=1\r\n");
+    if (spool)
+        ShowSpool();
+    else
+        m_fx->Open();
+    TFrmTabConversion& window = *m_fx->window;
+    TSpoolGrid& grid = *window.SGSpool;
+
+    bool opened = false;
+    for (const QString& step : gesture) {
+        const QPoint cell(step.section(' ', 1, 1).toInt(), step.section(' ', 2, 2).toInt());
+        if (step.startsWith("left")) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(cell.x(), cell.y()).center());
+        } else if (step.startsWith("right")) {
+            opened = RightClick(grid.CellRect(cell.x(), cell.y()).center());
+            QCOMPARE(grid.CurrentCell(), (TGridCoord{cell.x(), cell.y()}));
+        } else if (step == "below") {
+            opened = RightClick(QPoint(3, grid.viewport()->height() - 3));
+        } else {
+            grid.setFocus();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), grid.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&grid, &menuKey);
+            opened = window.PopupMenu1->isVisible();
+        }
+    }
+    QVERIFY(opened);
+    QCOMPARE(window.ConvertiCarattere1->isEnabled(), !added.isEmpty());
+    const QPoint item = window.PopupMenu1->actionGeometry(window.ConvertiCarattere1).center();
+    const auto run = RunModal<TFrmTab>([&] { QTest::mouseClick(window.PopupMenu1, Qt::LeftButton, {}, item); },
+                                       [](TFrmTab& dialog) { QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton); });
+    window.PopupMenu1->close();
+    QCOMPARE(run.shown, !added.isEmpty());
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_warnings, QStringList());
+    QCOMPARE(m_fx->errors.Texts(), QStringList());
+    QCOMPARE(ReadBytes(Table()), added.isEmpty() ? QByteArray("a=1\r\n") : "a=1\r\n" + added + "\r\n");
 }
 
 QTEST_MAIN(TestConvertCharacter)

@@ -19,6 +19,7 @@ private slots:
     void closingWithoutSaveLeavesFileAlone_data();
     void closingWithoutSaveLeavesFileAlone();
     void layoutAndFocus();
+    void duplicateKeysAreMarked();
     void emptySelectionOnlyWarns();
     void warningBoxIsModalWithOneOkButton();
     void missingTableEndsCommandUnshown();
@@ -80,8 +81,6 @@ void TestFrmTab::opensTableWithAppendedLine()
 
     const auto run = m_fx.Open(Bytes(selected), [&](TFrmTab& dialog) {
         QCOMPARE(Rows(*dialog.ValueListEditor1), rows);
-        QCOMPARE(dialog.ValueListEditor1->currentIndex(), dialog.ValueListEditor1->model()->index(0, 1));
-        QCOMPARE(QApplication::focusWidget(), dialog.BtnSalva);
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
     });
     QVERIFY(run.shown);
@@ -157,7 +156,7 @@ void TestFrmTab::layoutAndFocus()
         QCOMPARE(dialog.Elimina1->text(), QString("Elimina"));
 
         // The list is outside the tab order.
-        QCOMPARE(QApplication::focusWidget(), dialog.BtnSalva);
+        dialog.BtnSalva->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog.Button1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -176,6 +175,57 @@ void TestFrmTab::layoutAndFocus()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
+}
+
+namespace {
+
+// The note of each row's key cell ("" for none).
+QStringList Notes(const TValueListEditor& editor)
+{
+    QStringList notes;
+    for (int r = 0; r < editor.model()->rowCount(); ++r)
+        notes << editor.model()->index(r, 0).data(TKeyValueModel::NoteRole).toString();
+    return notes;
+}
+
+// Pixels other than the key cell's background, right of its key.
+int InkRightOfKey(TValueListEditor& editor, int row)
+{
+    const QImage image = editor.viewport()->grab().toImage();
+    const QRect cell = editor.visualRect(editor.model()->index(row, 0)).adjusted(30, 2, -2, -2);
+    const QColor background = image.pixelColor(cell.right(), cell.top());
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ink += image.pixelColor(x, y) != background;
+    return ink;
+}
+
+} // namespace
+
+// An entry whose character an earlier entry has is marked with the row of
+// the first one, beside its key and as its hint; both are kept, and the
+// marks never reach the file.
+void TestFrmTab::duplicateKeysAreMarked()
+{
+    m_fx.WriteTable("A=1\r\nB=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\n");
+    const auto run = m_fx.Open("A", [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        const QString first = "già presente alla riga 1";
+        QCOMPARE(Notes(editor), (QStringList{"", "", first, "", "", "", "già presente alla riga 6", first}));
+        QCOMPARE(editor.model()->index(2, 0).data(Qt::ToolTipRole).toString(), first);
+        QCOMPARE(editor.model()->index(2, 1).data(Qt::ToolTipRole), QVariant());
+        QCOMPARE(Rows(editor).value(2), QString("A|3"));
+        QCOMPARE(InkRightOfKey(editor, 0), 0);
+        QVERIFY(InkRightOfKey(editor, 2) > 20);
+
+        QVERIFY(ChooseElimina(dialog, 0));
+        QCOMPARE(Notes(editor), (QStringList{"", "", "", "", "", "già presente alla riga 5", "già presente alla riga 2"}));
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.Table(), QByteArray("B=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\nA=\r\n"));
 }
 
 void TestFrmTab::emptySelectionOnlyWarns()

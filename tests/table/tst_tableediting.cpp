@@ -18,6 +18,7 @@ private slots:
     void refusedCharacters_data();
     void refusedCharacters();
     void escapeBringsBackValueAtEditStart();
+    void newEntryTakesTypingStraightAway();
     void steps_data();
     void steps();
     void openedCellsLeaveBytesUnchanged();
@@ -30,7 +31,9 @@ namespace {
 
 // Runs steps on the dialog, as the operator would:
 //   "click R" / "key R" (left click on the value / key cell of row R),
-//   "right R" (right click on row R; the menu is closed again),
+//   "right R" / "rightkey R" (right click on the value / key cell of row R;
+//   the menu is closed again), "below" (right click below the rows: the
+//   menu offers nothing),
 //   "elimina R" ("Elimina" from the menu opened on row R),
 //   "type TEXT", "down", "up", "left", "ctrl+up", "ctrl+down", "backspace",
 //   "drag R" (press on row R's value, move onto row R+1's key, release).
@@ -45,9 +48,15 @@ void RunSteps(TFrmTab& dialog, const QStringList& steps)
             ClickCell(editor, row, 1);
         } else if (verb == "key") {
             ClickCell(editor, row, 0);
-        } else if (verb == "right") {
-            RightClickCell(editor, row, 1);
+        } else if (verb == "right" || verb == "rightkey") {
+            RightClickCell(editor, row, verb == "right" ? 1 : 0);
             QVERIFY(dialog.PopupMenu1->isVisible());
+            QVERIFY(dialog.Elimina1->isEnabled());
+            dialog.PopupMenu1->close();
+        } else if (verb == "below") {
+            RightClickAt(editor, QPoint(20, editor.viewport()->height() - 4));
+            QVERIFY(dialog.PopupMenu1->isVisible());
+            QVERIFY(!dialog.Elimina1->isEnabled());
             dialog.PopupMenu1->close();
         } else if (verb == "elimina") {
             QVERIFY(ChooseElimina(dialog, row));
@@ -220,6 +229,44 @@ void TestTableEditing::escapeBringsBackValueAtEditStart()
     QCOMPARE(m_fx.Table(), QByteArray("a=q\r\nb=2\r\nX=\r\n"));
 }
 
+// The dialog opens on the new entry of a long table: its value is current,
+// in view and open, so typing goes there at once. Enter ends the edit and
+// saves nothing; a character typed then opens the cell again and replaces
+// the value, as in a spreadsheet.
+void TestTableEditing::newEntryTakesTypingStraightAway()
+{
+    QByteArray table;
+    for (int i = 0; i < 200; ++i)
+        table += "k" + QByteArray::number(i) + "=v\r\n";
+    m_fx.WriteTable(table);
+
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        const QModelIndex entry = editor.model()->index(200, 1);
+        QCOMPARE(editor.currentIndex(), entry);
+        QVERIFY(editor.viewport()->rect().contains(editor.visualRect(entry)));
+        QVERIFY(editor.isAncestorOf(QApplication::focusWidget()));
+        Type("abc");
+        QCOMPARE(Lines(editor).value(200), QByteArray("X=abc"));
+
+        Press(Qt::Key_Return);
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), &editor);
+        Press(Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_fx.Table(), table);
+        QCOMPARE(Rows(editor).value(200), QString("X|abc"));
+
+        Type("de");
+        QCOMPARE(Lines(editor).value(200), QByteArray("X=de"));
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Table(), table + "X=de\r\n");
+}
+
 void TestTableEditing::steps_data()
 {
     QTest::addColumn<QByteArray>("table");
@@ -232,9 +279,15 @@ void TestTableEditing::steps_data()
     const ByteLines abcX{"a=1", "b=2", "c=3", "X="};
     // Moving about: only value cells become current.
     QTest::newRow("click on a value") << abc << QStringList{"click 2"} << abcX << 2 << QStringList();
-    QTest::newRow("click on a key moves nothing") << abc << QStringList{"key 2"} << abcX << 0 << QStringList();
-    QTest::newRow("right click moves nothing") << abc << QStringList{"click 1", "right 3"} << abcX << 1
-                                               << QStringList();
+    QTest::newRow("opens on the new entry") << abc << QStringList() << abcX << 3 << QStringList();
+    QTest::newRow("click on a key moves nothing") << abc << QStringList{"click 1", "key 2"} << abcX << 1
+                                                  << QStringList();
+    QTest::newRow("right click makes its row current") << abc << QStringList{"click 1", "right 2"} << abcX << 2
+                                                       << QStringList();
+    QTest::newRow("right click on a key makes its row current") << abc << QStringList{"rightkey 0"} << abcX << 0
+                                                                << QStringList();
+    QTest::newRow("right click below the rows moves nothing") << abc << QStringList{"click 1", "below"} << abcX
+                                                              << 1 << QStringList();
     QTest::newRow("left stays in the value column") << abc << QStringList{"click 1", "left"} << abcX << 1
                                                     << QStringList();
     QTest::newRow("drag into a key moves nothing") << abc << QStringList{"drag 1"} << abcX << 1 << QStringList();
@@ -267,26 +320,26 @@ void TestTableEditing::steps_data()
                                                     << QStringList{"click 0", "backspace", "down"}
                                                     << ByteLines{"a=", "X="} << 1 << QStringList();
 
-    // "Elimina" deletes the current row, whatever row the menu opened on.
+    // "Elimina" deletes the row the menu opened on, which the right click made current.
     const QByteArray ab("a=1\r\nb=2\r\n");
     QTest::newRow("elimina right after opening") << ab << QStringList{"elimina 0"} << ByteLines{"b=2", "X="} << 0
                                                  << QStringList();
     QTest::newRow("elimina after a right click on another row") << ab << QStringList{"right 2", "elimina 1"}
-                                                                << ByteLines{"b=2", "X="} << 0 << QStringList();
+                                                                << ByteLines{"a=1", "X="} << 1 << QStringList();
     QTest::newRow("elimina in the middle keeps the row's place") << ab << QStringList{"click 1", "elimina 1"}
                                                                  << ByteLines{"a=1", "X="} << 1 << QStringList();
-    QTest::newRow("elimina on the last row moves up") << ab << QStringList{"click 0", "ctrl+down", "elimina 0"}
+    QTest::newRow("elimina on the last row moves up") << ab << QStringList{"click 0", "elimina 2"}
                                                       << ByteLines{"a=1", "b=2"} << 1 << QStringList();
-    QTest::newRow("elimina twice on the last row") << ab << QStringList{"click 2", "elimina 0", "elimina 0"}
+    QTest::newRow("elimina twice on the last row") << ab << QStringList{"elimina 2", "elimina 1"}
                                                    << ByteLines{"a=1"} << 0 << QStringList();
     QTest::newRow("elimina on the last row, empty row above") << QByteArray("a=1\r\n\r\n")
-                                                              << QStringList{"click 2", "elimina 0"}
+                                                              << QStringList{"click 0", "elimina 2"}
                                                               << ByteLines{"a=1", ""} << 1 << QStringList();
     QTest::newRow("elimina below an empty row") << QByteArray("a=1\r\n\r\nb=2\r\n")
-                                                << QStringList{"click 2", "elimina 0"}
+                                                << QStringList{"click 2", "elimina 2"}
                                                 << ByteLines{"a=1", "", "X="} << 2 << QStringList();
     QTest::newRow("elimina on the last row, itself empty") << QByteArray("a=1\r\n\r\n")
-                                                          << QStringList{"click 2", "elimina 0", "elimina 0"}
+                                                          << QStringList{"elimina 2", "elimina 1"}
                                                           << ByteLines{"a=1"} << 0 << QStringList();
     QTest::newRow("elimina of a row being typed") << ab << QStringList{"click 1", "type zz", "elimina 1"}
                                                   << ByteLines{"a=1", "X="} << 1 << QStringList();

@@ -1,0 +1,232 @@
+#include "tablemerge.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// Past this many differences the diff stops looking for the shortest one.
+constexpr int kMaxDifferences = 1000;
+
+// The character an entry is for: "==x" is the entry of "=" itself.
+std::string_view KeyOf(std::string_view line)
+{
+    if (line.starts_with("=="))
+        return line.substr(0, 1);
+    const auto eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+}
+
+// Myers' diff of a and b, as the pairs of equal elements it keeps; empty
+// when the shortest script needs more than kMaxDifferences steps.
+std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, const std::vector<int>& b)
+{
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    const int maxD = std::min(n + m, kMaxDifferences);
+    const int offset = maxD + 1;
+    std::vector<int> v(static_cast<std::size_t>(2 * maxD + 3), 0);
+    std::vector<std::vector<int>> trace;
+    auto at = [&](std::vector<int>& vec, int k) -> int& { return vec[static_cast<std::size_t>(k + offset)]; };
+    for (int d = 0; d <= maxD; ++d) {
+        trace.push_back(v);
+        for (int k = -d; k <= d; k += 2) {
+            int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
+            int y = x - k;
+            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
+                ++x;
+                ++y;
+            }
+            at(v, k) = x;
+            if (x < n || y < m)
+                continue;
+            // Walk back through the saved fronts, collecting the diagonals.
+            std::vector<std::pair<int, int>> matches;
+            int cx = n, cy = m;
+            for (int e = d; e >= 0; --e) {
+                std::vector<int>& front = trace[static_cast<std::size_t>(e)];
+                const int ck = cx - cy;
+                const int pk = (ck == -e || (ck != e && at(front, ck - 1) < at(front, ck + 1))) ? ck + 1 : ck - 1;
+                const int px = at(front, pk);
+                const int py = px - pk;
+                while (cx > px && cy > py) {
+                    --cx;
+                    --cy;
+                    matches.emplace_back(cx, cy);
+                }
+                if (e > 0) {
+                    cx = px;
+                    cy = py;
+                }
+            }
+            std::reverse(matches.begin(), matches.end());
+            return matches;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> UnchangedLines(const TStringList& before, const TStringList& after)
+{
+    const int n = before.Count();
+    const int m = after.Count();
+    int head = 0;
+    while (head < n && head < m && before[head] == after[head])
+        ++head;
+    int tail = 0;
+    while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
+        ++tail;
+
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < head; ++i)
+        pairs.emplace_back(i, i);
+    // The middle, with each distinct line turned into a number.
+    std::unordered_map<std::string_view, int> ids;
+    auto numbers = [&](const TStringList& list, int from, int to) {
+        std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(to - from));
+        for (int i = from; i < to; ++i)
+            out.push_back(ids.emplace(list[i], static_cast<int>(ids.size())).first->second);
+        return out;
+    };
+    const std::vector<int> a = numbers(before, head, n - tail);
+    const std::vector<int> b = numbers(after, head, m - tail);
+    for (const auto& [x, y] : ShortestDiffMatches(a, b))
+        pairs.emplace_back(head + x, head + y);
+    for (int i = tail; i > 0; --i)
+        pairs.emplace_back(n - i, m - i);
+    return pairs;
+}
+
+TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                         const TStringList& theirs)
+{
+    const int nLoaded = loaded.Count();
+    const int nTheirs = theirs.Count();
+    // Where each loaded line is in the editor now (-1: deleted there), and
+    // the lines the editor added.
+    std::vector<int> rowOf(static_cast<std::size_t>(nLoaded), -1);
+    std::vector<int> added;
+    for (int row = 0; row < mine.Count(); ++row) {
+        const int origin = row < static_cast<int>(origins.size()) ? origins[static_cast<std::size_t>(row)] : -1;
+        if (origin >= 0 && origin < nLoaded && rowOf[static_cast<std::size_t>(origin)] < 0)
+            rowOf[static_cast<std::size_t>(origin)] = row;
+        else
+            added.push_back(row);
+    }
+    auto mineOf = [&](int line) -> std::optional<std::string_view> {
+        const int row = rowOf[static_cast<std::size_t>(line)];
+        return row < 0 ? std::nullopt : std::optional<std::string_view>(mine[row]);
+    };
+    auto mineChanged = [&](int line) {
+        const auto text = mineOf(line);
+        return !text || *text != loaded[line];
+    };
+
+    // A loaded line that the file has unchanged takes the editor's version.
+    auto keepOrApplyMine = [&](int line) {
+        if (const auto text = mineOf(line))
+            Add(*text);
+    };
+    // A loaded line that the file changed into `now`.
+    auto settleChanged = [&](int line, std::string_view now) {
+        const auto text = mineOf(line);
+        if (!mineChanged(line) || (text && *text == now)) {
+            Add(now);
+        } else if (now == loaded[line]) {
+            keepOrApplyMine(line);
+        } else {
+            const int c = AddConflict(line, loaded[line], text, now);
+            if (text)
+                Add(*text, c, true);
+            Add(now, c, false);
+        }
+    };
+
+    auto gap = [&](int l0, int l1, int t0, int t1) {
+        // Pair the loaded lines of the gap with lines of the same key in the
+        // file, in order: those are taken as changed there, the others as
+        // deleted there, and the file's lines left over as added there.
+        std::map<std::string_view, std::vector<int>> byKey;
+        for (int t = t0; t < t1; ++t)
+            byKey[KeyOf(theirs[t])].push_back(t);
+        int next = t0;
+        std::vector<TStep> pending;
+        for (int line = l0; line < l1; ++line) {
+            int partner = -1;
+            const auto found = byKey.find(KeyOf(loaded[line]));
+            if (found != byKey.end()) {
+                const auto it = std::lower_bound(found->second.begin(), found->second.end(), next);
+                if (it != found->second.end())
+                    partner = *it;
+            }
+            if (partner < 0) {
+                const auto text = mineOf(line);
+                if (text && *text != loaded[line]) {
+                    const int c = AddConflict(line, loaded[line], text, std::nullopt);
+                    pending.push_back({std::string(*text), c, true});
+                }
+                continue;
+            }
+            m_steps.insert(m_steps.end(), pending.begin(), pending.end());
+            pending.clear();
+            for (int t = next; t < partner; ++t)
+                Add(theirs[t]);
+            settleChanged(line, theirs[partner]);
+            next = partner + 1;
+        }
+        m_steps.insert(m_steps.end(), pending.begin(), pending.end());
+        for (int t = next; t < t1; ++t)
+            Add(theirs[t]);
+    };
+
+    int loadedPos = 0;
+    int theirsPos = 0;
+    for (const auto& [l, u] : UnchangedLines(loaded, theirs)) {
+        gap(loadedPos, l, theirsPos, u);
+        keepOrApplyMine(l);
+        loadedPos = l + 1;
+        theirsPos = u + 1;
+    }
+    gap(loadedPos, nLoaded, theirsPos, nTheirs);
+    for (const int row : added)
+        Add(mine[row]);
+}
+
+void TTableMerge::Add(std::string_view text, int conflict, bool ifMine)
+{
+    m_steps.push_back({std::string(text), conflict, ifMine});
+}
+
+int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
+                             const std::optional<std::string_view>& theirs)
+{
+    TTableConflict c;
+    c.loadedLine = loadedLine;
+    c.loaded = loaded;
+    if (mine)
+        c.mine = std::string(*mine);
+    if (theirs)
+        c.theirs = std::string(*theirs);
+    m_conflicts.push_back(std::move(c));
+    return static_cast<int>(m_conflicts.size()) - 1;
+}
+
+TStringList TTableMerge::Result(const std::vector<bool>& keepMine) const
+{
+    TStringList result;
+    for (const TStep& step : m_steps) {
+        if (step.conflict >= 0) {
+            const auto c = static_cast<std::size_t>(step.conflict);
+            const bool mineKept = c < keepMine.size() && keepMine[c];
+            if (mineKept != step.ifMine)
+                continue;
+        }
+        result.Add(step.text);
+    }
+    return result;
+}

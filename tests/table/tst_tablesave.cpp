@@ -1,0 +1,279 @@
+#include "conflictbox.h"
+#include "cp1252.h"
+#include "tablefixture.h"
+
+namespace {
+
+// Table bytes of a text written in this (UTF-8) source.
+QByteArray Cp1252(const QByteArray& utf8)
+{
+    return QByteArray::fromStdString(StringToCp1252(QString::fromUtf8(utf8)).value());
+}
+
+QByteArray Theirs(const TTableConflict& conflict)
+{
+    return conflict.theirs ? QByteArray::fromStdString(*conflict.theirs) : QByteArray("(none)");
+}
+
+} // namespace
+
+// "Salva" never overwrites a change it did not read: two dialogs saving in
+// turn, another program changing CvTable while the dialog is open, and the
+// question asked when both changed the same line.
+class TestTableSave : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void twoDialogsSavingInTurnKeepBothEntries();
+    void changeMadeMeanwhileSurvives_data();
+    void changeMadeMeanwhileSurvives();
+    void conflictAsksWhichToKeep_data();
+    void conflictAsksWhichToKeep();
+    void cancelledQuestionWritesNothing();
+    void fileChangedAgainWhileAskingAsksAgain();
+
+private:
+    TTableFixture m_fx;
+    QList<TTableConflict> m_asked;
+    QList<TConflictChoice> m_answers;
+};
+
+void TestTableSave::init()
+{
+    m_fx.Init();
+    m_asked.clear();
+    m_answers.clear();
+    SetConflictBoxHandler([this](const TTableConflict& conflict) {
+        m_asked.append(conflict);
+        return m_answers.isEmpty() ? TConflictChoice::Cancel : m_answers.takeFirst();
+    });
+}
+
+void TestTableSave::cleanup()
+{
+    SetConflictBoxHandler({});
+    m_fx.Cleanup();
+}
+
+// The second dialog opens while the first is still open (a second copy of
+// the program does the same), types and saves; then the first saves.
+void TestTableSave::twoDialogsSavingInTurnKeepBothEntries()
+{
+    m_fx.WriteTable("a=1\r\n");
+    const auto first = m_fx.Open("X", [&](TFrmTab& one) {
+        ClickCell(*one.ValueListEditor1, 1, 1);
+        Type("ics");
+        const auto second = m_fx.Open("Y", [&](TFrmTab& two) {
+            ClickCell(*two.ValueListEditor1, 1, 1);
+            Type("ipsilon");
+            QTest::mouseClick(two.BtnSalva, Qt::LeftButton);
+        });
+        QVERIFY(second.shown);
+        QVERIFY(!second.leftOpen);
+        QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nY=ipsilon\r\n"));
+        one.activateWindow();
+        QTest::mouseClick(one.BtnSalva, Qt::LeftButton);
+        QVERIFY(!one.isVisible());
+    });
+    QVERIFY(first.shown);
+    QVERIFY(!first.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_asked.size(), 0);
+    QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nY=ipsilon\r\nX=ics\r\n"));
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+void TestTableSave::changeMadeMeanwhileSurvives_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("steps"); // "edit R TEXT", "elimina R"
+    QTest::addColumn<QByteArray>("meanwhile");  // the file as another program leaves it; "-" removes it
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray abc("a=1\r\nb=2\r\nc=3\r\n");
+    QTest::newRow("other edits and appends, dialog edits another line")
+        << abc << QStringList{"edit 0 uno"} << QByteArray("a=1\r\nb=due\r\nc=3\r\nz=26\r\n")
+        << QByteArray("a=uno\r\nb=due\r\nc=3\r\nz=26\r\nX=\r\n");
+    QTest::newRow("other rewrote with LF ends and no final break")
+        << abc << QStringList{"edit 2 tre"} << QByteArray("a=1\nb=2\nc=3\nd=4")
+        << QByteArray("a=1\r\nb=2\r\nc=tre\r\nd=4\r\nX=\r\n");
+    QTest::newRow("other uses lone CR ends") << abc << QStringList{"edit 1 due"} << QByteArray("a=1\rb=2\rc=3\ry=0\r")
+                                             << QByteArray("a=1\r\nb=due\r\nc=3\r\ny=0\r\nX=\r\n");
+    QTest::newRow("other deleted a line the dialog left alone")
+        << abc << QStringList{"edit 0 uno"} << QByteArray("a=1\r\nc=3\r\n") << QByteArray("a=uno\r\nc=3\r\nX=\r\n");
+    QTest::newRow("dialog deleted a line the other left alone")
+        << abc << QStringList{"elimina 1"} << QByteArray("a=1\r\nb=2\r\nc=3\r\nw=9\r\n")
+        << QByteArray("a=1\r\nc=3\r\nw=9\r\nX=\r\n");
+    QTest::newRow("both deleted the same line") << abc << QStringList{"elimina 1"} << QByteArray("a=1\r\nc=3\r\n")
+                                                << QByteArray("a=1\r\nc=3\r\nX=\r\n");
+    QTest::newRow("both made the same edit") << abc << QStringList{"edit 1 due"}
+                                             << QByteArray("a=1\r\nb=due\r\nc=3\r\n")
+                                             << QByteArray("a=1\r\nb=due\r\nc=3\r\nX=\r\n");
+    QTest::newRow("other inserted a line above an edited one")
+        << abc << QStringList{"edit 2 tre"} << QByteArray("a=1\r\nb=2\r\nn=0\r\nc=3\r\n")
+        << QByteArray("a=1\r\nb=2\r\nn=0\r\nc=tre\r\nX=\r\n");
+    QTest::newRow("other added the same character") << abc << QStringList() << QByteArray("a=1\r\nb=2\r\nc=3\r\nX=x\r\n")
+                                                    << QByteArray("a=1\r\nb=2\r\nc=3\r\nX=x\r\nX=\r\n");
+    QTest::newRow("file removed: the dialog's table is written") << abc << QStringList{"edit 0 uno"}
+                                                                 << QByteArray("-")
+                                                                 << QByteArray("a=uno\r\nb=2\r\nc=3\r\nX=\r\n");
+}
+
+// Another program changes the table while the dialog is open: "Salva" keeps
+// that change and applies the dialog's own; nothing is asked.
+void TestTableSave::changeMadeMeanwhileSurvives()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(table);
+
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        for (const QString& step : steps) {
+            const int row = step.section(' ', 1, 1).toInt();
+            if (step.startsWith("edit")) {
+                ClickCell(*dialog.ValueListEditor1, row, 1);
+                Type(step.section(' ', 2));
+            } else {
+                ClickCell(*dialog.ValueListEditor1, row, 1);
+                QVERIFY(ChooseElimina(dialog, row));
+            }
+        }
+        if (meanwhile == "-")
+            QVERIFY(QFile::remove(m_fx.TablePath()));
+        else
+            m_fx.WriteTable(meanwhile);
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_asked.size(), 0);
+    QCOMPARE(m_fx.Table(), saved);
+}
+
+void TestTableSave::conflictAsksWhichToKeep_data()
+{
+    QTest::addColumn<QString>("step"); // what the dialog does to line 1, "b=2"
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("saved");
+
+    const auto mine = int(TConflictChoice::KeepMine);
+    const auto theirs = int(TConflictChoice::KeepTheirs);
+    const QString edited = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable proprio "
+                           "nella riga 2, che era «b=2».\n\nQui è diventata «b=qui».\nNel file è diventata "
+                           "«b=là».\n\nQuale versione va salvata?";
+    QTest::newRow("edited on both sides, keep mine")
+        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << mine << edited
+        << QByteArray("a=1\r\nb=qui\r\nc=3\r\nX=\r\n");
+    QTest::newRow("edited on both sides, keep theirs")
+        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << theirs << edited
+        << QByteArray("a=1\r\nb=là\r\nc=3\r\nX=\r\n");
+    const QString deletedThere = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable "
+                                 "proprio nella riga 2, che era «b=2».\n\nQui è diventata «b=qui».\nNel file è "
+                                 "stata eliminata.\n\nQuale versione va salvata?";
+    QTest::newRow("edited here, deleted there, keep mine")
+        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << mine << deletedThere
+        << QByteArray("a=1\r\nb=qui\r\nc=3\r\nX=\r\n");
+    QTest::newRow("edited here, deleted there, keep theirs")
+        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << theirs << deletedThere << QByteArray("a=1\r\nc=3\r\nX=\r\n");
+    const QString deletedHere = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable "
+                                "proprio nella riga 2, che era «b=2».\n\nQui è stata eliminata.\nNel file è "
+                                "diventata «b=là».\n\nQuale versione va salvata?";
+    QTest::newRow("deleted here, edited there, keep mine")
+        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << mine << deletedHere
+        << QByteArray("a=1\r\nc=3\r\nX=\r\n");
+    QTest::newRow("deleted here, edited there, keep theirs")
+        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << theirs << deletedHere
+        << QByteArray("a=1\r\nb=là\r\nc=3\r\nX=\r\n");
+}
+
+void TestTableSave::conflictAsksWhichToKeep()
+{
+    QFETCH(QString, step);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable("a=1\r\nb=2\r\nc=3\r\n");
+    m_answers = {static_cast<TConflictChoice>(answer)};
+
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        if (step == "elimina") {
+            ClickCell(*dialog.ValueListEditor1, 1, 1);
+            QVERIFY(ChooseElimina(dialog, 1));
+        } else {
+            ClickCell(*dialog.ValueListEditor1, 1, 1);
+            Type(step.section(' ', 1));
+        }
+        m_fx.WriteTable(Cp1252(meanwhile));
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(ConflictText(m_asked[0]), question);
+    QCOMPARE(m_fx.Table(), Cp1252(saved));
+}
+
+// "Annulla" at the question writes nothing and keeps the dialog open with its
+// lines; the next "Salva" asks again.
+void TestTableSave::cancelledQuestionWritesNothing()
+{
+    m_fx.WriteTable("a=1\r\n");
+    const QByteArray other("a=altro\r\n");
+    m_answers = {TConflictChoice::Cancel, TConflictChoice::KeepMine};
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        ClickCell(*dialog.ValueListEditor1, 0, 1);
+        Type("mio");
+        m_fx.WriteTable(other);
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_fx.Table(), other);
+        QCOMPARE(Lines(*dialog.ValueListEditor1), (ByteLines{"a=mio", "X="}));
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_asked.size(), 2);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Table(), QByteArray("a=mio\r\nX=\r\n"));
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+// The file changes again while the operator answers: the answer was for a
+// file that is no more, so the question comes again for the file as it is.
+void TestTableSave::fileChangedAgainWhileAskingAsksAgain()
+{
+    m_fx.WriteTable("a=1\r\n");
+    SetConflictBoxHandler([this](const TTableConflict& conflict) {
+        m_asked.append(conflict);
+        if (m_asked.size() == 1)
+            m_fx.WriteTable("a=terzo\r\nt=3\r\n");
+        return TConflictChoice::KeepTheirs;
+    });
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        ClickCell(*dialog.ValueListEditor1, 0, 1);
+        Type("mio");
+        m_fx.WriteTable("a=secondo\r\n");
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(m_asked.size(), 2);
+    QCOMPARE(Theirs(m_asked[0]), QByteArray("a=secondo"));
+    QCOMPARE(Theirs(m_asked[1]), QByteArray("a=terzo"));
+    QCOMPARE(m_fx.Table(), QByteArray("a=terzo\r\nt=3\r\nX=\r\n"));
+}
+
+QTEST_MAIN(TestTableSave)
+#include "tst_tablesave.moc"
