@@ -2,6 +2,8 @@
 
 #include "cp1252.h"
 
+#include <QChar>
+
 #include <map>
 
 TByteFold MakeByteFold(QChar (*toChar)(unsigned char))

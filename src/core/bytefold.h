@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <QChar>
+class QChar;
 
 // Case folding on the bytes of a single-byte code page: each byte maps to
 // the byte of its lower-case letter when the code page holds both letters

@@ -180,7 +180,8 @@ private:
     {
         counted = 0;
         std::uint64_t lineStart = from;
-        std::uint64_t lastCR = kNoLimit;
+        // Where the last CR was, once there was one.
+        std::optional<std::uint64_t> lastCR;
         char* piece = Buffer(kWalkPiece);
         for (std::uint64_t pos = from; pos < to && counted < lines;) {
             CheckCancel();
@@ -194,7 +195,7 @@ private:
                 const std::uint64_t at = pos + j;
                 if (piece[j] == '\0')
                     throw ESpoolChanged(m_document.Path()); // the index saw no NUL here
-                if (!(piece[j] == '\n' && lastCR + 1 == at)) {
+                if (!(piece[j] == '\n' && lastCR && *lastCR + 1 == at)) {
                     ++counted;
                     if (piece[j] == '\r')
                         lastCR = at;
@@ -205,7 +206,7 @@ private:
             pos += want;
         }
         // A CR that ended the last line counted may be followed by its LF.
-        if (lastCR + 1 == lineStart && lineStart < to) {
+        if (lastCR && *lastCR + 1 == lineStart && lineStart < to) {
             char next = '\0';
             if (m_source.ReadAt(lineStart, &next, 1) == 1 && next == '\n')
                 ++lineStart;

@@ -354,6 +354,7 @@ void TestSpoolSearch::whatAMatchMayTakeIn_data()
         << QByteArray("ab\r\ncd") << QByteArray("b\r\nc") << 0 << 0 << 0;
     QTest::newRow("lone CR and LF CR line ends") << QByteArray("a\rb\n\rc\f\rd\r\ne") << QByteArray("e") << 2 << 1
                                                  << 0;
+    QTest::newRow("a text that starts with LF, then CR") << QByteArray("\n\rTOT") << QByteArray("TOT") << 1 << 2 << 0;
     QTest::newRow("nothing after the NUL") << QByteArray("ab\0cd", 5) << QByteArray("c") << 0 << 0 << 0;
 }
 
