@@ -64,6 +64,7 @@ int main(int argc, char** argv)
         RegisterHeaderBenchmarks(spools, window);
         RegisterWindowBenchmarks(spools);
         RegisterInventoryBenchmarks(spools);
+        RegisterSearchBenchmark(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);

@@ -60,8 +60,11 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
-    m_parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Con --inventory e --convert: i file di "
-                                                                          "spool (.spool o .txt)."));
+    m_parser.addPositionalArgument(QStringLiteral("FILE"),
+                                   QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
+                                                  "qualunque cartella; con --inventory e --convert, i file da "
+                                                  "leggere."),
+                                   QStringLiteral("[FILE...]"));
     Parse(arguments);
 }
 
@@ -103,8 +106,23 @@ void TCommandLine::Parse(const QStringList& arguments)
             return;
         }
     }
-    if (!m_parser.positionalArguments().isEmpty())
-        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(m_parser.positionalArguments().constFirst()));
+    const QStringList positional = m_parser.positionalArguments();
+    if (positional.size() > 1) {
+        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(positional.at(1)));
+        return;
+    }
+    if (!positional.isEmpty()) {
+        const QFileInfo file(positional.constFirst());
+        if (!file.exists()) {
+            Refuse(QStringLiteral("Il file \"%1\" non esiste.").arg(positional.constFirst()));
+            return;
+        }
+        if (file.isDir()) {
+            Refuse(QStringLiteral("\"%1\" è una cartella, non un file di spool.").arg(positional.constFirst()));
+            return;
+        }
+        m_file = QDir::cleanPath(file.absoluteFilePath());
+    }
 }
 
 bool TCommandLine::ParseSpoolCommand()

@@ -134,6 +134,7 @@ void TSpoolGrid::ClearCells()
 
 void TSpoolGrid::ClearAllCells()
 {
+    m_hasFound = false;
     m_page.reset();
     m_shownDocument.reset();
     m_storedRows.clear();
@@ -234,6 +235,8 @@ bool TSpoolGrid::FindInPage(unsigned char byte, int& col, int& row) const
     }
     return false;
 }
+
+std::uint64_t TSpoolGrid::PageFirstLine() const { return m_page ? m_page->Record().linesBefore : 0; }
 
 std::string_view TSpoolGrid::RowCells(int row, int firstCol, int count) const
 {

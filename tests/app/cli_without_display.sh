@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program, with no display at all: --help and --version answer,
-# unknown options and bad folders are refused with exit status 2,
+# unknown options, bad folders and files are refused with exit status 2,
 # --inventory and --convert run on a spool (a missing table is exit status
 # 1), all before any window system is touched. The run script says at once that it
 # needs a desktop session, before it builds anything.
@@ -32,7 +32,8 @@ expect 0 out "--folder <cartella>" -- --help
 expect 0 out "Opzioni:" -- -h
 expect 2 err "Opzione sconosciuta 'bogus'" -- --bogus
 expect 2 err "non esiste" -- --folder /nonexistent/spooltab
-expect 2 err "Argomento inatteso" -- a.spool
+expect 2 err "Il file \"/nonexistent/a.spool\" non esiste" -- /nonexistent/a.spool
+expect 2 err "Argomento inatteso" -- "$spooltab" "$spooltab"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

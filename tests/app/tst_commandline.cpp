@@ -22,6 +22,7 @@ private slots:
     void answers();
     void spoolCommandOptions();
     void folderBecomesAbsolute();
+    void fileBecomesAbsolute();
     void qtTextsAreItalianOnceTranslationsAreInstalled();
 
 private:
@@ -49,7 +50,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<QStringList>("err");
 
     const QString version = QStringLiteral("spooltab " SPOOLTAB_EXPECTED_VERSION "\n");
-    const QStringList help = {"--folder <cartella>", "Mostra questo aiuto", "Mostra la versione",
+    const QStringList help = {"--folder <cartella>", "[FILE...]", "Mostra questo aiuto", "Mostra la versione",
                               "tabella di conversione", "~/.local/share/spooltab/"};
     const QString seeHelp = QStringLiteral("Usa \"spooltab --help\"");
 
@@ -75,8 +76,16 @@ void TestCommandLine::answers_data()
                                                   << QStringList{} << QStringList{"\"nowhere\" non esiste", seeHelp};
     QTest::newRow("--folder naming a file") << QStringList{"--folder", "file.txt"} << TAction::Refuse << 2
                                             << QStringList{} << QStringList{"\"file.txt\""};
-    QTest::newRow("an argument") << QStringList{"a.spool"} << TAction::Refuse << 2 << QStringList{}
-                                 << QStringList{"Argomento inatteso: \"a.spool\"", seeHelp};
+    QTest::newRow("a file") << QStringList{"file.txt"} << TAction::OpenWindow << 0 << QStringList{}
+                            << QStringList{};
+    QTest::newRow("a file and --folder") << QStringList{"--folder", "spool", "file.txt"} << TAction::OpenWindow << 0
+                                         << QStringList{} << QStringList{};
+    QTest::newRow("two files") << QStringList{"file.txt", "b.spool"} << TAction::Refuse << 2 << QStringList{}
+                               << QStringList{"Argomento inatteso: \"b.spool\"", seeHelp};
+    QTest::newRow("a file that does not exist") << QStringList{"a.spool"} << TAction::Refuse << 2 << QStringList{}
+                                                << QStringList{"Il file \"a.spool\" non esiste", seeHelp};
+    QTest::newRow("a folder for a file") << QStringList{"spool"} << TAction::Refuse << 2 << QStringList{}
+                                         << QStringList{"\"spool\" è una cartella", seeHelp};
 
     // The window-less commands; their options only with them, and only with the right one.
     const auto none = QStringList{};
@@ -136,6 +145,12 @@ void TestCommandLine::spoolCommandOptions()
     const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "a.txt"});
     QCOMPARE(convert.Page(), 12);
     QCOMPARE(convert.Table(), QStringLiteral("T"));
+}
+
+void TestCommandLine::fileBecomesAbsolute()
+{
+    QCOMPARE(TCommandLine({"spooltab", "./spool/../file.txt"}).File(), m_dir.filePath("file.txt"));
+    QCOMPARE(TCommandLine({"spooltab"}).File(), QString());
 }
 
 void TestCommandLine::folderBecomesAbsolute()
