@@ -253,6 +253,7 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Speed("find an absent word in big.txt", BenchName::FindCase, "big.txt", FileSize(spools.BigTxt()), 1);
     table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),
                 1);
+    table.Figure("F3 on a panel character, next one at the end of big.txt", BenchName::FindByte, "big.txt", 1);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

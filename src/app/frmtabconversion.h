@@ -105,8 +105,9 @@ public:
     void SGSpoolPageShown();
     void IndexProgress();
 
-    // Shows the first page that holds `byte`, through ShowPage as an arrow
-    // does, and frames the byte's first cell there.
+    // Shows the first page that holds `byte`, as an arrow shows a page, and
+    // frames the byte's first cell there: a search for that byte, which F3
+    // and Shift+F3 repeat.
     void GoToFirstOccurrence(unsigned char byte);
     // The code page the spool's bytes are shown in.
     const TCodePage& DisplayCodePage() const;

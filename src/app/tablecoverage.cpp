@@ -15,16 +15,17 @@
 #include "codepagechoice.h"
 #include "conversiontable.h"
 #include "errorbox.h"
+#include "findbar.h"
+#include "findcommands.h"
 #include "insertcharacter.h"
 #include "pagepreview.h"
+#include "pagerecord.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "tablewatcher.h"
 
 #include <QCheckBox>
-#include <QToolButton>
 
-#include <climits>
 
 void TFrmTabConversion::ConnectCoverage()
 {
@@ -75,29 +76,15 @@ void TFrmTabConversion::PnlCaratteriByteChosen(unsigned char byte) { GoToFirstOc
 
 void TFrmTabConversion::GoToFirstOccurrence(unsigned char byte)
 {
-    const std::uint64_t page = SGSpool->Document()->Inventory().firstPage[byte];
-    if (page == 0 || page > static_cast<std::uint64_t>(INT_MAX))
+    const auto& document = SGSpool->Document();
+    const std::uint64_t first = document->Inventory().firstPage[byte];
+    if (first == 0)
         return;
-    const std::weak_ptr<TSpoolDocument> document = SGSpool->Document();
-    m_requests.Submit(TRequestQueue::TKind::PageTurn, [this, byte, page, document] {
-        // Another spool may have been chosen while this waited.
-        if (document.lock() != SGSpool->Document())
-            return;
-        try {
-            const int N = static_cast<int>(page);
-            if (!SGSpool->PageShown() || SGSpool->PageIndex() != N) {
-                SGSpool->ShowPage(N);
-                SetPageButtonsFromGrid();
-            }
-            int col = 0;
-            int row = 0;
-            if (SGSpool->FindInPage(byte, col, row))
-                SGSpool->FrameCell(col, row);
-            SGSpool->setFocus();
-        } catch (const ESpoolChanged&) {
-            OfferReload();
-        }
-    });
+    // A search for the one byte, which F3 and Shift+F3 then repeat; it
+    // starts on the first page that holds the byte, so it ends there.
+    TPageRecord page;
+    const TTextPos from{document->PageNow(first, page) ? page.linesBefore : 0, 0};
+    m_find->StartSearch(std::string(1, static_cast<char>(byte)), nullptr, TSearchDirection::Forward, from);
 }
 
 void TFrmTabConversion::PnlCaratteriInsertRequested(const std::string& bytes)
@@ -159,6 +146,7 @@ void TFrmTabConversion::SetDisplayCodePage(const TCodePage& codePage)
 void TFrmTabConversion::CbCodePageChange(const TCodePage& codePage)
 {
     SGSpool->SetByteCharacters(ByteCharactersOf(codePage));
+    FindBar->SetCodePage(codePage);
     PnlCaratteri->Model().SetCodePage(codePage);
     ShowPreview();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bytefold.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -47,6 +49,7 @@ public:
     // page has it; otherwise the byte itself. Equal folds compare equal
     // without regard to case.
     unsigned char Fold(unsigned char byte) const { return m_fold[byte]; }
+    const TByteFold& FoldTable() const { return m_fold; }
 
     TCodePage(const TCodePage&) = delete;
     TCodePage& operator=(const TCodePage&) = delete;
@@ -59,5 +62,5 @@ private:
     const char16_t* m_toUnicode;
     std::array<char16_t, 256> m_symbols{};
     std::array<bool, 256> m_hasGlyph{};
-    std::array<unsigned char, 256> m_fold{};
+    TByteFold m_fold{};
 };

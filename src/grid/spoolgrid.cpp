@@ -206,36 +206,6 @@ void TSpoolGrid::ShowPage(int N)
     emit PageBuilt();
 }
 
-void TSpoolGrid::FrameCell(int col, int row)
-{
-    FClicked = true;
-    MoveCurrent(col, row);
-    InvalidateCell(col, row);
-}
-
-bool TSpoolGrid::FindInPage(unsigned char byte, int& col, int& row) const
-{
-    if (!m_page)
-        return false;
-    const int rows = static_cast<int>(m_page->RowCount());
-    constexpr int kSlice = 1 << 16;
-    for (int r = 0; r < rows; ++r) {
-        // A line longer than the grid can count shows its first INT_MAX columns.
-        for (long long from = 0; from < INT_MAX; from += kSlice) {
-            const std::string_view bytes = RowCells(r, static_cast<int>(from), kSlice);
-            const std::size_t at = bytes.find(static_cast<char>(byte));
-            if (at != std::string_view::npos) {
-                col = static_cast<int>(from + static_cast<long long>(at));
-                row = r;
-                return true;
-            }
-            if (bytes.size() < static_cast<std::size_t>(kSlice))
-                break;
-        }
-    }
-    return false;
-}
-
 std::uint64_t TSpoolGrid::PageFirstLine() const { return m_page ? m_page->Record().linesBefore : 0; }
 
 std::string_view TSpoolGrid::RowCells(int row, int firstCol, int count) const

@@ -111,12 +111,6 @@ public:
     void SetByteTints(const TByteTints& tints);
     void ClearByteTints();
 
-    // Makes the cell current and shows it, framed as a click would frame
-    // it: a cell the operator chose from elsewhere (a go-to).
-    void FrameCell(int col, int row);
-    // The first cell of the page shown, row by row, that holds `byte`.
-    bool FindInPage(unsigned char byte, int& col, int& row) const;
-
 signals:
     // ShowPage is over: the page shown, or none, is settled.
     void PageBuilt();

@@ -14,6 +14,7 @@
 #include "spoolgrid.h"
 #include "tablewatcher.h"
 #include "valuelisteditor.h"
+#include "findhelpers.h"
 #include "windowfixture.h"
 #include "../table/modaldriver.h"
 
@@ -116,6 +117,7 @@ private slots:
     void sortsByAnyColumnAsNumbers();
     void onlyToConvert();
     void goesToTheFirstOccurrenceAcrossPages();
+    void f3RepeatsWhicheverSearchCameLast();
     void insertsSeveralCharactersAndReadsTheTableAgain();
     void tableChangedByAnotherProgram();
     void marksTintCellsByTheirEntry();
@@ -204,16 +206,14 @@ void TestTableCoverage::goesToTheFirstOccurrenceAcrossPages()
 {
     TFrmTabConversion& w = ShowSpool();
     QCOMPARE(w.SGSpool->PageIndex(), 1);
-    QVERIFY(!w.SGSpool->Clicked());
 
     // A double click on É's row: page 3, "uno É due", the É framed.
     QSignalSpy chosen(&Panel(), &TCharactersPanel::ByteChosen);
     DoubleClickRow(Panel(), 0xC9);
     QCOMPARE(chosen.count(), 1);
     QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 4, 1}));
     QCOMPARE(w.SGSpool->CurrentCell().X, 4);
-    QCOMPARE(w.SGSpool->CurrentCell().Y, 0);
-    QVERIFY(w.SGSpool->Clicked()); // framed in red as a click would frame it
     QVERIFY(w.BtnPageSpoolBack->isEnabled());
     QVERIFY(w.BtnPageSpoolForward->isEnabled());
 
@@ -222,16 +222,50 @@ void TestTableCoverage::goesToTheFirstOccurrenceAcrossPages()
     Panel().GrdCaratteri->setCurrentIndex(Panel().GrdCaratteri->model()->index(RowOf(Panel(), 0xE9), 0));
     QTest::keyClick(Panel().GrdCaratteri, Qt::Key_Return);
     QTRY_COMPARE(w.SGSpool->PageIndex(), 4);
-    QCOMPARE(w.SGSpool->CurrentCell().X, 1);
-    QCOMPARE(w.SGSpool->CurrentCell().Y, 0);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 1, 1}));
     QVERIFY(!w.BtnPageSpoolForward->isEnabled());
     QCOMPARE(w.SGSpool->Cells(1, 0), std::string("\xE9"));
 
     // Back to the first page for 'b', on its second line.
     DoubleClickRow(Panel(), 'b');
     QTRY_COMPARE(w.SGSpool->PageIndex(), 1);
-    QCOMPARE(w.SGSpool->CurrentCell().Y, 1);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
     QVERIFY(!w.BtnPageSpoolBack->isEnabled());
+    QVERIFY(m_fx->errors.Texts().isEmpty());
+}
+
+void TestTableCoverage::f3RepeatsWhicheverSearchCameLast()
+{
+    TFrmTabConversion& w = ShowSpool();
+    // A character chosen in the panel, then F3 right there: its next
+    // occurrence, then round to the first again, and back with Shift+F3.
+    DoubleClickRow(Panel(), 0xC9);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 4, 1}));
+    QTest::keyClick(Panel().GrdCaratteri, Qt::Key_F3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 5, 1}));
+    QCOMPARE(w.SGSpool->PageIndex(), 3);
+    QTest::keyClick(Panel().GrdCaratteri, Qt::Key_F3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 4, 1}));
+    QCOMPARE(w.FindBar->Status(), QStringLiteral("Ricominciata dall'inizio"));
+    QTest::keyClick(w.SGSpool, Qt::Key_F3, Qt::ShiftModifier);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 5, 1}));
+    QCOMPARE(w.FindBar->Status(), QStringLiteral("Ricominciata dalla fine"));
+
+    // The find bar's text, then F3: that text again, across pages.
+    Type(w, QStringLiteral("b"));
+    QTest::keyClick(w.FindBar->EdtFind, Qt::Key_Return);
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 1);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
+    w.SGSpool->setFocus();
+    QTest::keyClick(w.SGSpool, Qt::Key_F3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 1, 1}));
+
+    // A character of the panel again: F3 follows it, not the bar's text.
+    DoubleClickRow(Panel(), 'a');
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 0, 1}));
+    QTest::keyClick(Panel().GrdCaratteri, Qt::Key_F3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 1, 1}));
+    QVERIFY(Settled(w));
     QVERIFY(m_fx->errors.Texts().isEmpty());
 }
 
@@ -359,6 +393,16 @@ void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
     // The grid draws and names the bytes the same way.
     QCOMPARE(w.SGSpool->ByteCharacters()[0xC9].character, u'╔');
     QVERIFY(!w.SGSpool->ByteCharacters()[0xC9].dim);
+
+    // The find bar: what is typed is the byte the code page shows it as.
+    Type(w, QStringLiteral("╔"));
+    QTest::keyClick(w.FindBar->EdtFind, Qt::Key_Return);
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 4, 1}));
+    // É is byte 0x90 in CP437, which the spool does not hold.
+    Type(w, QStringLiteral("É"));
+    QTest::keyClick(w.FindBar->EdtFind, Qt::Key_Return);
+    QTRY_COMPARE(w.FindBar->Status(), QStringLiteral("Non trovato"));
 
     // The key column of "Tabella" too; the bytes written stay the bytes.
     DoubleClickRow(Panel(), 0xE9);
