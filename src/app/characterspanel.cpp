@@ -41,7 +41,7 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     auto* strip = new QFrame(this);
     strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     strip->setLineWidth(1);
-    auto* stripRow = new QHBoxLayout(strip);
+    auto* stripRow = m_stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(1, 1, 2, 1);
     stripRow->setSpacing(8);
     LblCaratteri = Named(new QLabel(kCaption, strip), "LblCaratteri");
@@ -110,6 +110,12 @@ void TCharactersPanel::SetCounting(int percent)
 {
     LblCaratteri->setText(percent < 0 ? kCaption
                                       : kCaption + QStringLiteral(" (conteggio in corso: %1%)").arg(percent));
+}
+
+void TCharactersPanel::AddToStrip(QWidget* control)
+{
+    control->setParent(m_stripRow->parentWidget());
+    m_stripRow->insertWidget(m_stripRow->indexOf(ChkSoloDaConvertire), control);
 }
 
 std::string TCharactersPanel::SelectedBytes() const

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -38,6 +39,9 @@ public:
     // The bytes of the selected rows, in code order; the current row's
     // byte when no row is selected.
     std::string SelectedBytes() const;
+    // Places a control of the window on the caption strip, left of the
+    // panel's own.
+    void AddToStrip(QWidget* control);
 
 signals:
     void ByteChosen(unsigned char byte);
@@ -50,6 +54,7 @@ private:
     void ChooseCurrent();
     void RequestInsert();
 
+    QHBoxLayout* m_stripRow = nullptr;
     TCharactersModel* m_model;
     TCharactersFilter* m_filter;
 };

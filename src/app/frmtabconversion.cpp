@@ -305,8 +305,6 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
-    if (watched == Panel6 && event->type() == QEvent::Resize)
-        Guarded([this] { PlacePageInfo(); });
     // Before the grid opens its popup menu.
     if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
         Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });

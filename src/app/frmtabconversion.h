@@ -147,7 +147,6 @@ private:
     // The controls with their places, sizes, fonts and captions.
     void BuildControls();
     void PlaceProgressBar();
-    void PlacePageInfo();
     // Design pixels (96 per inch) to the screen's logical pixels.
     int Px(int designPixels) const;
 

@@ -196,8 +196,6 @@ void TFrmTabConversion::BuildControls()
     LblFileGone->setPalette(warning);
     pageInfo->addWidget(LblFileGone);
     pageInfo->addStretch(1);
-    Panel6->installEventFilter(this);
-    PlacePageInfo();
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);
@@ -221,13 +219,16 @@ void TFrmTabConversion::BuildControls()
     MemAnteprima->hide();
     panel5->addWidget(MemAnteprima, 1);
 
-    // Right of the page buttons: how the grid shows the bytes. The strip
-    // asks for no more room than it had, so the window's minimum is kept.
+    // Right of the page buttons: what is known of the page, then how the
+    // grid shows the bytes at the strip's right edge. The page's text gives
+    // way when the strip is narrow; the strip asks for no more room than it
+    // had, so the window's minimum is kept.
     auto* view = Docked(QBoxLayout::LeftToRight, Panel6);
     view->setSizeConstraint(QLayout::SetNoConstraint);
-    view->setContentsMargins(Px(244), 0, Px(4), 0);
+    view->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
     view->setSpacing(Px(8));
-    view->addStretch(1);
+    PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    view->addWidget(PnlPageInfo, 1);
     ChkEvidenzia = Named(new QCheckBox(QStringLiteral("Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
     ChkEvidenzia->setChecked(true);
@@ -238,13 +239,9 @@ void TFrmTabConversion::BuildControls()
     ChkAnteprima->setFont(WindowFont());
     ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
     view->addWidget(ChkAnteprima);
-    CbCodePage = Named(new TCodePageChoice(Panel6), "CbCodePage");
-    CbCodePage->setFont(WindowFont());
     // Like the page buttons, the strip's controls are worked with the mouse.
     ChkEvidenzia->setFocusPolicy(Qt::NoFocus);
     ChkAnteprima->setFocusPolicy(Qt::NoFocus);
-    CbCodePage->setFocusPolicy(Qt::NoFocus);
-    view->addWidget(CbCodePage);
 
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
@@ -261,6 +258,12 @@ void TFrmTabConversion::BuildControls()
     panel2->addWidget(Splitter4);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
+    // The code page the bytes are shown in, on the panel's strip, where
+    // there is room for it at the design size.
+    CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
+    CbCodePage->setFont(WindowFont());
+    CbCodePage->setFocusPolicy(Qt::NoFocus);
+    PnlCaratteri->AddToStrip(CbCodePage);
     Splitter4->SetControl(PnlCaratteri);
     panel2->addWidget(PnlCaratteri);
 
@@ -279,13 +282,6 @@ void TFrmTabConversion::BuildControls()
     setTabOrder(SGSpool, MemAnteprima);
     setTabOrder(MemAnteprima, PnlCaratteri->GrdCaratteri);
     SpoolList->setFocus();
-}
-
-void TFrmTabConversion::PlacePageInfo()
-{
-    // From just right of the Forward arrow to the strip's right edge.
-    const int left = Px(216 + 23 + 8);
-    PnlPageInfo->setGeometry(left, Px(2), std::max(0, Panel6->width() - left - Px(4)), Px(22));
 }
 
 void TFrmTabConversion::PlaceProgressBar()
