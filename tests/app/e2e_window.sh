@@ -80,6 +80,17 @@ red_box() {
   convert "$work/$1.png" -fuzz 20% -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
     -format '%@' info: | tr 'x+' '  '
 }
+# Takes screenshot $1 until only one arrow is red (a page 1 shown, with no
+# cell framed), for at most 15 s: a loaded machine may take a while.
+shot_page1() {
+  local w
+  for _ in $(seq 1 30); do
+    shot "$1"
+    read -r w _ <<<"$(red_box "$1")"
+    [ "$w" -gt 0 ] && [ "$w" -lt 24 ] && return 0
+    sleep 0.5
+  done
+}
 
 shot start
 read -r w h x y <<<"$(red_box start)"
@@ -89,8 +100,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The file list has the keyboard focus at start: the first arrow key selects
 # the entry under the focus frame, the first one, and loads it.
 xdotool windowfocus --sync "$window" key Down
-sleep 1
-shot loaded
+shot_page1 loaded
 read -r w h x y <<<"$(red_box loaded)"
 [ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected only the Forward arrow in red on page 1, got ${w}x${h}+${x}+${y}"
 forward_x=$((x + w / 2)) forward_y=$((y + h / 2))
@@ -188,7 +198,7 @@ window2=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid2" --n
 sleep 1
 # Its file list has the keyboard focus: Down loads the first spool, page 1.
 xdotool windowfocus --sync "$window2" key Down
-sleep 1
+shot_page1 second
 open_table
 dialog2=$(dialog_of "$pid2") || fail "the second copy's \"Tabella\" did not open"
 type_into "$dialog2" due
@@ -214,7 +224,7 @@ start "$work/altrove/$(basename "$spool")"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 600 ] || fail "the second start opened at ${WIDTH}x${HEIGHT}, not 900x600"
 # The spool named on the command line is shown: page 1, only Forward in red.
-shot file
+shot_page1 file
 read -r w h x y <<<"$(red_box file)"
 [ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected the spool given on the command line on page 1, got red ${w}x${h}+${x}+${y}"
 forward_x=$x forward_y=$((y + h / 2))
