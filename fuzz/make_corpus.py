@@ -51,6 +51,13 @@ SEEDS = {
         "ends_in_length": b"SPL\x01\x03\x00\x00\x00A=1\x02\x00",
         "ends_in_lead_in": b"SP",
     },
+    "headerlist": {
+        "container": container(b'JOB=1,"T=Reg fatture",==x,NOKEY,"A=b=c"', b"L1\r\n\x0cL2\r\n"),
+        "long_item": container(b'"NOTE=' + bytes(range(0x20, 0x100)) * 20 + b'",K=' + b"v" * 1030, b"L1\r\n"),
+        "bad_text_block": container(b"A=1,B=2", b"L1", text_len=9),
+        "text_spool": b'DITTA=Rossi,"DESCR=caff\xe8 \x80",E=\r\nL1\x0c\r\nL2\r\n',
+        "text_long_header": b"K=" + b"\x9f" * 5000 + b" =v\n",
+    },
 }
 
 
