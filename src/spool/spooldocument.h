@@ -70,7 +70,9 @@ public:
         bool changed = false; // the file changed under the scan
     };
     TProgress Progress() const;
-    // Waits until the scan gets further or ends, at most `timeout`.
+    // Waits until the scan gets further or ends, at most `timeout`. With no
+    // worker running, scans the next piece here instead: a caller waiting
+    // for a page is never left waiting for a scan that nobody does.
     void WaitForScan(std::chrono::milliseconds timeout) const;
     // Waits for the whole index; the page and line counts are then exact.
     void WaitForIndex() const;
@@ -102,7 +104,6 @@ private:
     void OnPage(const TPageRecord& page);
     // Reads and scans the next piece; false once the text has ended.
     bool ScanPiece();
-    void Publish();
     void Run();
     // The page holding line `line`, or page N, found by scanning forward
     // from the nearest record before it.
