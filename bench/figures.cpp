@@ -52,6 +52,18 @@ public:
         TimeRow(label, Counter(name, counter), file, limit);
     }
 
+    // A figure that reads the whole file, against a speed in GB/s.
+    void Speed(const char* label, const std::string& name, const std::string& file, long long bytes, double minGBps)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto memchr = MedianMs(m_medians, BenchName::Memchr(file));
+        const auto wc = MedianMs(m_medians, BenchName::Wc(file));
+        const double gbps = ms ? static_cast<double>(bytes) / (*ms * 1e6) : 0;
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", Ratio(ms, memchr), Ratio(ms, wc),
+            ">= " + Format("%g", minGBps) + " GB/s" + (ms ? " (" + Format("%.2f", gbps) + " GB/s)" : ""),
+            ms ? Verdict(gbps >= minGBps) : "");
+    }
+
     // A timed figure whose target is the memchr baseline of `file` plus `extraMs`.
     void FigureOverRead(const char* label, const std::string& name, const std::string& file, double extraMs)
     {
@@ -225,6 +237,9 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                      8.0 * static_cast<double>(TBenchSpools::kLineEnds), "8 B/line");
     const double hugeBytes = static_cast<double>(FileSize(spools.Spool("huge.spool")));
     table.PeakMemory("peak RSS: huge.spool, page 1 and its index", huge, 0.1 * hugeBytes, "0.1 x file");
+    table.Speed("find an absent word in big.txt", BenchName::FindCase, "big.txt", FileSize(spools.BigTxt()), 1);
+    table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),
+                1);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

@@ -17,6 +17,8 @@ inline std::string Load(const std::string& file) { return "load/" + file; }
 inline const std::string PageTurnLast = "pageturn/big.txt/last";
 inline const std::string PageTurnMiddle = "pageturn/big.txt/middle";
 inline const std::string PageTurnSecond = "pageturn/big.txt/2";
+inline const std::string FindCase = "find/big.txt/case";
+inline const std::string FindAnyCase = "find/big.txt/anycase";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }

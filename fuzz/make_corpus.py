@@ -51,6 +51,16 @@ SEEDS = {
         "ends_in_length": b"SPL\x01\x03\x00\x00\x00A=1\x02\x00",
         "ends_in_lead_in": b"SP",
     },
+    # Flags (1 backward, 2 without regard to case, 4 wrap), pattern length,
+    # the line and column searched from, the pattern, then the text.
+    "search": {
+        "forward": bytes([4, 3, 0, 0]) + b"TOT" + b"L1\r\nL2\x0c\r\nTOT\r\n",
+        "backward_any_case": bytes([1 | 2 | 4, 3, 2, 5]) + b"tot" + b"Tot\rtot\n\rTOT\x0c",
+        "form_feeds": bytes([4, 2, 0, 0]) + b"a\x0c" + b"xa\x0c\r\nya\x0cz\r\na\x0c",
+        "nul_ends_text": bytes([0, 1, 0, 0]) + b"q" + b"ab\r\n\x00q",
+        "lf_then_cr_first": bytes([1 | 2 | 4, 2, 2, 13]) + b"tot" + b"\n\rTOT\x0c",
+        "accents": bytes([2 | 4, 5, 1, 0]) + b"citt\xe0" + b"CITT\xc0\r\nCitt\xe0\x0c\r\n",
+    },
     "headerlist": {
         "container": container(b'JOB=1,"T=Reg fatture",==x,NOKEY,"A=b=c"', b"L1\r\n\x0cL2\r\n"),
         "long_item": container(b'"NOTE=' + bytes(range(0x20, 0x100)) * 20 + b'",K=' + b"v" * 1030, b"L1\r\n"),

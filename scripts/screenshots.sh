@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (docs/window.png, docs/grid.png,
-# docs/table.png) from the installed program at its first-run size on a
+# docs/table.png, docs/find.png) from the installed program at its first-run size on a
 # 1280 x 800 screen: the package's release build (build/package, as
 # scripts/package.sh makes it) installed into /tmp/spooltab-demo, started
 # as a fresh user on a data folder that holds the sample spools and a small
@@ -46,7 +46,12 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 wx=$X wy=$Y
 
-# Where things are, from the Forward arrow (the only red at start): the file
+# Both arrows are grey until a spool is shown: the first entry is chosen by
+# the keyboard (the list has the focus at start), which lights Forward.
+xdotool windowfocus --sync "$window" key Down
+sleep 1
+
+# Where things are, from the Forward arrow (the only red now): the file
 # list's entries lie down the left edge from the header caption's level; the
 # grid starts below the page buttons' strip, one cell 7 x 12 pixels.
 import -window root "$demo/start.png"
@@ -77,6 +82,30 @@ sleep 0.3
 xdotool mousemove_relative 1 0
 sleep 3
 shoot grid.png
+
+# fatture_2024.spool found through: "riporto" without regard to case, Enter
+# then F3, the second "Riporto" framed at the foot of page 2, the page label
+# and the find bar.
+xdotool mousemove $(entry 1) click 1
+sleep 1
+xdotool key ctrl+f
+sleep 0.5
+xdotool type riporto
+xdotool key Return
+sleep 1
+xdotool key F3
+sleep 1
+xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
+sleep 0.5
+shoot find.png
+
+# Back to cedolini.spool with its à clicked, the find bar closed.
+xdotool key Escape
+sleep 0.5
+xdotool mousemove $(entry 0) click 1
+sleep 1
+xdotool mousemove $(cell 11 5) click 1
+sleep 0.5
 
 # The table dialog, opened from the grid's popup command on that à.
 xdotool mousemove $(cell 11 5) click 3

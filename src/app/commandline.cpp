@@ -20,6 +20,10 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
     m_parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Mostra questo aiuto ed esce.")});
     m_parser.addOption({{QStringLiteral("v"), kVersion}, QStringLiteral("Mostra la versione ed esce.")});
+    m_parser.addPositionalArgument(QStringLiteral("file"),
+                                   QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
+                                                  "qualunque cartella."),
+                                   QStringLiteral("[file]"));
     m_parser.addOption({kFolder,
                         QStringLiteral("Usa <cartella>, che deve esistere, come cartella dei dati al posto di "
                                        "quella predefinita."),
@@ -42,10 +46,25 @@ void TCommandLine::Parse(const QStringList& arguments)
         m_action = TAction::ShowVersion;
         return;
     }
-    if (!m_parser.positionalArguments().isEmpty()) {
+    const QStringList positional = m_parser.positionalArguments();
+    if (positional.size() > 1) {
         m_action = TAction::Refuse;
-        m_refusal = QStringLiteral("Argomento inatteso: \"%1\".").arg(m_parser.positionalArguments().constFirst());
+        m_refusal = QStringLiteral("Argomento inatteso: \"%1\".").arg(positional.at(1));
         return;
+    }
+    if (!positional.isEmpty()) {
+        const QFileInfo file(positional.constFirst());
+        if (!file.exists()) {
+            m_action = TAction::Refuse;
+            m_refusal = QStringLiteral("Il file \"%1\" non esiste.").arg(positional.constFirst());
+            return;
+        }
+        if (file.isDir()) {
+            m_action = TAction::Refuse;
+            m_refusal = QStringLiteral("\"%1\" è una cartella, non un file di spool.").arg(positional.constFirst());
+            return;
+        }
+        m_file = QDir::cleanPath(file.absoluteFilePath());
     }
     if (m_parser.isSet(kFolder)) {
         const QFileInfo folder(m_parser.value(kFolder));

@@ -28,6 +28,8 @@ public:
     // The absolute path given with --folder, without a trailing separator;
     // empty when the option is not given.
     QString Folder() const { return m_folder; }
+    // The absolute path of the spool file to open at start, or "".
+    QString File() const { return m_file; }
     TAnswer Answer() const;
 
 private:
@@ -37,6 +39,7 @@ private:
     QCommandLineParser m_parser;
     TAction m_action = TAction::OpenWindow;
     QString m_folder;
+    QString m_file;
     QString m_refusal;
 };
 

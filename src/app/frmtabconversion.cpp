@@ -4,8 +4,14 @@
 #include "elidedlabel.h"
 #include "errorbox.h"
 #include "filelistbox.h"
+#include "filepaths.h"
+#include "filedrop.h"
+#include "findbar.h"
+#include "findcommands.h"
+#include "pagenavigator.h"
 #include "progresspump.h"
 #include "reloadquestion.h"
+#include "spoolfolderfollower.h"
 #include "spoolloading.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
@@ -17,6 +23,8 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QToolButton>
 
 TFrmTabConversion* FrmTabConversion = nullptr;
@@ -70,7 +78,7 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolForward->isEnabled())
-                    TurnPage(&TFrmTabConversion::BtnPageSpoolForwardClick);
+                    TurnPage([this] { BtnPageSpoolForwardClick(); });
             });
         });
     });
@@ -78,7 +86,7 @@ void TFrmTabConversion::ConnectHandlers()
         Guarded([this] {
             m_requests.Submit(TKind::PageTurn, [this] {
                 if (BtnPageSpoolBack->isEnabled())
-                    TurnPage(&TFrmTabConversion::BtnPageSpoolBackClick);
+                    TurnPage([this] { BtnPageSpoolBackClick(); });
             });
         });
     });
@@ -87,6 +95,16 @@ void TFrmTabConversion::ConnectHandlers()
     SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
     SGSpool->SetOnFileChanged([this](TSpoolGrid*) { Guarded([this] { OfferReload(); }); });
     connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
+
+    m_navigator = new TPageNavigator(*this, *SGSpool, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage,
+                                     [this](int N) { GoToPage(N); });
+    connect(this, &TFrmTabConversion::IndexProgressed, this,
+            [this] { Guarded([this] { m_navigator->UpdateLabel(); }); });
+    m_find = new TFindCommands(
+        *this, *SGSpool, *FindBar, [this](int N, std::function<void()> then) { GoToPage(N, std::move(then)); },
+        [this] { OfferReload(); });
+    m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
+    new TFileDrop(*this, [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
 }
 
 void TFrmTabConversion::FormCreate()
@@ -97,7 +115,14 @@ void TFrmTabConversion::FormCreate()
     // cannot be entered is reported by the list below.
     QDir().mkdir(folder + QStringLiteral("MSpool"));
     QDir().mkdir(folder + QStringLiteral("Modelli"));
-    SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+    try {
+        SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+    } catch (...) {
+        // The list follows whichever folder it shows.
+        m_follower->FollowListFolder();
+        throw;
+    }
+    m_follower->FollowListFolder();
 }
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
@@ -105,6 +130,24 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
     const std::string path = SpoolList->FilePath();
     if (path.empty())
         return;
+    OpenSpool(path);
+}
+
+void TFrmTabConversion::OpenFile(const std::string& path)
+{
+    m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
+        // A file of the list's folder is selected there; any other file
+        // leaves nothing selected in the list.
+        const std::string name = NameOf(path);
+        const bool inList = RealPath(FolderOf(path)) == SpoolList->FolderPath();
+        SpoolList->Reread(inList ? name : std::string());
+        OpenSpool(inList ? JoinPath(SpoolList->FolderPath(), name) : path);
+    });
+}
+
+void TFrmTabConversion::OpenSpool(const std::string& path)
+{
+    m_find->DocumentChanged();
     const auto before = SGSpool->Document();
     try {
         if (UpperCaseExtension(path) == ".SPOOL")
@@ -121,15 +164,17 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
         ShowNothing();
         return;
     }
-    m_shownPath = path;
+    m_follower->Showing(path);
     // A load shows page 1: no click may then ask for page 0, or for a page
     // past the last one.
     SetPageButtonsFromGrid();
 }
 
+const std::string& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }
+
 void TFrmTabConversion::ShowNothing()
 {
-    m_shownPath.clear();
+    m_follower->Showing({});
     vlsSpool->ClearStrings();
     if (!SGSpool->Building()) {
         SGSpool->LoadSpool(TStringList(), kPageRows);
@@ -156,28 +201,55 @@ void TFrmTabConversion::StartIndexing(const std::shared_ptr<TSpoolDocument>& doc
     });
 }
 
-void TFrmTabConversion::TurnPage(void (TFrmTabConversion::*click)())
+void TFrmTabConversion::TurnPage(const std::function<void()>& turn)
 {
     try {
-        (this->*click)();
+        turn();
     } catch (const ESpoolChanged&) {
         OfferReload();
     }
 }
 
+void TFrmTabConversion::GoToPage(int N, std::function<void()> then)
+{
+    m_requests.Submit(TRequestQueue::TKind::PageTurn, [this, N, then = std::move(then)] {
+        TurnPage([&] {
+            if (!SGSpool->PageShown())
+                return;
+            if (SGSpool->PageIndex() != N) {
+                const int before = SGSpool->PageIndex();
+                SGSpool->ShowPage(N);
+                if (!SGSpool->PageShown()) {
+                    // Asked for before the index knew how many pages there are.
+                    SGSpool->ShowPage(before);
+                    SetPageButtonsFromGrid();
+                    const QLocale italian(QLocale::Italian);
+                    const auto pages = static_cast<qulonglong>(SGSpool->Document()->Progress().pages);
+                    throw EError(QStringLiteral("La pagina %1 non esiste: lo spool ha %2 pagine")
+                                     .arg(italian.toString(N), italian.toString(pages))
+                                     .toStdString());
+                }
+                SetPageButtonsFromGrid();
+            }
+            if (then)
+                then();
+        });
+    });
+}
+
 void TFrmTabConversion::OfferReload()
 {
-    if (m_shownPath.empty())
+    if (ShownPath().empty())
         return;
-    const std::string path = m_shownPath;
+    const std::string path = ShownPath();
     const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
                                         "corrisponde più a quella letta.\nRileggerlo ora?")
                              .arg(QString::fromLocal8Bit(path));
     if (!AskReload(text))
         return;
     m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
-        if (SpoolList->FilePath() == path)
-            SpoolListChange(SpoolList);
+        if (ShownPath() == path)
+            OpenSpool(path);
     });
 }
 
@@ -207,7 +279,12 @@ void TFrmTabConversion::SGSpoolProgressStart(TSpoolGrid* /*Sender*/, int aMax) {
 
 void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progress->Step(); }
 
-void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/) { m_progress->End(); }
+void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/)
+{
+    // The page shown is known by now: the label says which it is.
+    m_navigator->UpdateLabel();
+    m_progress->End();
+}
 
 void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
@@ -243,6 +320,8 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
+    if (watched == Panel6 && event->type() == QEvent::Resize)
+        Guarded([this] { PlacePageInfo(); });
     // Before the grid opens its popup menu.
     if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
         Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });

@@ -3,6 +3,7 @@
 #include "requestqueue.h"
 #include "spoolloading.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ class TProgressPump;
 class TSpoolGrid;
 class TSplitter;
 class TElidedLabel;
+class TFindBar;
+class TFindCommands;
+class TPageNavigator;
+class TSpoolFolderFollower;
 class TValueListEditor;
 
 // The program's main window: the list of the spool files in MSpool, the
@@ -49,7 +54,14 @@ public:
     QLabel* Panel6 = nullptr;
     QToolButton* BtnPageSpoolBack = nullptr;
     QToolButton* BtnPageSpoolForward = nullptr;
+    // Right of the arrows: "Pagina N di M", and the note that the file
+    // shown no longer exists.
+    QWidget* PnlPageInfo = nullptr;
+    QLabel* LblPage = nullptr;
+    QLabel* LblFileGone = nullptr;
     TSpoolGrid* SGSpool = nullptr;
+    // Below the grid, shown by Ctrl+F.
+    TFindBar* FindBar = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* ConvertiCarattere1 = nullptr;
@@ -76,7 +88,18 @@ public:
     static constexpr int kPageRows = 66;
 
     // The file of the spool shown, or "" when none is.
-    const std::string& ShownPath() const { return m_shownPath; }
+    const std::string& ShownPath() const;
+
+    // Opens a spool file from anywhere as if chosen in the list, which
+    // selects it when it lies in the list's folder (the command line's FILE,
+    // a file dropped on the window). `path` is the file system's bytes.
+    void OpenFile(const std::string& path);
+    // Shows page N of the spool shown as the arrows do (ShowPage, then the
+    // arrows set from the grid), then runs `then`. A page past the last one
+    // is refused with a message and the page shown stays.
+    void GoToPage(int N, std::function<void()> then = {});
+    // The find commands: the searches that F3 and Shift+F3 repeat.
+    TFindCommands& Find() { return *m_find; }
 
 signals:
     // The page index of the spool shown has grown (or is complete).
@@ -90,15 +113,19 @@ private:
     // The controls with their places, sizes, fonts and captions.
     void BuildControls();
     void PlaceProgressBar();
+    void PlacePageInfo();
     // Design pixels (96 per inch) to the screen's logical pixels.
     int Px(int designPixels) const;
 
     void ConnectHandlers();
+    // Reads the spool file `path` (the file system's bytes) into the header
+    // list and the grid.
+    void OpenSpool(const std::string& path);
     void SetPageButtonsFromGrid();
     // A refused or empty file: header list and grid empty, both arrows off.
     void ShowNothing();
     // Runs a page turn, offering to read the file again when it changed.
-    void TurnPage(void (TFrmTabConversion::*click)());
+    void TurnPage(const std::function<void()>& turn);
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
     void StartIndexing(const std::shared_ptr<TSpoolDocument>& document);
@@ -107,7 +134,9 @@ private:
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
-    std::string m_shownPath;
+    TPageNavigator* m_navigator = nullptr;
+    TFindCommands* m_find = nullptr;
+    TSpoolFolderFollower* m_follower = nullptr;
 };
 
 // The program's one main window, set by the program entry.

@@ -3,6 +3,7 @@
 #include "arrowpictures.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
+#include "findbar.h"
 #include "spoolgrid.h"
 #include "splitter.h"
 #include "valuelisteditor.h"
@@ -175,6 +176,23 @@ void TFrmTabConversion::BuildControls()
     BtnPageSpoolForward->setIconSize(QSize(Px(16), Px(16)));
     // Nothing is shown yet: no page to turn to.
     BtnPageSpoolForward->setEnabled(false);
+    PnlPageInfo = Named(new QWidget(Panel6), "PnlPageInfo");
+    // The strip's caption is bold; what it tells of the page is not.
+    QFont regular = WindowFont();
+    regular.setBold(false);
+    PnlPageInfo->setFont(regular);
+    auto* pageInfo = Docked(QBoxLayout::LeftToRight, PnlPageInfo);
+    pageInfo->setSpacing(Px(12));
+    LblPage = Named(new QLabel(PnlPageInfo), "LblPage");
+    pageInfo->addWidget(LblPage);
+    LblFileGone = Named(new QLabel(PnlPageInfo), "LblFileGone");
+    QPalette warning = LblFileGone->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    LblFileGone->setPalette(warning);
+    pageInfo->addWidget(LblFileGone);
+    pageInfo->addStretch(1);
+    Panel6->installEventFilter(this);
+    PlacePageInfo();
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);
@@ -188,6 +206,9 @@ void TFrmTabConversion::BuildControls()
     SGSpool->SetOptions(goFixedVertLine | goFixedHorzLine | goDrawFocusSelected);
     SGSpool->SetReadOnly(false);
     panel5->addWidget(SGSpool, 1);
+    FindBar = new TFindBar(Panel5);
+    FindBar->hide();
+    panel5->addWidget(FindBar);
 
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
@@ -209,6 +230,13 @@ void TFrmTabConversion::BuildControls()
     setTabOrder(SpoolList, vlsSpool);
     setTabOrder(vlsSpool, SGSpool);
     SpoolList->setFocus();
+}
+
+void TFrmTabConversion::PlacePageInfo()
+{
+    // From just right of the Forward arrow to the strip's right edge.
+    const int left = Px(216 + 23 + 8);
+    PnlPageInfo->setGeometry(left, Px(2), std::max(0, Panel6->width() - left - Px(4)), Px(22));
 }
 
 void TFrmTabConversion::PlaceProgressBar()

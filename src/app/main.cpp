@@ -5,6 +5,7 @@
 #include "windowstate.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QScreen>
 #include <QSettings>
@@ -61,6 +62,8 @@ int main(int argc, char* argv[])
     window.show();
     if (!restored)
         ApplyFirstRunGeometry(window, window.screen()->availableGeometry());
+    if (!command.File().isEmpty())
+        window.OpenFile(QFile::encodeName(command.File()).toStdString());
     const int status = app.exec();
     SaveWindowState(window, settings);
     return status;

@@ -1,6 +1,7 @@
 #include "filesaver.h"
 
 #include "errors.h"
+#include "filepaths.h"
 #include "unixfd.h"
 
 #include <algorithm>
@@ -32,20 +33,6 @@ bool WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsTemporaryName(std::string_view entry, std::string_view prefix)

@@ -134,6 +134,7 @@ void TSpoolGrid::ClearCells()
 
 void TSpoolGrid::ClearAllCells()
 {
+    m_hasFound = false;
     m_page.reset();
     m_shownDocument.reset();
     m_storedRows.clear();
@@ -203,6 +204,8 @@ void TSpoolGrid::ShowPage(int N)
     MeasureCellSize();
     DoProgressEnd();
 }
+
+std::uint64_t TSpoolGrid::PageFirstLine() const { return m_page ? m_page->Record().linesBefore : 0; }
 
 std::string_view TSpoolGrid::RowCells(int row, int firstCol, int count) const
 {

@@ -81,6 +81,15 @@ public:
     void SetOnFileChanged(TOnFileChangedEvent handler) { m_onFileChanged = std::move(handler); }
 
     std::string_view RowCells(int row, int firstCol, int count) const override;
+    // Frames `length` cells of row `row` from column `col` (a match found in
+    // the page), makes the first of them the current cell and scrolls them
+    // into view. The frame goes with the next page shown or the next click.
+    void ShowFound(int col, int row, int length);
+    // The cells framed as found; false when there are none.
+    bool Found(TGridRect& cells) const;
+    // The lines of the text before the page shown (rows count from there).
+    std::uint64_t PageFirstLine() const;
+
     // The characters of the selection's top row, a space for each empty cell.
     void GetSelectedText(int& row, int& col, int& length, std::string& text) const;
 
@@ -161,6 +170,8 @@ private:
     // Cells written over the page, by row.
     std::map<int, std::string> m_storedRows;
     mutable bool m_changeNoticed = false;
+    bool m_hasFound = false;
+    TGridRect m_found;
     TOnFileChangedEvent m_onFileChanged;
     TShowSelectionEvent m_onShowSelection;
     TOnProgressEvent m_onProgressEvent;

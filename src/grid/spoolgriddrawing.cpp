@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kSelectionFrame(255, 0, 0);
@@ -27,7 +29,7 @@ bool TSpoolGrid::FrameFor(int col, int row, bool selected, QColor& color)
 {
     if (m_readOnly)
         return false;
-    if (selected && FClicked) {
+    if ((selected && FClicked) || (m_hasFound && m_found.Contains(col, row))) {
         color = kSelectionFrame;
         return true;
     }
@@ -80,13 +82,22 @@ void TSpoolGrid::CollectFrames(const TGridRect& cells, std::vector<std::pair<TGr
                 if (FrameFor(col, row, selection.Contains(col, row), frame))
                     frames.emplace_back(TGridCoord{col, row}, frame);
             }
-    } else if (FClicked && !m_readOnly) {
-        // Only the selection can be framed.
-        const TGridRect framed{std::max(cells.Left, selection.Left), std::max(cells.Top, selection.Top),
-                               std::min(cells.Right, selection.Right), std::min(cells.Bottom, selection.Bottom)};
-        for (int row = framed.Top; row <= framed.Bottom; ++row)
-            for (int col = framed.Left; col <= framed.Right; ++col)
-                frames.emplace_back(TGridCoord{col, row}, kSelectionFrame);
+    } else if (!m_readOnly) {
+        // Only the selection and the cells found can be framed; a cell that
+        // is both is framed once.
+        const bool clicked = FClicked;
+        auto frame = [&](const TGridRect& block, bool skipSelection) {
+            const TGridRect framed{std::max(cells.Left, block.Left), std::max(cells.Top, block.Top),
+                                   std::min(cells.Right, block.Right), std::min(cells.Bottom, block.Bottom)};
+            for (int row = framed.Top; row <= framed.Bottom; ++row)
+                for (int col = framed.Left; col <= framed.Right; ++col)
+                    if (!skipSelection || !selection.Contains(col, row))
+                        frames.emplace_back(TGridCoord{col, row}, kSelectionFrame);
+        };
+        if (clicked)
+            frame(selection, false);
+        if (m_hasFound)
+            frame(m_found, clicked);
     }
 }
 
@@ -152,6 +163,10 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 
 void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (m_hasFound) {
+        m_hasFound = false;
+        InvalidateGrid();
+    }
     TStringGrid::MouseDown(button, shift, x, y);
     // As in a spreadsheet, a right click on a cell outside the selection
     // selects that cell first: the popup menu then acts on what is under
@@ -162,6 +177,27 @@ void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
             MoveCurrent(cell.X, cell.Y);
     }
     FClicked = true;
+}
+
+void TSpoolGrid::ShowFound(int col, int row, int length)
+{
+    row = std::clamp(row, 0, RowCount() - 1);
+    col = std::clamp(col, 0, ColCount() - 1);
+    const int last = static_cast<int>(std::clamp<long long>(static_cast<long long>(col) + length - 1, col,
+                                                            ColCount() - 1));
+    m_found = {col, row, last, row};
+    m_hasFound = true;
+    // The last cell first, then the first: the whole run comes into view
+    // when it fits, and its start always does.
+    MoveCurrent(last, row);
+    MoveCurrent(col, row);
+    InvalidateGrid();
+}
+
+bool TSpoolGrid::Found(TGridRect& cells) const
+{
+    cells = m_found;
+    return m_hasFound;
 }
 
 void TSpoolGrid::SetEditText(int ACol, int ARow, std::string_view value) { TStringGrid::SetEditText(ACol, ARow, value); }

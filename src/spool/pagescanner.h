@@ -36,6 +36,8 @@ public:
     std::uint64_t PagesDone() const { return m_pageNumber - 1; }
     std::uint64_t LinesDone() const { return m_linesBefore + m_page.lineCount; }
     std::uint64_t LinesBeforeCurrentPage() const { return m_linesBefore; }
+    // Where the page being scanned starts: every byte before it lies in an ended page.
+    std::uint64_t CurrentPageOffset() const { return m_page.offset; }
     // Where the text ended, once it has.
     std::uint64_t TextEnd() const { return m_textEnd; }
 

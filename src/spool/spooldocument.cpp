@@ -60,6 +60,7 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
     }
     document->m_progress.pages = document->m_records.size();
     document->m_progress.lines = count;
+    document->m_progress.textEnd = count;
     document->m_progress.complete = true;
     return document;
 }
@@ -105,9 +106,11 @@ bool TSpoolDocument::ScanPiece()
     m_progress.pages = m_scanner->PagesDone();
     m_progress.lines = m_scanner->LinesDone();
     m_linesBeforeCurrent = m_scanner->LinesBeforeCurrentPage();
+    m_currentPageStart = m_scanner->CurrentPageOffset();
     m_progress.changed = m_progress.changed || changed;
     if (!more) {
         m_textEnd = m_scanner->TextEnd();
+        m_progress.textEnd = m_textEnd;
         m_progress.complete = true;
         m_piece.reset();
     }
@@ -139,6 +142,7 @@ void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
         return;
     }
     m_onProgress = std::move(onProgress);
+    m_indexing = true;
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -164,6 +168,12 @@ void TSpoolDocument::Run()
             const std::lock_guard lock(m_mutex);
             m_progress.changed = true;
         }
+    }
+    {
+        // Under the lock, so that a waiter that saw the flag set also sees
+        // the notification.
+        const std::lock_guard lock(m_mutex);
+        m_indexing = false;
     }
     m_progressed.notify_all();
 }
@@ -220,23 +230,30 @@ std::uint64_t TSpoolDocument::LineCount() const
     return Progress().lines;
 }
 
-bool TSpoolDocument::FindFromRecords(std::uint64_t N, std::uint64_t line, TPageRecord& page) const
+bool TSpoolDocument::FindFromRecords(TKey key, std::uint64_t value, TPageRecord& page) const
 {
+    // What a page is ordered by, and whether it holds the value sought.
+    auto start = [key](const TPageRecord& p) {
+        return key == TKey::Number ? p.number : key == TKey::Line ? p.linesBefore : p.offset;
+    };
+    auto holds = [&](const TPageRecord& p) {
+        switch (key) {
+        case TKey::Number: return p.number == value;
+        case TKey::Line: return value < p.linesBefore + p.lineCount;
+        case TKey::Offset: return value < p.endOffset;
+        }
+        return false;
+    };
     // The last record at or before the page sought.
     std::shared_ptr<const TPageRecord> from;
     {
         const std::lock_guard lock(m_mutex);
-        auto after = N ? std::upper_bound(m_records.begin(), m_records.end(), N,
-                                          [](std::uint64_t n, const auto& r) { return n < r->number; })
-                       : std::upper_bound(m_records.begin(), m_records.end(), line,
-                                          [](std::uint64_t l, const auto& r) { return l < r->linesBefore; });
+        const auto after = std::upper_bound(m_records.begin(), m_records.end(), value,
+                                            [&](std::uint64_t v, const auto& r) { return v < start(*r); });
         if (after == m_records.begin())
             return false;
         from = *(after - 1);
     }
-    auto holds = [&](const TPageRecord& p) {
-        return N ? p.number == N : line < p.linesBefore + p.lineCount;
-    };
     if (holds(*from)) {
         page = *from;
         return true;
@@ -282,7 +299,7 @@ TSpoolDocument::TLookup TSpoolDocument::FindPage(std::uint64_t N, TPageRecord& p
     if (progress.changed)
         throw ESpoolChanged(Path());
     if (N <= progress.pages) {
-        FindFromRecords(N, 0, page);
+        FindFromRecords(TKey::Number, N, page);
         linesBefore = page.linesBefore;
         return TLookup::Found;
     }
@@ -328,6 +345,42 @@ std::shared_ptr<TSpoolPage> TSpoolDocument::OpenPage(const TPageRecord& page) co
     return opened;
 }
 
+bool TSpoolDocument::PageHolding(TKey key, std::uint64_t value, TPageRecord& page,
+                                 const std::atomic<bool>& cancel) const
+{
+    for (;;) {
+        bool ended = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_progress.changed)
+                throw ESpoolChanged(Path());
+            if (m_progress.complete) {
+                const std::uint64_t end = key == TKey::Number ? m_progress.pages
+                                          : key == TKey::Line ? m_progress.lines
+                                                              : m_progress.textEnd;
+                if (key == TKey::Number ? value == 0 || value > end : value >= end)
+                    return false;
+                ended = true;
+            } else {
+                // Pages that have ended lie before the one being scanned.
+                ended = key == TKey::Number ? value <= m_progress.pages
+                        : key == TKey::Line ? value < m_linesBeforeCurrent
+                                            : value < m_currentPageStart;
+                if (!ended) {
+                    if (cancel.load() || !m_indexing.load())
+                        return false;
+                    const std::uint64_t scanned = m_progress.bytesScanned;
+                    m_progressed.wait_for(lock, std::chrono::milliseconds(10), [&] {
+                        return m_progress.complete || m_progress.bytesScanned != scanned || !m_indexing.load();
+                    });
+                }
+            }
+        }
+        if (ended)
+            return FindFromRecords(key, value, page);
+    }
+}
+
 bool TSpoolDocument::HasTextAt(std::uint64_t offset) const
 {
     if (m_isList)
@@ -367,7 +420,7 @@ std::string TSpoolDocument::Line(std::uint64_t i) const
         if (i >= progress.lines && progress.complete)
             throw EListError(static_cast<long long>(std::min<std::uint64_t>(i, INT64_MAX)));
         TPageRecord page;
-        if (FindFromRecords(0, i, page) && i < page.linesBefore + page.lineCount)
+        if (FindFromRecords(TKey::Line, i, page) && i < page.linesBefore + page.lineCount)
             return TSpoolPage(*m_source, ListLines(), page).RowText(i - page.linesBefore);
         if (!m_worker.joinable())
             const_cast<TSpoolDocument*>(this)->IndexNow();

@@ -60,6 +60,8 @@ public:
     void IndexNow();
     // Stops the worker; the index stays as far as it got.
     void Cancel();
+    // Whether a worker is building the index now.
+    bool Indexing() const { return m_indexing.load(); }
 
     struct TProgress {
         std::uint64_t bytesScanned = 0;
@@ -68,6 +70,7 @@ public:
         std::uint64_t lines = 0;
         bool complete = false;
         bool changed = false; // the file changed under the scan
+        std::uint64_t textEnd = 0; // where the text ends (its first NUL, or its limit), once complete
     };
     TProgress Progress() const;
     // Waits until the scan gets further or ends, at most `timeout`. With no
@@ -91,6 +94,19 @@ public:
     // The page's rows, read when asked; recent pages are kept. The page is
     // the document's: it lives no longer than the document.
     std::shared_ptr<TSpoolPage> OpenPage(const TPageRecord& page) const;
+    // Where the text's bytes lie in the source: from TextStart, up to the
+    // first NUL before TextLimit.
+    std::uint64_t TextStart() const { return m_textStart; }
+    std::uint64_t TextLimit() const { return m_textLimit; }
+
+    // The page that holds line `value` of the whole text (from 0), or the
+    // byte at source offset `value`, waiting for the index to get there.
+    // Safe on any thread while the index is complete or a worker builds it.
+    // False when the text ends before it, or when `cancel` is set during the
+    // wait. Throws ESpoolChanged.
+    enum class TKey { Number, Line, Offset };
+    bool PageHolding(TKey key, std::uint64_t value, TPageRecord& page, const std::atomic<bool>& cancel) const;
+
     // Whether a line of the text starts at `offset`.
     bool HasTextAt(std::uint64_t offset) const;
     // Line i of the whole text (from 0), as it stands in the file; waits for
@@ -105,9 +121,10 @@ private:
     // Reads and scans the next piece; false once the text has ended.
     bool ScanPiece();
     void Run();
-    // The page holding line `line`, or page N, found by scanning forward
-    // from the nearest record before it.
-    bool FindFromRecords(std::uint64_t N, std::uint64_t line, TPageRecord& page) const;
+    // The page holding `value` (a page number, a line, a source offset),
+    // found by scanning forward from the nearest record before it. Throws
+    // ESpoolChanged when the index says it is there and the file does not.
+    bool FindFromRecords(TKey key, std::uint64_t value, TPageRecord& page) const;
 
     std::unique_ptr<TByteSource> m_source;
     TStringList m_header;
@@ -128,9 +145,11 @@ private:
     std::vector<std::shared_ptr<const TPageRecord>> m_records; // by page number
     TProgress m_progress;
     std::uint64_t m_linesBeforeCurrent = 0; // of the page being scanned
+    std::uint64_t m_currentPageStart = 0;   // of the page being scanned
     std::uint64_t m_textEnd = 0;            // once complete
     std::function<void()> m_onProgress;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_indexing{false};
     std::thread m_worker;
 
     mutable std::vector<std::shared_ptr<TSpoolPage>> m_recentPages;

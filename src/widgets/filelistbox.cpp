@@ -4,7 +4,11 @@
 #include "errors.h"
 
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -176,6 +180,56 @@ QStringList TFileListBox::Names() const
     return names;
 }
 
+std::string TFileListBox::SelectedName() const
+{
+    const int index = ItemIndex();
+    return index < 0 ? std::string() : item(index)->data(Qt::UserRole).toByteArray().toStdString();
+}
+
+void TFileListBox::Reread(const std::string& selected)
+{
+    const int scrolled = verticalScrollBar()->value();
+    m_rereading = true;
+    struct TRereadDone {
+        bool& flag;
+        ~TRereadDone() { flag = false; }
+    } done{m_rereading};
+    ReadFolder();
+    int row = -1;
+    const QByteArray name = QByteArray::fromStdString(selected);
+    for (int i = 0; i < count() && !selected.empty(); ++i) {
+        if (item(i)->data(Qt::UserRole).toByteArray() == name) {
+            row = i;
+            break;
+        }
+    }
+    m_reading = true;
+    setCurrentRow(row);
+    m_reading = false;
+    m_notifiedIndex = row;
+    verticalScrollBar()->setValue(scrolled);
+}
+
+bool TFileListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    Guarded([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* entry = itemAt(help->pos());
+        const QRect rect = entry ? visualItemRect(entry) : QRect();
+        // Only a name the list cuts short needs showing whole: the item view
+        // keeps a margin on either side of an entry's text.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int room = std::min(rect.right(), viewport()->width() - 1) - rect.left() + 1 - 2 * margin;
+        if (entry && fontMetrics().horizontalAdvance(entry->text()) > room)
+            QToolTip::showText(help->globalPos(), entry->text(), viewport(), rect);
+        else
+            QToolTip::hideText();
+    });
+    return true;
+}
+
 void TFileListBox::keyPressEvent(QKeyEvent* event)
 {
     Guarded([&] {
@@ -256,6 +310,6 @@ void TFileListBox::SelectionMoved()
 
 void TFileListBox::DoChange()
 {
-    if (m_onChange)
+    if (m_onChange && !m_rereading)
         m_onChange(this);
 }

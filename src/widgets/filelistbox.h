@@ -17,7 +17,8 @@ using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 // ".") and special files are not. A name is shown as UTF-8, a byte that is
 // not UTF-8 as the replacement character, and the file is opened by the
 // name's own bytes. The folder is read when the list is made and whenever
-// its folder or mask changes, and at no other time.
+// its folder or mask changes, and when Reread asks. A name too long for the
+// list shows whole in its tooltip.
 //
 // The change notification comes after every reading, with nothing selected,
 // and on a change of selection, but only when the selected index differs
@@ -30,6 +31,8 @@ public:
     explicit TFileListBox(QWidget* parent = nullptr, const QString& mask = QStringLiteral("*"));
 
     QString Directory() const;
+    // The folder as the file system's bytes, links resolved.
+    const std::string& FolderPath() const { return m_directory; }
     // Enters `folder` and reads it. A folder that cannot be entered or read
     // leaves the list empty and raises EError naming the folder and the
     // reason.
@@ -43,6 +46,12 @@ public:
     // nothing is selected.
     std::string FilePath() const;
     QStringList Names() const;
+    // The selected entry's name as the file system's bytes, or "".
+    std::string SelectedName() const;
+    // Reads the folder again as it is now, keeping the list's scroll place,
+    // and selects the entry named `selected` (bytes), or none when it is not
+    // listed. No change notification is raised: nothing was chosen.
+    void Reread(const std::string& selected);
 
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
@@ -54,6 +63,7 @@ protected:
     // With nothing selected, the first arrow key selects the entry under
     // the focus frame instead of moving past it.
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // 0, or the errno of a folder that could not be read (the list is then empty).
@@ -65,5 +75,6 @@ private:
     int m_itemHeight = 0;
     int m_notifiedIndex = -1;
     bool m_reading = false;
+    bool m_rereading = false;
     TNotifyEvent m_onChange;
 };

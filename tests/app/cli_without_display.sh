@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program, with no display at all: --help and --version answer,
-# unknown options and bad folders are refused with exit status 2, all
+# unknown options, bad folders and files are refused with exit status 2, all
 # before any window system is touched. The run script says at once that it
 # needs a desktop session, before it builds anything.
 # Usage: cli_without_display.sh SPOOLTAB VERSION RUN_SCRIPT
@@ -31,7 +31,8 @@ expect 0 out "--folder <cartella>" -- --help
 expect 0 out "Opzioni:" -- -h
 expect 2 err "Opzione sconosciuta 'bogus'" -- --bogus
 expect 2 err "non esiste" -- --folder /nonexistent/spooltab
-expect 2 err "Argomento inatteso" -- a.spool
+expect 2 err "Il file \"/nonexistent/a.spool\" non esiste" -- /nonexistent/a.spool
+expect 2 err "Argomento inatteso" -- "$spooltab" "$spooltab"
 
 start=$(date +%s)
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run" 2>&1); rc=$?

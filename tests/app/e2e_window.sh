@@ -6,7 +6,10 @@
 # replacement straight away and saves, and has a second copy of spooltab save
 # while the first one's "Tabella" is open: CvTable must hold exactly both
 # entries. Last it resizes the window and closes the windows as a window
-# manager would; a second start opens at the size the first one was left at.
+# manager would; a second start, given a spool from another folder on its
+# command line, opens at the size the first one was left at with that spool
+# shown, goes to its last page by Ctrl+Shift+PgDn, and lists a file copied
+# into MSpool while it runs.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
@@ -43,7 +46,7 @@ cp "$spool" "$work/MSpool/"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 start() {
-  QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb "$work/spooltab" "$@" >"$work/spooltab.log" 2>&1 &
   pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1) ||
     fail "the window did not appear"
@@ -205,8 +208,34 @@ sleep 1
 close_window
 [ -s "$XDG_CONFIG_HOME/spooltab/spooltab.conf" ] || fail "no settings were written"
 
-start
+mkdir -p "$work/altrove"
+cp "$spool" "$work/altrove/"
+start "$work/altrove/$(basename "$spool")"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 600 ] || fail "the second start opened at ${WIDTH}x${HEIGHT}, not 900x600"
+# The spool named on the command line is shown: page 1, only Forward in red.
+shot file
+read -r w h x y <<<"$(red_box file)"
+[ "$w" -gt 0 ] && [ "$w" -lt 24 ] || fail "expected the spool given on the command line on page 1, got red ${w}x${h}+${x}+${y}"
+forward_x=$x forward_y=$((y + h / 2))
+
+xdotool windowfocus --sync "$window" key ctrl+shift+Next
+sleep 1
+shot last
+read -r w h x y <<<"$(red_box last)"
+[ "$w" -gt 0 ] && [ "$w" -lt 24 ] && [ "$x" -lt "$forward_x" ] ||
+  fail "Ctrl+Shift+PgDn did not reach the last page: expected only Back in red, got ${w}x${h}+${x}+${y}"
+
+# A file copied into MSpool shows in the list within a second.
+list="150x200+$((X + 4))+$((forward_y - 125))"
+convert "$work/last.png" -crop "$list" "$work/list1.png"
+cp "$spool" "$work/MSpool/nuovo.spool"
+sleep 1.5
+shot copied
+convert "$work/copied.png" -crop "$list" "$work/list2.png"
+changed=$(compare -metric AE "$work/list1.png" "$work/list2.png" null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "a file copied into MSpool did not appear in the list"
 close_window
-echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, two copies saved in turn, size remembered; screenshot in $out/e2e_window.png"
+echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, two copies saved in turn," \
+  "size remembered, a spool given on the command line, its last page by key, a copied file listed;" \
+  "screenshot in $out/e2e_window.png"

@@ -21,6 +21,7 @@ private slots:
     void answers_data();
     void answers();
     void folderBecomesAbsolute();
+    void fileBecomesAbsolute();
     void qtTextsAreItalianOnceTranslationsAreInstalled();
 
 private:
@@ -48,7 +49,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<QStringList>("err");
 
     const QString version = QStringLiteral("spooltab " SPOOLTAB_EXPECTED_VERSION "\n");
-    const QStringList help = {"--folder <cartella>", "Mostra questo aiuto", "Mostra la versione",
+    const QStringList help = {"--folder <cartella>", "[file]", "Mostra questo aiuto", "Mostra la versione",
                               "tabella di conversione", "~/.local/share/spooltab/"};
     const QString seeHelp = QStringLiteral("Usa \"spooltab --help\"");
 
@@ -74,8 +75,16 @@ void TestCommandLine::answers_data()
                                                   << QStringList{} << QStringList{"\"nowhere\" non esiste", seeHelp};
     QTest::newRow("--folder naming a file") << QStringList{"--folder", "file.txt"} << TAction::Refuse << 2
                                             << QStringList{} << QStringList{"\"file.txt\""};
-    QTest::newRow("an argument") << QStringList{"a.spool"} << TAction::Refuse << 2 << QStringList{}
-                                 << QStringList{"Argomento inatteso: \"a.spool\"", seeHelp};
+    QTest::newRow("a file") << QStringList{"file.txt"} << TAction::OpenWindow << 0 << QStringList{}
+                            << QStringList{};
+    QTest::newRow("a file and --folder") << QStringList{"--folder", "spool", "file.txt"} << TAction::OpenWindow << 0
+                                         << QStringList{} << QStringList{};
+    QTest::newRow("two files") << QStringList{"file.txt", "b.spool"} << TAction::Refuse << 2 << QStringList{}
+                               << QStringList{"Argomento inatteso: \"b.spool\"", seeHelp};
+    QTest::newRow("a file that does not exist") << QStringList{"a.spool"} << TAction::Refuse << 2 << QStringList{}
+                                                << QStringList{"Il file \"a.spool\" non esiste", seeHelp};
+    QTest::newRow("a folder for a file") << QStringList{"spool"} << TAction::Refuse << 2 << QStringList{}
+                                         << QStringList{"\"spool\" è una cartella", seeHelp};
 }
 
 void TestCommandLine::answers()
@@ -98,6 +107,12 @@ void TestCommandLine::answers()
     QCOMPARE(answer.err.isEmpty(), err.isEmpty());
     if (!answer.out.isEmpty())
         QVERIFY(answer.out.endsWith(u'\n'));
+}
+
+void TestCommandLine::fileBecomesAbsolute()
+{
+    QCOMPARE(TCommandLine({"spooltab", "./spool/../file.txt"}).File(), m_dir.filePath("file.txt"));
+    QCOMPARE(TCommandLine({"spooltab"}).File(), QString());
 }
 
 void TestCommandLine::folderBecomesAbsolute()

@@ -58,6 +58,9 @@ private slots:
 
     void frames_data();
     void frames();
+    void foundCellsFramedUntilAClick_data();
+    void foundCellsFramedUntilAClick();
+    void foundCellsScrolledIntoView();
     void handlerAskedForEveryRepaintedCellNotFramedRed_data();
     void handlerAskedForEveryRepaintedCellNotFramedRed();
     void characterAtTheCorner();
@@ -134,6 +137,66 @@ void TestSpoolGridDrawing::frames()
     QVERIFY(check(4, 1, otherFrame)); // a space
     if (readOnly)
         QCOMPARE(asked, 0);
+}
+
+void TestSpoolGridDrawing::foundCellsFramedUntilAClick_data()
+{
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("painted by blocks") << false << false;
+    QTest::newRow("a selection handler assigned") << true << false;
+    QTest::newRow("read-only grid: no frames") << false << true;
+}
+
+void TestSpoolGridDrawing::foundCellsFramedUntilAClick()
+{
+    QFETCH(bool, handler);
+    QFETCH(bool, readOnly);
+    TShownGrid shown(SmallPage());
+    TSpoolGrid& grid = shown.grid;
+    grid.SetReadOnly(readOnly);
+    if (handler)
+        grid.SetOnShowSelection([](TSpoolGrid*, int, int, bool& show, QColor&) { show = false; });
+    // The three spaces of row 1.
+    grid.ShowFound(3, 1, 3);
+    QCOMPARE(grid.CurrentCell(), (TGridCoord{3, 1}));
+    QImage image = shown.Shot();
+    for (int col = 3; col <= 5; ++col)
+        QVERIFY(readOnly ? AllOf(image, shown.Cell(col, 1), kBackground) : Framed(image, shown.Cell(col, 1), kRed));
+    QVERIFY(AllOf(image, shown.Cell(2, 2), kBackground));
+    QVERIFY(AllOf(image, shown.Cell(1, 0), kBackground));
+
+    // A click frames what it selects, and the found cells no longer.
+    shown.Press(Qt::LeftButton, 1, 0);
+    TGridRect found;
+    QVERIFY(!grid.Found(found));
+    image = shown.Shot();
+    QVERIFY(AllOf(image, shown.Cell(4, 1), kBackground));
+
+    // A new page drops the frame too.
+    grid.ShowFound(4, 1, 1);
+    QVERIFY(grid.Found(found));
+    grid.ShowPage(1);
+    QVERIFY(!grid.Found(found));
+}
+
+void TestSpoolGridDrawing::foundCellsScrolledIntoView()
+{
+    TStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines.Add(std::string(300, '.'));
+    TShownGrid shown(lines);
+    TSpoolGrid& grid = shown.grid;
+    grid.ShowFound(250, 150, 8);
+    const QRect view = grid.viewport()->rect();
+    QVERIFY(view.contains(grid.CellRect(250, 150)));
+    QVERIFY(view.contains(grid.CellRect(257, 150)));
+    // A run too wide for the view shows its start.
+    grid.ShowFound(10, 5, 280);
+    QVERIFY(view.contains(grid.CellRect(10, 5)));
+    TGridRect found;
+    QVERIFY(grid.Found(found));
+    QCOMPARE(found, (TGridRect{10, 5, 289, 5}));
 }
 
 // Each row: how the grid is prepared, and the cells that are framed in red

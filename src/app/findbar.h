@@ -1,0 +1,62 @@
+#pragma once
+
+#include "bytefold.h"
+
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+enum class TSearchDirection;
+
+// The find bar below the grid: the text to find, "Maiuscole/minuscole",
+// the buttons for the previous and the next match, and a status ("Non
+// trovato"). Enter finds the next match, Shift+Enter the previous one.
+class TFindBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFindBar(QWidget* parent = nullptr);
+
+    QLineEdit* EdtFind = nullptr;
+    QCheckBox* ChkMatchCase = nullptr;
+    QToolButton* BtnFindPrevious = nullptr;
+    QToolButton* BtnFindNext = nullptr;
+    QLabel* LblFindStatus = nullptr;
+    QToolButton* BtnFindClose = nullptr;
+
+    // Shows the bar and puts the focus on its text, all of it selected.
+    void Open();
+    void SetStatus(const QString& text);
+    QString Status() const;
+    // Whether a search is under way.
+    void SetSearching(bool searching);
+    bool Searching() const { return m_searching; }
+    // Esc: stops the search under way, or else closes the bar when it has
+    // the focus. False when there was nothing to do.
+    bool Escape();
+
+    // The text typed, as spool bytes through the display code page; nothing
+    // when a character has no byte there.
+    static std::optional<std::string> SpoolBytes(const QString& text);
+    // The fold table of the display code page, or null when case counts.
+    static const TByteFold* Fold(bool matchCase);
+
+signals:
+    // The bar asks for a search of its text in `direction`.
+    void FindRequested(TSearchDirection direction);
+    // Esc during a search.
+    void CancelRequested();
+    // The bar was closed.
+    void Closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_searching = false;
+};

@@ -1,0 +1,150 @@
+#include "findcommands.h"
+
+#include "errorbox.h"
+#include "errors.h"
+#include "findbar.h"
+#include "spooldocument.h"
+#include "spoolfinder.h"
+#include "spoolgrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QShortcut>
+
+#include <climits>
+
+namespace {
+
+void AddKey(QWidget& window, QKeyCombination key, std::function<void()> action)
+{
+    auto* shortcut = new QShortcut(QKeySequence(key), &window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &window, [action = std::move(action)] { Guarded(action); });
+}
+
+} // namespace
+
+TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, TGoToPage goToPage,
+                             std::function<void()> fileChanged)
+    : QObject(&window), m_window(window), m_grid(grid), m_bar(bar), m_finder(new TSpoolFinder(this)),
+      m_goToPage(std::move(goToPage)), m_fileChanged(std::move(fileChanged))
+{
+    AddKey(window, Qt::CTRL | Qt::Key_F, [this] { m_bar.Open(); });
+    AddKey(window, QKeyCombination(Qt::Key_F3), [this] { FindAgain(TSearchDirection::Forward); });
+    AddKey(window, Qt::SHIFT | Qt::Key_F3, [this] { FindAgain(TSearchDirection::Backward); });
+    AddKey(window, QKeyCombination(Qt::Key_Escape), [this] { m_bar.Escape(); });
+
+    connect(&m_bar, &TFindBar::FindRequested, this,
+            [this](TSearchDirection direction) { Guarded([&] { FindFromBar(direction); }); });
+    connect(&m_bar, &TFindBar::CancelRequested, this, [this] {
+        m_finder->Cancel();
+        m_bar.SetSearching(false);
+        Report({});
+    });
+    connect(&m_bar, &TFindBar::Closed, this, [this] { m_grid.setFocus(); });
+
+    connect(m_finder, &TSpoolFinder::Started, this, [this] {
+        m_bar.SetSearching(true);
+        Report(QStringLiteral("Ricerca in corso…"));
+    });
+    connect(m_finder, &TSpoolFinder::Found, this, [this](const TSearchHit& hit) {
+        m_bar.SetSearching(false);
+        const bool forward = hit.wrapped && m_lastForward;
+        Report(!hit.wrapped ? QString()
+               : forward    ? QStringLiteral("Ricominciata dall'inizio")
+                            : QStringLiteral("Ricominciata dalla fine"));
+        ShowHit(hit);
+    });
+    connect(m_finder, &TSpoolFinder::NotFound, this, [this] {
+        m_bar.SetSearching(false);
+        Report(QStringLiteral("Non trovato"));
+        if (!m_bar.isVisible())
+            m_bar.show();
+    });
+    connect(m_finder, &TSpoolFinder::Failed, this, [this](const QString& message, bool changed) {
+        m_bar.SetSearching(false);
+        Report({});
+        if (changed)
+            m_fileChanged();
+        else
+            throw EError(message.toStdString());
+    });
+}
+
+TTextPos TFindCommands::CurrentCell() const
+{
+    return {m_grid.PageFirstLine() + static_cast<std::uint64_t>(std::max(m_grid.Row(), 0)),
+            static_cast<std::uint64_t>(std::max(m_grid.Col(), 0))};
+}
+
+void TFindCommands::StartSearch(std::string pattern, const TByteFold* fold, TSearchDirection direction,
+                                TTextPos from)
+{
+    m_lastFromBar = false;
+    m_lastForward = direction == TSearchDirection::Forward;
+    m_finder->StartSearch(m_grid.Document(), std::move(pattern), fold, direction, from);
+}
+
+void TFindCommands::FindAgain(TSearchDirection direction)
+{
+    // In the bar, F3 means its text, as Enter does.
+    if (m_bar.isVisible() && m_bar.isAncestorOf(QApplication::focusWidget())) {
+        FindFromBar(direction);
+        return;
+    }
+    m_lastForward = direction == TSearchDirection::Forward;
+    if (!m_finder->Repeat(m_grid.Document(), direction, CurrentCell()))
+        m_bar.Open();
+}
+
+void TFindCommands::FindFromBar(TSearchDirection direction)
+{
+    const QString text = m_bar.EdtFind->text();
+    if (text.isEmpty()) {
+        Report({});
+        return;
+    }
+    const bool matchCase = m_bar.ChkMatchCase->isChecked();
+    const auto bytes = TFindBar::SpoolBytes(text);
+    if (!bytes) {
+        for (const QChar ch : text) {
+            if (!TFindBar::SpoolBytes(QString(ch))) {
+                Report(QStringLiteral("Il carattere \"%1\" non esiste nella codifica dello spool").arg(ch));
+                break;
+            }
+        }
+        return;
+    }
+    // The same search again goes on from the match found last.
+    if (m_lastFromBar && text == m_barText && matchCase == m_barMatchCase) {
+        m_lastForward = direction == TSearchDirection::Forward;
+        if (m_finder->Repeat(m_grid.Document(), direction, CurrentCell()))
+            return;
+    }
+    StartSearch(*bytes, TFindBar::Fold(matchCase), direction, CurrentCell());
+    m_lastFromBar = true;
+    m_barText = text;
+    m_barMatchCase = matchCase;
+}
+
+void TFindCommands::DocumentChanged()
+{
+    m_finder->Cancel();
+    m_bar.SetSearching(false);
+    Report({});
+}
+
+void TFindCommands::ShowHit(const TSearchHit& hit)
+{
+    if (m_finder->Document() != m_grid.Document() || hit.page > static_cast<std::uint64_t>(INT_MAX) ||
+        hit.row >= static_cast<std::uint64_t>(INT_MAX) || hit.col >= static_cast<std::uint64_t>(INT_MAX))
+        return;
+    const int row = static_cast<int>(hit.row);
+    const int col = static_cast<int>(hit.col);
+    const int length = static_cast<int>(std::min<std::uint64_t>(hit.length, INT_MAX));
+    m_goToPage(static_cast<int>(hit.page), [this, col, row, length] { m_grid.ShowFound(col, row, length); });
+}
+
+void TFindCommands::Report(const QString& status) { m_bar.SetStatus(status); }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "spoolsearch.h"
+
+#include <functional>
+#include <string>
+
+#include <QObject>
+
+class QWidget;
+class TFindBar;
+class TSpoolFinder;
+class TSpoolGrid;
+
+// The window's find commands: Ctrl+F opens the find bar; Enter (or a click
+// on its arrows) finds the bar's text; F3 and Shift+F3 repeat the last
+// search, whatever started it, to the next and the previous match; Esc stops
+// a search under way. A match is shown on its page, reached as an arrow
+// reaches a page, with its cells framed; the bar says "Non trovato" when
+// there is none.
+class TFindCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // Shows page N as the arrows do, then runs `then` once it is shown.
+    using TGoToPage = std::function<void(int N, std::function<void()> then)>;
+
+    TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, TGoToPage goToPage,
+                  std::function<void()> fileChanged);
+
+    TSpoolFinder& Finder() { return *m_finder; }
+
+    // Looks for `pattern` (spool bytes) in the spool shown from `from`; it
+    // becomes the search that F3 and Shift+F3 repeat. A character chosen
+    // elsewhere is found from the start of the text with
+    // StartSearch(std::string(1, byte), nullptr, TSearchDirection::Forward, {}).
+    void StartSearch(std::string pattern, const TByteFold* fold, TSearchDirection direction, TTextPos from);
+    // F3 and Shift+F3.
+    void FindAgain(TSearchDirection direction);
+    // Enter in the bar, or its arrows: the bar's text.
+    void FindFromBar(TSearchDirection direction);
+    // The spool shown is replaced: the search under way stops.
+    void DocumentChanged();
+
+private:
+    // The grid's current cell as a place in the text.
+    TTextPos CurrentCell() const;
+    void ShowHit(const TSearchHit& hit);
+    void Report(const QString& status);
+
+    QWidget& m_window;
+    TSpoolGrid& m_grid;
+    TFindBar& m_bar;
+    TSpoolFinder* m_finder;
+    TGoToPage m_goToPage;
+    std::function<void()> m_fileChanged;
+    // The bar's text and option when the last search was started from the bar.
+    bool m_lastFromBar = false;
+    QString m_barText;
+    bool m_barMatchCase = false;
+    bool m_lastForward = true;
+};

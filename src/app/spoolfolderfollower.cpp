@@ -1,0 +1,97 @@
+#include "spoolfolderfollower.h"
+
+#include "errorbox.h"
+#include "filelistbox.h"
+#include "filepaths.h"
+#include "folderwatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QShortcut>
+
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note)
+    : QObject(&window), m_list(list), m_note(note), m_watcher(new TFolderWatcher(this))
+{
+    connect(m_watcher, &TFolderWatcher::Changed, this, [this] { Guarded([this] { Refresh(); }); });
+    auto* reread = new QShortcut(QKeySequence(Qt::Key_F5), &window);
+    reread->setContext(Qt::WindowShortcut);
+    connect(reread, &QShortcut::activated, this, [this] {
+        Guarded([this] {
+            m_watcher->Rewatch();
+            Refresh();
+        });
+    });
+}
+
+void TSpoolFolderFollower::FollowListFolder() { m_watcher->SetFolder(QFile::decodeName(m_list.FolderPath().c_str())); }
+
+TSpoolFolderFollower::TIdentity TSpoolFolderFollower::IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+}
+
+void TSpoolFolderFollower::Showing(const std::string& path)
+{
+    m_shown = path;
+    m_identity = IdentityOf(path);
+    // A file of the list's folder is watched with the folder.
+    const bool inFolder = FolderOf(path) == m_list.FolderPath();
+    m_watcher->SetFile(path.empty() || inFolder ? QString() : QFile::decodeName(path.c_str()));
+    SetNote(false);
+}
+
+std::string TSpoolFolderFollower::FindShownInFolder() const
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(m_list.FolderPath().c_str()), ::closedir);
+    if (!folder)
+        return {};
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && IdentityOf(JoinPath(m_list.FolderPath(), name)) == m_identity)
+            return name;
+    }
+    return {};
+}
+
+void TSpoolFolderFollower::Refresh()
+{
+    // The list keeps its selection: it is the file shown, or a file just
+    // chosen whose reading waits, or one that was refused.
+    std::string selected = m_list.SelectedName();
+    bool gone = false;
+    if (!m_shown.empty() && !(m_identity.valid && IdentityOf(m_shown) == m_identity)) {
+        const bool inFolder = FolderOf(m_shown) == m_list.FolderPath();
+        const std::string name = NameOf(m_shown);
+        if (const std::string renamed = inFolder && m_identity.valid ? FindShownInFolder() : std::string();
+            !renamed.empty()) {
+            if (selected == name)
+                selected = renamed;
+            m_shown = JoinPath(m_list.FolderPath(), renamed);
+        } else {
+            gone = true;
+            // A new file of the same name is not the one shown.
+            if (inFolder && selected == name)
+                selected.clear();
+        }
+    }
+    m_list.Reread(selected);
+    SetNote(gone);
+}
+
+void TSpoolFolderFollower::SetNote(bool gone)
+{
+    m_note.setText(gone ? QStringLiteral("Il file non esiste più") : QString());
+    m_note.setToolTip(gone ? QStringLiteral("Il file \"%1\" non esiste più: la pagina mostra quanto era stato letto.")
+                                 .arg(QDir::toNativeSeparators(QString::fromLocal8Bit(m_shown)))
+                           : QString());
+}

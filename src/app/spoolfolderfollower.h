@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QObject>
+
+class QLabel;
+class QWidget;
+class TFileListBox;
+class TFolderWatcher;
+
+// Keeps the file list in step with its folder, and says when the file shown
+// is gone. Files created, removed or renamed in the folder show in the list
+// within a second, the selection staying on the file shown; a file shown
+// that is renamed inside the folder is still the file shown, under its new
+// name. When the file shown no longer exists, its page stays on screen (the
+// document keeps the file open) and the note says so. F5 reads the folder
+// again.
+class TSpoolFolderFollower : public QObject {
+    Q_OBJECT
+
+public:
+    TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note);
+
+    // Watches the list's folder as it is now.
+    void FollowListFolder();
+    // The file shown from now on, as the path it was opened by (the file
+    // system's bytes); "" for none.
+    void Showing(const std::string& path);
+    const std::string& ShownPath() const { return m_shown; }
+    // Reads the folder again and checks the file shown (F5, and every change).
+    void Refresh();
+
+private:
+    struct TIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool valid = false;
+        bool operator==(const TIdentity&) const = default;
+    };
+    static TIdentity IdentityOf(const std::string& path);
+    // The name under which the file shown lies in the list's folder, or "".
+    std::string FindShownInFolder() const;
+    void SetNote(bool gone);
+
+    TFileListBox& m_list;
+    QLabel& m_note;
+    TFolderWatcher* m_watcher;
+    std::string m_shown;
+    TIdentity m_identity;
+};
