@@ -15,6 +15,7 @@ void RegisterLoadBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterPaintBenchmark();
 void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterWindowBenchmarks(const TBenchSpools& spools);
+void RegisterInventoryBenchmarks(const TBenchSpools& spools);
 void RegisterSearchBenchmark(const TBenchSpools& spools);
 
 // Repetitions of every figure; the table shows their medians.

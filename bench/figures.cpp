@@ -52,6 +52,16 @@ public:
         TimeRow(label, Counter(name, counter), file, limit);
     }
 
+    // A figure against another figure of the same run, `limit` times it at most.
+    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto base = MedianMs(m_medians, baseline);
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
+            "<= " + Format("%g", limit) + " x the index alone" + (base ? " (" + Ratio(ms, base) + ")" : ""),
+            ms && base ? Verdict(*ms <= limit * *base) : "");
+    }
+
     // A figure that reads the whole file, against a speed in GB/s.
     void Speed(const char* label, const std::string& name, const std::string& file, long long bytes, double minGBps)
     {
@@ -212,6 +222,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("indexed: page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
     table.Figure("indexed: page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
+    table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
+    table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);
     // The reader reads into fresh memory and the header keeps its own copy
@@ -231,6 +243,7 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.WindowFigure("huge.spool (1.5 GB) chosen: page 1 painted", huge, WindowCounter::Page1Ms, "huge.spool",
                        0.1);
     table.WindowFigure("huge.spool chosen: page index complete", huge, WindowCounter::IndexMs, "huge.spool", 2);
+    table.Figure("spooltab --inventory big.txt, whole process", BenchName::InventoryProcess, "big.txt", 2);
     table.PeakMemory("peak RSS: big.txt, page 1 then the last page", big,
                      0.1 * static_cast<double>(FileSize(spools.BigTxt())), "0.1 x file");
     table.PeakMemory("peak RSS: lineends.txt, a page of 50 M lines", lineEnds,
@@ -240,6 +253,7 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Speed("find an absent word in big.txt", BenchName::FindCase, "big.txt", FileSize(spools.BigTxt()), 1);
     table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),
                 1);
+    table.Figure("F3 on a panel character, next one at the end of big.txt", BenchName::FindByte, "big.txt", 1);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

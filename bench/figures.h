@@ -19,7 +19,12 @@ inline const std::string PageTurnMiddle = "pageturn/big.txt/middle";
 inline const std::string PageTurnSecond = "pageturn/big.txt/2";
 inline const std::string FindCase = "find/big.txt/case";
 inline const std::string FindAnyCase = "find/big.txt/anycase";
+// A character chosen in the "Caratteri" panel, searched for again (F3).
+inline const std::string FindByte = "find/big.txt/one-byte";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
+inline const std::string IndexAlone = "scan/big.txt/index";
+inline const std::string Inventory = "scan/big.txt/index+inventory";
+inline const std::string InventoryProcess = "process/big.txt/--inventory";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
 } // namespace BenchName

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
         RegisterPaintBenchmark();
         RegisterHeaderBenchmarks(spools, window);
         RegisterWindowBenchmarks(spools);
+        RegisterInventoryBenchmarks(spools);
         RegisterSearchBenchmark(spools);
 
         TMedianCollector collector;

@@ -1,5 +1,6 @@
-// The find bar's search through the whole of big.txt: a word that the
-// spool does not hold, so that every byte of its text is looked at, from
+// The find bar's search through the whole of big.txt, and F3 after a
+// character of the "Caratteri" panel: a word or a byte that the spool does
+// not hold, so that every byte of its text is looked at, from
 // the start of a search on its worker to the answer.
 
 #include "benchmarks.h"
@@ -50,4 +51,8 @@ void RegisterSearchBenchmark(const TBenchSpools& spools)
 {
     RegisterFind(BenchName::FindCase, spools.BigTxt(), "Ravenna", nullptr);
     RegisterFind(BenchName::FindAnyCase, spools.BigTxt(), "ravenna", &Cp1252Fold());
+    // F3 after a character of the panel, when its next occurrence is the
+    // end of the text: one byte the report text never holds (the section
+    // sign), so that every byte is looked at.
+    RegisterFind(BenchName::FindByte, spools.BigTxt(), "\xA7", nullptr);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (docs/window.png, docs/grid.png,
-# docs/table.png, docs/find.png) from the installed program at its first-run size on a
+# docs/find.png, docs/coverage.png, docs/preview.png, docs/table.png) from the installed program at its first-run size on a
 # 1280 x 800 screen: the package's release build (build/package, as
 # scripts/package.sh makes it) installed into /tmp/spooltab-demo, started
 # as a fresh user on a data folder that holds the sample spools and a small
@@ -99,9 +99,32 @@ xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
 sleep 0.5
 shoot find.png
 
-# Back to cedolini.spool with its à clicked, the find bar closed.
+# cedolini.spool's coverage: the marks in the grid, and "Solo da
+# convertire" in the Caratteri panel (its check box 233 pixels from the
+# window's right edge, 155 from its bottom).
 xdotool key Escape
 sleep 0.5
+xdotool mousemove $(entry 0) click 1
+sleep 1
+only_x=$((wx + WIDTH - 233)) only_y=$((wy + HEIGHT - 155))
+xdotool mousemove "$only_x" "$only_y" click 1
+sleep 0.5
+xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
+sleep 0.5
+shoot coverage.png
+
+# The same page as it will come out: "Anteprima", right of "Evidenzia" at
+# the page buttons' level.
+xdotool mousemove $((wx + WIDTH - 81)) "$forward_y" click 1
+sleep 1
+xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
+sleep 0.5
+shoot preview.png
+xdotool mousemove $((wx + WIDTH - 81)) "$forward_y" click 1
+xdotool mousemove "$only_x" "$only_y" click 1
+sleep 0.5
+
+# Back to cedolini.spool with its à clicked, the find bar closed.
 xdotool mousemove $(entry 0) click 1
 sleep 1
 xdotool mousemove $(cell 11 5) click 1

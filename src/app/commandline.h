@@ -5,14 +5,15 @@
 #include <QStringList>
 
 // What spooltab's command line asks for. Parsing needs no application
-// object and no display, so help, version and refused arguments are
-// answered before any window system is touched. Texts come out in the
-// language of the translators installed when they are asked for.
+// object and no display, so help, version, refused arguments and the
+// window-less commands (--inventory, --convert) run before any window system
+// is touched. Texts come out in the language of the translators installed
+// when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert };
 
-    // What an action that needs no window prints, and the exit status.
+    // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
         int exitStatus = 0;
         QString out;
@@ -32,8 +33,22 @@ public:
     QString File() const { return m_file; }
     TAnswer Answer() const;
 
+    // For --inventory and --convert: the spool files in the order given,
+    // the table given with --table (empty: CvTable of the application
+    // folder), the code page named with --codepage (empty: the one chosen
+    // in the window), --missing, and the page of --page (0: all pages).
+    const QStringList& Files() const { return m_files; }
+    QString Table() const { return m_table; }
+    QString CodePage() const { return m_codePage; }
+    bool MissingOnly() const { return m_missingOnly; }
+    long long Page() const { return m_page; }
+
 private:
     void Parse(const QStringList& arguments);
+    // Checks the options of --inventory and --convert; false with the
+    // reason kept when they do not fit together.
+    bool ParseSpoolCommand();
+    void Refuse(const QString& reason);
     QString HelpText() const;
 
     QCommandLineParser m_parser;
@@ -41,6 +56,11 @@ private:
     QString m_folder;
     QString m_file;
     QString m_refusal;
+    QStringList m_files;
+    QString m_table;
+    QString m_codePage;
+    bool m_missingOnly = false;
+    long long m_page = 0;
 };
 
 // The program's arguments as Qt would take them, the program's name first.

@@ -2,6 +2,7 @@
 
 #include "insertcharacter.h"
 #include "spoolgrid.h"
+#include "tablewatcher.h"
 
 #include <string>
 
@@ -14,5 +15,10 @@ void TFrmTabConversion::ConvertiCarattere1Click()
     int length = 0;
     std::string text;
     SGSpool->GetSelectedText(row, col, length, text);
-    InsertCharacterIntoTable(this, text);
+    // The table on disk is the truth: whatever the dialog did, it is read again.
+    struct TReread {
+        TTableWatcher* watcher;
+        ~TReread() { watcher->Reread(); }
+    } reread{TableWatcher};
+    InsertCharacterIntoTable(this, text, DisplayCodePage());
 }

@@ -1,6 +1,6 @@
 #include "findbar.h"
 
-#include "cp1252.h"
+#include "codepage.h"
 #include "errorbox.h"
 #include "spoolsearch.h"
 
@@ -74,9 +74,15 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
     connect(ChkMatchCase, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
-std::optional<std::string> TFindBar::SpoolBytes(const QString& text) { return StringToCp1252(text); }
+std::optional<std::string> TFindBar::SpoolBytes(const QString& text) const { return m_codePage->FromString(text); }
 
-const TByteFold* TFindBar::Fold(bool matchCase) { return matchCase ? nullptr : &Cp1252Fold(); }
+const TByteFold* TFindBar::Fold(bool matchCase) const { return matchCase ? nullptr : &m_codePage->FoldTable(); }
+
+void TFindBar::SetCodePage(const TCodePage& codePage)
+{
+    m_codePage = &codePage;
+    SetStatus({});
+}
 
 void TFindBar::Open()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bytefold.h"
+#include "codepage.h"
 
 #include <optional>
 #include <string>
@@ -42,9 +42,12 @@ public:
 
     // The text typed, as spool bytes through the display code page; nothing
     // when a character has no byte there.
-    static std::optional<std::string> SpoolBytes(const QString& text);
+    std::optional<std::string> SpoolBytes(const QString& text) const;
     // The fold table of the display code page, or null when case counts.
-    static const TByteFold* Fold(bool matchCase);
+    const TByteFold* Fold(bool matchCase) const;
+    // The code page the spool is shown in: Windows-1252 until another is set.
+    const TCodePage& CodePage() const { return *m_codePage; }
+    void SetCodePage(const TCodePage& codePage);
 
 signals:
     // The bar asks for a search of its text in `direction`.
@@ -59,4 +62,5 @@ protected:
 
 private:
     bool m_searching = false;
+    const TCodePage* m_codePage = &TCodePage::Windows1252();
 };

@@ -107,10 +107,10 @@ void TFindCommands::FindFromBar(TSearchDirection direction)
         return;
     }
     const bool matchCase = m_bar.ChkMatchCase->isChecked();
-    const auto bytes = TFindBar::SpoolBytes(text);
+    const auto bytes = m_bar.SpoolBytes(text);
     if (!bytes) {
         for (const QChar ch : text) {
-            if (!TFindBar::SpoolBytes(QString(ch))) {
+            if (!m_bar.SpoolBytes(QString(ch))) {
                 Report(QStringLiteral("Il carattere \"%1\" non esiste nella codifica dello spool").arg(ch));
                 break;
             }
@@ -118,15 +118,16 @@ void TFindCommands::FindFromBar(TSearchDirection direction)
         return;
     }
     // The same search again goes on from the match found last.
-    if (m_lastFromBar && text == m_barText && matchCase == m_barMatchCase) {
+    if (m_lastFromBar && text == m_barText && matchCase == m_barMatchCase && &m_bar.CodePage() == m_barCodePage) {
         m_lastForward = direction == TSearchDirection::Forward;
         if (m_finder->Repeat(m_grid.Document(), direction, CurrentCell()))
             return;
     }
-    StartSearch(*bytes, TFindBar::Fold(matchCase), direction, CurrentCell());
+    StartSearch(*bytes, m_bar.Fold(matchCase), direction, CurrentCell());
     m_lastFromBar = true;
     m_barText = text;
     m_barMatchCase = matchCase;
+    m_barCodePage = &m_bar.CodePage();
 }
 
 void TFindCommands::DocumentChanged()

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QWidget;
+class TCodePage;
 class TFindBar;
 class TSpoolFinder;
 class TSpoolGrid;
@@ -58,5 +59,6 @@ private:
     bool m_lastFromBar = false;
     QString m_barText;
     bool m_barMatchCase = false;
+    const TCodePage* m_barCodePage = nullptr;
     bool m_lastForward = true;
 };

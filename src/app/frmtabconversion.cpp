@@ -13,9 +13,12 @@
 #include "reloadquestion.h"
 #include "spoolfolderfollower.h"
 #include "spoolloading.h"
+#include "spoolreaders.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "bytesource.h"
+#include "conversiontable.h"
+#include "tablewatcher.h"
 #include "stringlist.h"
 #include "valuelisteditor.h"
 
@@ -28,26 +31,6 @@
 #include <QToolButton>
 
 TFrmTabConversion* FrmTabConversion = nullptr;
-
-namespace {
-
-// The text from the last "." to the end when that "." lies in the file's
-// name, letters a to z made capitals; otherwise empty.
-std::string UpperCaseExtension(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    const auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return extension;
-}
-
-} // namespace
 
 TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
 {
@@ -105,6 +88,7 @@ void TFrmTabConversion::ConnectHandlers()
         [this] { OfferReload(); });
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
     new TFileDrop(*this, [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
+    ConnectCoverage();
 }
 
 void TFrmTabConversion::FormCreate()
@@ -123,6 +107,7 @@ void TFrmTabConversion::FormCreate()
         throw;
     }
     m_follower->FollowListFolder();
+    TableWatcher->SetPath(ConversionTablePath());
 }
 
 void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
@@ -150,7 +135,7 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
     m_find->DocumentChanged();
     const auto before = SGSpool->Document();
     try {
-        if (UpperCaseExtension(path) == ".SPOOL")
+        if (IsSpoolContainerName(path))
             LoadSpoolFile(path, *vlsSpool, *SGSpool, kPageRows);
         else
             LoadTextFile(path, *vlsSpool, *SGSpool, kPageRows);
@@ -320,8 +305,6 @@ bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Guarded([this] { PlaceProgressBar(); });
-    if (watched == Panel6 && event->type() == QEvent::Resize)
-        Guarded([this] { PlacePageInfo(); });
     // Before the grid opens its popup menu.
     if ((watched == SGSpool->viewport() || watched == SGSpool) && event->type() == QEvent::ContextMenu)
         Guarded([&] { EnableConvertCommand(*static_cast<QContextMenuEvent*>(event)); });

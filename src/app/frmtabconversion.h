@@ -10,21 +10,28 @@
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
 class QToolButton;
+class TCharactersPanel;
+class TCodePage;
+class TCodePageChoice;
 class TFileListBox;
+class TPagePreview;
 class TProgressPump;
 class TSpoolGrid;
 class TSplitter;
+class TSpoolDocument;
 class TElidedLabel;
 class TFindBar;
 class TFindCommands;
 class TPageNavigator;
 class TSpoolFolderFollower;
+class TTableWatcher;
 class TValueListEditor;
 
 // The program's main window: the list of the spool files in MSpool, the
@@ -67,6 +74,17 @@ public:
     QAction* ConvertiCarattere1 = nullptr;
     // The status line below the tabs: the application folder in use.
     TElidedLabel* LblFolder = nullptr;
+    // The table's coverage: marks in the grid, the page as it will come
+    // out in place of the grid, the display code page (on the " Spool"
+    // strip), and the "Caratteri" panel below the grid.
+    QCheckBox* ChkEvidenzia = nullptr;
+    QCheckBox* ChkAnteprima = nullptr;
+    TCodePageChoice* CbCodePage = nullptr;
+    TPagePreview* MemAnteprima = nullptr;
+    TSplitter* Splitter4 = nullptr;
+    TCharactersPanel* PnlCaratteri = nullptr;
+    // CvTable as the file holds it now.
+    TTableWatcher* TableWatcher = nullptr;
 
     // Handlers. Page clicks and file choices reach them through the request
     // queue, so that none runs inside a page build.
@@ -78,6 +96,22 @@ public:
     void SGSpoolProgressEvent(TSpoolGrid* Sender);
     void SGSpoolProgressEnd(TSpoolGrid* Sender);
     void ConvertiCarattere1Click();
+    void PnlCaratteriByteChosen(unsigned char byte);
+    void PnlCaratteriInsertRequested(const std::string& bytes);
+    void ChkEvidenziaClick();
+    void ChkAnteprimaClick();
+    void CbCodePageChange(const TCodePage& codePage);
+    void TableWatcherChange();
+    void SGSpoolPageShown();
+    void IndexProgress();
+
+    // Shows the first page that holds `byte`, as an arrow shows a page, and
+    // frames the byte's first cell there: a search for that byte, which F3
+    // and Shift+F3 repeat.
+    void GoToFirstOccurrence(unsigned char byte);
+    // The code page the spool's bytes are shown in.
+    const TCodePage& DisplayCodePage() const;
+    void SetDisplayCodePage(const TCodePage& codePage);
 
     // The readers as the window calls them, with the file's path as the
     // file system's bytes. Into SGSpool, they start the page index of the
@@ -113,7 +147,6 @@ private:
     // The controls with their places, sizes, fonts and captions.
     void BuildControls();
     void PlaceProgressBar();
-    void PlacePageInfo();
     // Design pixels (96 per inch) to the screen's logical pixels.
     int Px(int designPixels) const;
 
@@ -131,9 +164,17 @@ private:
     void StartIndexing(const std::shared_ptr<TSpoolDocument>& document);
     TOnDocumentLoaded IndexStarter(const TSpoolGrid& grid);
     void EnableConvertCommand(const QContextMenuEvent& event);
+    // The table's coverage shown again: panel, marks and preview.
+    void ConnectCoverage();
+    void ShowInventory();
+    void ShowMarks();
+    void ShowPreview();
 
     std::unique_ptr<TProgressPump> m_progress;
     TRequestQueue m_requests;
+    std::string m_shownPath;
+    // The document whose figures the panel shows.
+    std::weak_ptr<const TSpoolDocument> m_inventoryDocument;
     TPageNavigator* m_navigator = nullptr;
     TFindCommands* m_find = nullptr;
     TSpoolFolderFollower* m_follower = nullptr;

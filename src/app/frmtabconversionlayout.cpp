@@ -1,6 +1,10 @@
 #include "frmtabconversion.h"
 
 #include "arrowpictures.h"
+#include "characterspanel.h"
+#include "codepagechoice.h"
+#include "pagepreview.h"
+#include "tablewatcher.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "findbar.h"
@@ -9,6 +13,7 @@
 #include "valuelisteditor.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -191,8 +196,6 @@ void TFrmTabConversion::BuildControls()
     LblFileGone->setPalette(warning);
     pageInfo->addWidget(LblFileGone);
     pageInfo->addStretch(1);
-    Panel6->installEventFilter(this);
-    PlacePageInfo();
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);
@@ -210,6 +213,36 @@ void TFrmTabConversion::BuildControls()
     FindBar->hide();
     panel5->addWidget(FindBar);
 
+    // The page as it will come out, in place of the grid while "Anteprima" is on.
+    MemAnteprima = Named(new TPagePreview(Panel5), "MemAnteprima");
+    MemAnteprima->setFont(CourierNew());
+    MemAnteprima->hide();
+    panel5->addWidget(MemAnteprima, 1);
+
+    // Right of the page buttons: what is known of the page, then how the
+    // grid shows the bytes at the strip's right edge. The page's text gives
+    // way when the strip is narrow; the strip asks for no more room than it
+    // had, so the window's minimum is kept.
+    auto* view = Docked(QBoxLayout::LeftToRight, Panel6);
+    view->setSizeConstraint(QLayout::SetNoConstraint);
+    view->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
+    view->setSpacing(Px(8));
+    PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    view->addWidget(PnlPageInfo, 1);
+    ChkEvidenzia = Named(new QCheckBox(QStringLiteral("Evidenzia"), Panel6), "ChkEvidenzia");
+    ChkEvidenzia->setFont(WindowFont());
+    ChkEvidenzia->setChecked(true);
+    ChkEvidenzia->setToolTip(QStringLiteral("In verde chiaro i caratteri che CvTable converte, in arancio chiaro "
+                                            "quelli fuori da 0x20-0x7E che non converte ancora"));
+    view->addWidget(ChkEvidenzia);
+    ChkAnteprima = Named(new QCheckBox(QStringLiteral("Anteprima"), Panel6), "ChkAnteprima");
+    ChkAnteprima->setFont(WindowFont());
+    ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
+    view->addWidget(ChkAnteprima);
+    // Like the page buttons, the strip's controls are worked with the mouse.
+    ChkEvidenzia->setFocusPolicy(Qt::NoFocus);
+    ChkAnteprima->setFocusPolicy(Qt::NoFocus);
+
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
@@ -218,6 +251,23 @@ void TFrmTabConversion::BuildControls()
     ProgressBar1->hide();
     Panel5->installEventFilter(this);
     PlaceProgressBar();
+
+    // Below the grid: every character of the spool and what the table makes of it.
+    Splitter4 = Named(new TSplitter(TSplitter::TAlign::Bottom, Panel2), "Splitter4");
+    Splitter4->setFixedHeight(Px(4));
+    panel2->addWidget(Splitter4);
+    PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
+    PnlCaratteri->setFixedHeight(Px(150));
+    // The code page the bytes are shown in, on the panel's strip, where
+    // there is room for it at the design size.
+    CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
+    CbCodePage->setFont(WindowFont());
+    CbCodePage->setFocusPolicy(Qt::NoFocus);
+    PnlCaratteri->AddToStrip(CbCodePage);
+    Splitter4->SetControl(PnlCaratteri);
+    panel2->addWidget(PnlCaratteri);
+
+    TableWatcher = Named(new TTableWatcher(this), "TableWatcher");
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     ConvertiCarattere1 = Named(PopupMenu1->addAction(QStringLiteral("Inserisci carattere nella Tabella di conversione")),
@@ -229,14 +279,9 @@ void TFrmTabConversion::BuildControls()
 
     setTabOrder(SpoolList, vlsSpool);
     setTabOrder(vlsSpool, SGSpool);
+    setTabOrder(SGSpool, MemAnteprima);
+    setTabOrder(MemAnteprima, PnlCaratteri->GrdCaratteri);
     SpoolList->setFocus();
-}
-
-void TFrmTabConversion::PlacePageInfo()
-{
-    // From just right of the Forward arrow to the strip's right edge.
-    const int left = Px(216 + 23 + 8);
-    PnlPageInfo->setGeometry(left, Px(2), std::max(0, Panel6->width() - left - Px(4)), Px(22));
 }
 
 void TFrmTabConversion::PlaceProgressBar()

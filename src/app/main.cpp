@@ -1,7 +1,12 @@
 #include "appfolder.h"
+#include "codepage.h"
+#include "codepagesetting.h"
 #include "commandline.h"
+#include "conversiontable.h"
+#include "errors.h"
 #include "frmtabconversion.h"
 #include "qttranslations.h"
+#include "spoolcommands.h"
 #include "windowstate.h"
 
 #include <QApplication>
@@ -10,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -20,13 +26,37 @@ void Print(const QString& text, FILE* stream)
     std::fflush(stream);
 }
 
-// Help, version and refused arguments need no display.
+// Bytes to a standard stream as they are; a failed write is the command's failure.
+TOutputSink StreamSink(FILE* stream)
+{
+    return [stream](std::string_view bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0)
+            throw EError("Impossibile scrivere il risultato: " + OsErrorText(errno));
+    };
+}
+
+int RunSpoolCommand(const TCommandLine& command)
+{
+    if (!command.Folder().isEmpty())
+        SetApplicationFolderOverride(command.Folder());
+    const QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
+    const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
+    return RunSpoolCommand(command, named ? *named : StoredCodePage(settings), ConversionTablePath(),
+                           StreamSink(stdout), [](std::string_view text) {
+                               std::fwrite(text.data(), 1, text.size(), stderr);
+                           });
+}
+
+// Help, version, refused arguments, --inventory and --convert need no display.
 int AnswerWithoutWindow(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     InstallQtTranslations();
     // Parsed again now that Qt's own texts are in Italian.
-    const TCommandLine::TAnswer answer = TCommandLine(app.arguments()).Answer();
+    const TCommandLine command(app.arguments());
+    if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert)
+        return RunSpoolCommand(command);
+    const TCommandLine::TAnswer answer = command.Answer();
     Print(answer.out, stdout);
     Print(answer.err, stderr);
     return answer.exitStatus;

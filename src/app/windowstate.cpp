@@ -1,5 +1,7 @@
 #include "windowstate.h"
 
+#include "characterspanel.h"
+#include "codepagesetting.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "spoolgrid.h"
@@ -16,6 +18,7 @@ namespace {
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kFileListWidth = QStringLiteral("window/fileListWidth");
 const QString kHeaderHeight = QStringLiteral("window/headerHeight");
+const QString kCharactersHeight = QStringLiteral("window/charactersHeight");
 
 // The widest spool page the window is sized for on its first run.
 constexpr int kPageColumns = 132;
@@ -36,6 +39,7 @@ int StoredSize(const QSettings& settings, const QString& key)
 
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
+    window.SetDisplayCodePage(StoredCodePage(settings));
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
     // Whatever a pane does not need of the window's minimum belongs to the
@@ -51,6 +55,11 @@ bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
         const int others = minimum.height() - window.Panel3->height();
         window.Panel3->setFixedHeight(std::min(headerHeight, std::max(0, window.height() - others)));
     }
+    const int charactersHeight = StoredSize(settings, kCharactersHeight);
+    if (charactersHeight >= 0) {
+        const int others = window.minimumSizeHint().height() - window.PnlCaratteri->height();
+        window.PnlCaratteri->setFixedHeight(std::min(charactersHeight, std::max(0, window.height() - others)));
+    }
     return true;
 }
 
@@ -59,6 +68,8 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kGeometry, window.saveGeometry());
     settings.setValue(kFileListWidth, window.SpoolList->width());
     settings.setValue(kHeaderHeight, window.Panel3->height());
+    settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
+    StoreCodePage(settings, window.DisplayCodePage());
 }
 
 void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)

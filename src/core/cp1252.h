@@ -6,8 +6,9 @@
 
 #include <QString>
 
-// Document bytes are code page 1252; they become characters only where they
-// are shown, and typed characters become bytes only where they are entered.
+// Windows-1252, the code page of the conversion table's replacements and of
+// what is typed into it; the spool's own bytes are shown in the code page
+// chosen for display (codepage.h).
 QChar Cp1252ToChar(unsigned char byte);
 QString Cp1252ToString(std::string_view bytes);
 // The byte for a character, or nothing when code page 1252 cannot hold it.

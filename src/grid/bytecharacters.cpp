@@ -1,18 +1,20 @@
 #include "bytecharacters.h"
 
-#include "cp1252.h"
+#include "codepage.h"
+
+TByteCharacters ByteCharactersOf(const TCodePage& codePage)
+{
+    TByteCharacters table{};
+    for (int b = 1; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        table[byte].character = codePage.Symbol(byte).unicode();
+        table[byte].dim = !codePage.HasGlyph(byte);
+    }
+    return table;
+}
 
 const TByteCharacters& Cp1252Characters()
 {
-    static const TByteCharacters characters = [] {
-        constexpr unsigned char kSoftHyphen = 0xAD;
-        TByteCharacters table{};
-        for (int b = 1; b < 256; ++b) {
-            const auto byte = static_cast<unsigned char>(b);
-            table[byte].character = byte == kSoftHyphen ? u'-' : VisibleSymbolFor(byte).unicode();
-            table[byte].dim = !HasVisibleGlyph(byte);
-        }
-        return table;
-    }();
+    static const TByteCharacters characters = ByteCharactersOf(TCodePage::Windows1252());
     return characters;
 }

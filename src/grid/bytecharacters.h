@@ -20,7 +20,11 @@ using TByteCharacters = std::array<TByteCharacter, 256>;
 // leaves the byte on the grid's colour. Entry 0 is never used.
 using TByteTints = std::array<QColor, 256>;
 
-// Code page 1252, with the Unicode control pictures (dim) for the control
-// bytes and the bytes the code page leaves undefined, and a hyphen for the
-// soft hyphen, which drawn alone as text shows nothing.
+class TCodePage;
+
+// The bytes as `codePage` shows them in a cell: its symbols, dim for the
+// bytes without a glyph (the Unicode control pictures of the control bytes,
+// a substitute for the bytes the code page leaves undefined).
+TByteCharacters ByteCharactersOf(const TCodePage& codePage);
+// The same for code page 1252, the grid's own until another is set.
 const TByteCharacters& Cp1252Characters();

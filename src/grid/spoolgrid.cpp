@@ -203,6 +203,7 @@ void TSpoolGrid::ShowPage(int N)
     // in the spool, has exactly one blank row below its last line.
     MeasureCellSize();
     DoProgressEnd();
+    emit PageBuilt();
 }
 
 std::uint64_t TSpoolGrid::PageFirstLine() const { return m_page ? m_page->Record().linesBefore : 0; }

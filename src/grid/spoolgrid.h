@@ -111,6 +111,10 @@ public:
     void SetByteTints(const TByteTints& tints);
     void ClearByteTints();
 
+signals:
+    // ShowPage is over: the page shown, or none, is settled.
+    void PageBuilt();
+
 protected:
     void ClearCells();
     void UpdateCellSize();

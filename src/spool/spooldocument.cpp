@@ -3,6 +3,7 @@
 #include "bytesource.h"
 #include "errors.h"
 #include "pagescanner.h"
+#include "piececounting.h"
 #include "spoolpage.h"
 
 #include <algorithm>
@@ -15,6 +16,27 @@ namespace {
 constexpr std::uint64_t kRecordSpacing = 64 * 1024;
 // How many opened pages are kept for a turn back.
 constexpr std::size_t kRecentPages = 4;
+
+// The inventory of a list of lines, counted line by line.
+TByteInventory ListInventory(const TStringList& lines)
+{
+    TByteInventory inventory;
+    std::uint64_t page = 1;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string_view line = lines[i];
+        const bool endsPage = !line.empty() && line.back() == '\f';
+        if (endsPage)
+            line.remove_suffix(1);
+        for (const char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!inventory.count[b]++)
+                inventory.firstPage[b] = page;
+        }
+        if (endsPage)
+            ++page;
+    }
+    return inventory;
+}
 
 } // namespace
 
@@ -58,6 +80,7 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
             page.lineCount = 0;
         }
     }
+    document->m_inventory = ListInventory(lines);
     document->m_progress.pages = document->m_records.size();
     document->m_progress.lines = count;
     document->m_progress.textEnd = count;
@@ -70,6 +93,9 @@ const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 void TSpoolDocument::OnPage(const TPageRecord& page)
 {
     // Called by the scanner, on the scanning thread.
+    m_piece.ends->push_back(page.endOffset);
+    if (page.endsWithFormFeed)
+        ++m_piece.finalFormFeeds;
     if (page.number != 1 && page.endOffset - m_lastRecordEnd < kRecordSpacing)
         return;
     m_lastRecordEnd = page.endOffset;
@@ -81,26 +107,50 @@ void TSpoolDocument::OnPage(const TPageRecord& page)
 
 bool TSpoolDocument::ScanPiece()
 {
-    if (!m_piece)
-        m_piece = std::make_unique<char[]>(kPiece);
+    // Counted on the counting thread, the piece goes into one of its buffers.
+    TPieceCounting::TSlot* slot = m_counting ? &m_counting->Acquire() : nullptr;
+    if (!slot && !m_ownPiece)
+        m_ownPiece = std::make_unique<char[]>(kPiece);
+    char* buffer = slot ? slot->bytes.get() : m_ownPiece.get();
+    m_piece.ends = slot ? &slot->pageEnds : &m_ownEnds;
+    m_piece.ends->clear();
+    m_piece.finalFormFeeds = 0;
+
     const std::uint64_t left = m_textLimit - m_scanPos;
     bool more = left > 0;
     bool changed = false;
+    const std::uint64_t pieceStart = m_scanPos;
+    const std::uint64_t pieceFirstPage = m_scanner->PagesDone() + 1;
     if (more) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
         std::size_t got = 0;
         try {
-            got = m_source->ReadAt(m_scanPos, m_piece.get(), want);
+            got = m_source->ReadAt(m_scanPos, buffer, want);
         } catch (const ESpoolChanged&) {
             changed = true;
         }
         if (got < want)
             changed = true; // the file is shorter than when it was opened
-        more = m_scanner->Feed(m_piece.get(), got, m_scanPos) && !changed;
+        more = m_scanner->Feed(buffer, got, m_scanPos) && !changed;
         m_scanPos += got;
     }
     if (!more)
         m_scanner->Finish(m_scanPos);
+    // The piece is counted while it is still in the cache; bytes past the
+    // end of the text (a NUL) are not.
+    const std::uint64_t textEnd = m_scanner->Ended() ? std::min(m_scanner->TextEnd(), m_scanPos) : m_scanPos;
+    const TInventoryCounter::TPiece piece{buffer, static_cast<std::size_t>(textEnd - pieceStart), pieceStart,
+                                          pieceFirstPage, m_piece.ends, m_piece.finalFormFeeds};
+    if (slot) {
+        slot->piece = piece;
+        slot->last = !more;
+        m_counting->Submit(*slot);
+    } else if (m_countBytes) {
+        m_counter.Add(piece);
+        if (!more)
+            m_counter.End();
+        PublishInventory(!more);
+    }
     const std::lock_guard lock(m_mutex);
     m_progress.bytesScanned = (m_scanner->Ended() ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner->PagesDone();
@@ -111,16 +161,32 @@ bool TSpoolDocument::ScanPiece()
     if (!more) {
         m_textEnd = m_scanner->TextEnd();
         m_progress.textEnd = m_textEnd;
-        m_progress.complete = true;
-        m_piece.reset();
+        // Counted elsewhere, the text is complete once the count is (Run).
+        m_progress.complete = !slot;
+        m_ownPiece.reset();
     }
     return more;
+}
+
+void TSpoolDocument::PublishInventory(bool now)
+{
+    // Adding up the counters takes a while: not after every piece.
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - m_published < std::chrono::milliseconds(50))
+        return;
+    m_published = time;
+    TByteInventory inventory;
+    m_counter.CopyTo(inventory);
+    const std::lock_guard lock(m_mutex);
+    m_inventory = inventory;
 }
 
 void TSpoolDocument::ScanFirstPage()
 {
     while (!Progress().complete && m_scanner->PagesDone() == 0 && ScanPiece()) {
     }
+    if (m_countBytes)
+        PublishInventory(true);
     m_progressed.notify_all();
 }
 
@@ -143,6 +209,8 @@ void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
     }
     m_onProgress = std::move(onProgress);
     m_indexing = true;
+    if (m_countBytes)
+        m_counting = std::make_unique<TPieceCounting>(m_counter, kPiece, [this](bool last) { PublishInventory(last); });
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -154,12 +222,17 @@ void TSpoolDocument::Run()
     while (more && !m_cancel.load(std::memory_order_relaxed)) {
         more = ScanPiece();
         m_progressed.notify_all();
-        if (m_onProgress && (!more || TClock::now() - reported > std::chrono::milliseconds(50))) {
+        if (more && m_onProgress && TClock::now() - reported > std::chrono::milliseconds(50)) {
             reported = TClock::now();
             m_onProgress();
         }
     }
     if (!more) {
+        if (m_counting) {
+            m_counting->Drain();
+            const std::lock_guard lock(m_mutex);
+            m_progress.complete = true;
+        }
         // Bytes rewritten in place during the scan leave the size alone but
         // not the modification time.
         try {
@@ -176,6 +249,8 @@ void TSpoolDocument::Run()
         m_indexing = false;
     }
     m_progressed.notify_all();
+    if (!more && m_onProgress)
+        m_onProgress();
 }
 
 void TSpoolDocument::Cancel()
@@ -183,6 +258,8 @@ void TSpoolDocument::Cancel()
     m_cancel = true;
     if (m_worker.joinable())
         m_worker.join();
+    // What was handed over is counted before the counting thread goes.
+    m_counting.reset();
 }
 
 TSpoolDocument::TProgress TSpoolDocument::Progress() const
@@ -228,6 +305,14 @@ std::uint64_t TSpoolDocument::LineCount() const
 {
     WaitForIndex();
     return Progress().lines;
+}
+
+TByteInventory TSpoolDocument::Inventory() const
+{
+    const std::lock_guard lock(m_mutex);
+    TByteInventory inventory = m_inventory;
+    inventory.complete = m_progress.complete && m_countBytes;
+    return inventory;
 }
 
 bool TSpoolDocument::FindFromRecords(TKey key, std::uint64_t value, TPageRecord& page) const

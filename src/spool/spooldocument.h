@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byteinventory.h"
 #include "pagerecord.h"
 #include "stringlist.h"
 
@@ -17,6 +18,7 @@
 
 class TByteSource;
 class TPageScanner;
+class TPieceCounting;
 class TSpoolPage;
 
 // A spool: its header items, and its text as lines grouped in pages, read
@@ -52,6 +54,9 @@ public:
 
     // Scans until page 1 has ended (or the text has).
     void ScanFirstPage();
+    // The rest of the scan counts no bytes: for a caller that needs the
+    // pages only. The inventory then stays as far as it got.
+    void SkipInventory() { m_countBytes = false; }
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete (at once, on the
     // caller's thread, when it already is).
@@ -81,6 +86,9 @@ public:
     void WaitForIndex() const;
     std::uint64_t PageCount() const;
     std::uint64_t LineCount() const;
+    // How often each byte shows and on which page first, counted by the
+    // same scan as the index: complete once the index is.
+    TByteInventory Inventory() const;
 
     enum class TLookup { Found, NotYet, Beyond };
     // Page N (from 1). Found: `page` is filled. Beyond: the text has fewer
@@ -118,8 +126,12 @@ public:
 
 private:
     void OnPage(const TPageRecord& page);
-    // Reads and scans the next piece; false once the text has ended.
+    // Reads and scans the next piece, and counts it or hands it over to be
+    // counted; false once the text has ended.
     bool ScanPiece();
+    // The counts so far become what Inventory gives, at once or, when
+    // `now` is false, if they were not given out a moment ago.
+    void PublishInventory(bool now);
     void Run();
     // The page holding `value` (a page number, a line, a source offset),
     // found by scanning forward from the nearest record before it. Throws
@@ -137,13 +149,25 @@ private:
     // then the worker).
     std::unique_ptr<TPageScanner> m_scanner;
     std::uint64_t m_scanPos;
-    std::unique_ptr<char[]> m_piece;
+    std::unique_ptr<char[]> m_ownPiece; // when the piece is counted here
+    std::vector<std::uint64_t> m_ownEnds;
+    struct {
+        std::vector<std::uint64_t>* ends = nullptr; // of the pages ended in the piece being scanned
+        std::uint64_t finalFormFeeds = 0;           // how many of them with a form feed
+    } m_piece;
     std::uint64_t m_lastRecordEnd = 0;
+    // The bytes are counted by whoever scans, or, while the worker scans,
+    // on the counting thread; the counter is then that thread's.
+    TInventoryCounter m_counter;
+    bool m_countBytes = true;
+    std::unique_ptr<TPieceCounting> m_counting;
+    std::chrono::steady_clock::time_point m_published;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_progressed;
     std::vector<std::shared_ptr<const TPageRecord>> m_records; // by page number
     TProgress m_progress;
+    TByteInventory m_inventory;
     std::uint64_t m_linesBeforeCurrent = 0; // of the page being scanned
     std::uint64_t m_currentPageStart = 0;   // of the page being scanned
     std::uint64_t m_textEnd = 0;            // once complete

@@ -105,3 +105,22 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
     document->ScanFirstPage();
     return document;
 }
+
+bool IsSpoolContainerName(std::string_view path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (path.rfind('/') != std::string_view::npos && dot < path.rfind('/')))
+        return false;
+    constexpr std::string_view kSpool = ".SPOOL";
+    const std::string_view extension = path.substr(dot);
+    return extension.size() == kSpool.size() &&
+           std::equal(extension.begin(), extension.end(), kSpool.begin(),
+                      [](char c, char upper) { return (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == upper; });
+}
+
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path)
+{
+    if (IsSpoolContainerName(path))
+        return ReadSpoolFile(OpenSpoolFile(path));
+    return ReadTextFile(path);
+}

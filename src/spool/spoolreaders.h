@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TLockedFile;
 class TSpoolDocument;
@@ -26,3 +27,11 @@ std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
 // header, the rest the text. A file with no lines (empty, or starting with
 // NUL) gives no document. Throws EFOpenError.
 std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path);
+
+// Whether a file's name calls for the ".spool" reader: the extension of its
+// name (from the name's last ".") is ".spool" in any letter case. Every
+// other file is read as a ".txt" spool.
+bool IsSpoolContainerName(std::string_view path);
+// Reads a spool file with the reader its name calls for; null for a ".txt"
+// with no lines.
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path);

@@ -37,13 +37,6 @@ QString ApplicationTitle()
                                                             : QStringLiteral("spooltab"));
 }
 
-QString ErrorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back() > QChar(u'.'))
-        return message + u'.';
-    return message;
-}
-
 void ShowErrorBox(const QString& message)
 {
     const QString text = ErrorBoxText(message);

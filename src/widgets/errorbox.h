@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errortext.h"
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -19,9 +21,6 @@ void SetErrorBoxHandler(TErrorBoxHandler handler);
 // first in lower case: "spooltab" gives "Spooltab".
 QString ApplicationTitle();
 QString ApplicationTitleFor(const QString& executablePath);
-
-// The message with a full stop appended when its last character sorts after ".".
-QString ErrorBoxText(const QString& message);
 
 void ShowErrorBox(const QString& message);
 void HandleException(std::exception_ptr error) noexcept;

@@ -46,13 +46,14 @@ int TSplitter::ControlSize() const
 
 int TSplitter::SizeAtPointer(const QPoint& globalPos) const
 {
-    const int wanted = m_pressSize + Along(globalPos) - m_pressPointer;
+    const int moved = Along(globalPos) - m_pressPointer;
+    const int wanted = ControlAfter() ? m_pressSize - moved : m_pressSize + moved;
     // The control may take the room up to the parent's far edge, no more.
     const QWidget* parent = parentWidget();
     const int parentSize = parent ? Along(QPoint(parent->width(), parent->height())) : wanted;
     const int controlStart = m_control ? Along(m_control->pos()) : 0;
     const int thickness = Along(QPoint(width(), height()));
-    int room = parentSize - controlStart - thickness;
+    int room = ControlAfter() ? controlStart + ControlSize() - thickness : parentSize - controlStart - thickness;
     // In a laid-out window the control grows only as far as the window's
     // other controls keep their minimum sizes: the window never has to grow.
     const QWidget* top = window();
@@ -65,7 +66,9 @@ int TSplitter::SizeAtPointer(const QPoint& globalPos) const
 
 void TSplitter::MoveLine(int size)
 {
-    const int at = (m_control ? Along(m_control->pos()) : 0) + size;
+    const int start = m_control ? Along(m_control->pos()) : 0;
+    // The bar's place for a control of `size`.
+    const int at = ControlAfter() ? start + ControlSize() - size - Along(QPoint(width(), height())) : start + size;
     if (m_align == TAlign::Left)
         m_line->setGeometry(at, y(), width(), height());
     else

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // A bar beside a docked control that the operator drags to resize that
-// control: the one left of the bar, or above it. During the drag a hatched
+// control: the one left of the bar, above it, or below it. During the drag a hatched
 // line follows the pointer; the control takes its new size when the button
 // is released. A size of kMinSize or less closes the control (size 0); any
 // larger size is taken as dragged, as far as the parent has room.
@@ -11,12 +11,13 @@ class TSplitter : public QWidget {
     Q_OBJECT
 
 public:
-    enum class TAlign { Left, Top };
+    enum class TAlign { Left, Top, Bottom };
     static constexpr int kMinSize = 30;
 
     TSplitter(TAlign align, QWidget* parent);
 
-    // The control the bar resizes; it lies directly left of or above the bar.
+    // The control the bar resizes; it lies directly left of, above or below
+    // the bar, as the bar's alignment says.
     void SetControl(QWidget* control) { m_control = control; }
     QWidget* Control() const { return m_control; }
     // The hatched line shown while dragging, or nullptr.
@@ -29,6 +30,8 @@ protected:
 
 private:
     int Along(const QPoint& point) const;
+    // The control lies after the bar (below it): dragging towards it shrinks it.
+    bool ControlAfter() const { return m_align == TAlign::Bottom; }
     int ControlSize() const;
     int SizeAtPointer(const QPoint& globalPos) const;
     void MoveLine(int size);

@@ -1,5 +1,6 @@
 #include "valuelisteditor.h"
 
+#include "codepage.h"
 #include "cp1252.h"
 #include "errorbox.h"
 #include "errors.h"
@@ -156,6 +157,17 @@ QString Bounded(std::string_view text, std::size_t limit)
     return Cp1252ToString(text.substr(0, limit)) + u'…';
 }
 
+// A key as a spool cell shows its bytes in `codePage`, bounded like a value.
+QString ShownKey(std::string_view key, const TCodePage& codePage)
+{
+    QString shown;
+    for (const char c : key.substr(0, TKeyValueModel::kShownBytes))
+        shown += codePage.Symbol(static_cast<unsigned char>(c));
+    if (key.size() > TKeyValueModel::kShownBytes)
+        shown += u'…';
+    return shown;
+}
+
 QString Hint(std::string_view text)
 {
     QString hint = Bounded(text, TKeyValueModel::kHintBytes);
@@ -178,7 +190,10 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: return Cp1252ToString(text);
     // A cell lays out what it is given: a value of megabytes would take
     // seconds at every repaint.
-    case Qt::DisplayRole: return Bounded(text, kShownBytes);
+    case Qt::DisplayRole:
+        if (index.column() == 0 && m_keyCodePage)
+            return ShownKey(text, *m_keyCodePage);
+        return Bounded(text, kShownBytes);
     case NoteRole: return index.column() == 0 ? Note(index.row()) : QString();
     default:
         if (index.column() == 0 && m_markDuplicates)
@@ -187,6 +202,13 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
             return {};
         return Hint(text);
     }
+}
+
+void TKeyValueModel::SetKeyCodePage(const TCodePage* codePage)
+{
+    m_keyCodePage = codePage;
+    if (m_lines.Count() > 0)
+        emit dataChanged(index(0, 0), index(m_lines.Count() - 1, 0));
 }
 
 bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)

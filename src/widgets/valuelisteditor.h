@@ -11,6 +11,7 @@
 
 class QKeyEvent;
 class QMenu;
+class TCodePage;
 
 // The two columns of a key/value list over a string list: row r shows line r
 // split at its first "=", the key before it (empty without one) and the value
@@ -33,6 +34,9 @@ public:
     // A line beginning with "==" is the entry of the "=" key itself: key "=",
     // value after the second "=".
     void SetEqualsSignKey(bool on);
+    // The key column shows its bytes as cells of that code page show them
+    // (control pictures included); by default it shows code page 1252.
+    void SetKeyCodePage(const TCodePage* codePage);
     // The key and the value of line `index`, by the rules above.
     std::pair<std::string_view, std::string_view> Split(int index) const;
     // A line whose key and value are both empty.
@@ -77,6 +81,7 @@ private:
     bool m_markDuplicates = false;
     mutable std::vector<int> m_earlier;
     mutable bool m_earlierValid = false;
+    const TCodePage* m_keyCodePage = nullptr;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the

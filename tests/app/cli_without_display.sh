@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program, with no display at all: --help and --version answer,
-# unknown options, bad folders and files are refused with exit status 2, all
-# before any window system is touched. The run script says at once that it
+# unknown options, bad folders and files are refused with exit status 2,
+# --inventory and --convert run on a spool (a missing table is exit status
+# 1), all before any window system is touched. The run script says at once that it
 # needs a desktop session, before it builds anything.
 # Usage: cli_without_display.sh SPOOLTAB VERSION RUN_SCRIPT
 set -uo pipefail
@@ -33,6 +34,16 @@ expect 2 err "Opzione sconosciuta 'bogus'" -- --bogus
 expect 2 err "non esiste" -- --folder /nonexistent/spooltab
 expect 2 err "Il file \"/nonexistent/a.spool\" non esiste" -- /nonexistent/a.spool
 expect 2 err "Argomento inatteso" -- "$spooltab" "$spooltab"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'H=1\r\nab\xe9\x0c\r\nc\r\n' > "$work/s.txt"
+printf '\xe9=e\r\n' > "$work/T"
+expect 0 out "$(printf 'codice\thex\tcarattere')" -- --inventory --table "$work/T" "$work/s.txt"
+expect 0 out "$(printf '233\tE9\t\xc3\xa9\t1\ts.txt:1\ts\xc3\xac\te')" -- --inventory --table "$work/T" "$work/s.txt"
+[ "$("${nodisplay[@]}" "$spooltab" --convert --table "$work/T" "$work/s.txt" | od -An -c | tr -s ' ')" = \
+  "$(printf 'abe\f\r\nc\r\n' | od -An -c | tr -s ' ')" ] || fail "spooltab --convert wrote other bytes"
+expect 1 err "Cannot open file \"$work/none\"" -- --convert --table "$work/none" "$work/s.txt"
 
 start=$(date +%s)
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run" 2>&1); rc=$?

@@ -20,6 +20,7 @@ private slots:
     void cleanupTestCase();
     void answers_data();
     void answers();
+    void spoolCommandOptions();
     void folderBecomesAbsolute();
     void fileBecomesAbsolute();
     void qtTextsAreItalianOnceTranslationsAreInstalled();
@@ -49,7 +50,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<QStringList>("err");
 
     const QString version = QStringLiteral("spooltab " SPOOLTAB_EXPECTED_VERSION "\n");
-    const QStringList help = {"--folder <cartella>", "[file]", "Mostra questo aiuto", "Mostra la versione",
+    const QStringList help = {"--folder <cartella>", "[FILE...]", "Mostra questo aiuto", "Mostra la versione",
                               "tabella di conversione", "~/.local/share/spooltab/"};
     const QString seeHelp = QStringLiteral("Usa \"spooltab --help\"");
 
@@ -85,6 +86,31 @@ void TestCommandLine::answers_data()
                                                 << QStringList{"Il file \"a.spool\" non esiste", seeHelp};
     QTest::newRow("a folder for a file") << QStringList{"spool"} << TAction::Refuse << 2 << QStringList{}
                                          << QStringList{"\"spool\" è una cartella", seeHelp};
+
+    // The window-less commands; their options only with them, and only with the right one.
+    const auto none = QStringList{};
+    QTest::newRow("--inventory") << QStringList{"--inventory", "--missing", "a.txt", "b.spool"} << TAction::Inventory
+                                 << 0 << none << none;
+    QTest::newRow("--convert") << QStringList{"--convert", "--page", "3", "--table", "T", "a.txt"}
+                               << TAction::Convert << 0 << none << none;
+    QTest::newRow("both commands") << QStringList{"--inventory", "--convert", "a.txt"} << TAction::Refuse << 2
+                                   << none << QStringList{"non vanno insieme", seeHelp};
+    QTest::newRow("--inventory without a file") << QStringList{"--inventory"} << TAction::Refuse << 2 << none
+                                                << QStringList{"almeno un file"};
+    QTest::newRow("--convert of two files") << QStringList{"--convert", "a.txt", "b.txt"} << TAction::Refuse << 2
+                                            << none << QStringList{"un solo file"};
+    QTest::newRow("--page with --inventory") << QStringList{"--inventory", "--page", "2", "a.txt"}
+                                             << TAction::Refuse << 2 << none << QStringList{"--page non vale"};
+    QTest::newRow("--missing with --convert") << QStringList{"--convert", "--missing", "a.txt"} << TAction::Refuse
+                                              << 2 << none << QStringList{"--missing non vale"};
+    QTest::newRow("--missing alone") << QStringList{"--missing"} << TAction::Refuse << 2 << none
+                                     << QStringList{"--missing vale solo con"};
+    QTest::newRow("--page 0") << QStringList{"--convert", "--page", "0", "a.txt"} << TAction::Refuse << 2 << none
+                              << QStringList{"da 1 in su"};
+    QTest::newRow("--page not a number") << QStringList{"--convert", "--page", "due", "a.txt"} << TAction::Refuse
+                                         << 2 << none << QStringList{"\"due\""};
+    QTest::newRow("unknown code page") << QStringList{"--inventory", "--codepage", "cp999", "a.txt"}
+                                       << TAction::Refuse << 2 << none << QStringList{"cp999", "CP850"};
 }
 
 void TestCommandLine::answers()
@@ -107,6 +133,18 @@ void TestCommandLine::answers()
     QCOMPARE(answer.err.isEmpty(), err.isEmpty());
     if (!answer.out.isEmpty())
         QVERIFY(answer.out.endsWith(u'\n'));
+}
+
+void TestCommandLine::spoolCommandOptions()
+{
+    const TCommandLine inventory({"spooltab", "--inventory", "--codepage", "iso-8859-15", "b.spool", "a.txt"});
+    QCOMPARE(inventory.Files(), (QStringList{"b.spool", "a.txt"}));
+    QCOMPARE(inventory.CodePage(), QStringLiteral("iso-8859-15"));
+    QCOMPARE(inventory.Page(), 0);
+    QVERIFY(!inventory.MissingOnly());
+    const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "a.txt"});
+    QCOMPARE(convert.Page(), 12);
+    QCOMPARE(convert.Table(), QStringLiteral("T"));
 }
 
 void TestCommandLine::fileBecomesAbsolute()

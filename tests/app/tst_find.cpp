@@ -3,13 +3,11 @@
 // Shift+F3 repeating whatever search came last, Esc and a new search
 // cancelling the one under way, and a file that changed.
 
+#include "findhelpers.h"
 #include "windowfixture.h"
 
-#include "findbar.h"
-#include "findcommands.h"
 #include "reloadquestion.h"
 #include "spooldocument.h"
-#include "spoolfinder.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -39,39 +37,6 @@ TFrmTabConversion& OpenFind(TAppFixture& fx)
     (void)QTest::qWaitFor([&] { return w.SGSpool->Document()->Progress().complete; }, 5000);
     return w;
 }
-
-void Type(TFrmTabConversion& w, const QString& text, bool matchCase = false)
-{
-    QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_F));
-    QVERIFY(w.FindBar->isVisible());
-    QTRY_VERIFY(w.FindBar->EdtFind->hasFocus());
-    w.FindBar->ChkMatchCase->setChecked(matchCase);
-    // Key by key, as typed: QTest types only Latin-1 by key codes.
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w.FindBar->EdtFind, &press);
-    }
-    QCOMPARE(w.FindBar->EdtFind->text(), text);
-}
-
-// The cells framed as found: row, first column, length; or {-1, -1, 0}.
-struct TFrame {
-    int row = -1;
-    int col = -1;
-    int length = 0;
-    bool operator==(const TFrame&) const = default;
-};
-
-TFrame Framed(const TSpoolGrid& grid)
-{
-    TGridRect cells;
-    if (!grid.Found(cells))
-        return {};
-    return {cells.Top, cells.Left, cells.Right - cells.Left + 1};
-}
-
-// Waits for the search under way to end.
-bool Settled(TFrmTabConversion& w) { return QTest::qWaitFor([&] { return !w.Find().Finder().Running(); }, 5000); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The window's controls as the operator meets them: names, captions,
 // keyboard focus, splitters and the progress bar's place.
 
+#include "characterspanel.h"
 #include "windowfixture.h"
 
 #include "splitter.h"
@@ -57,7 +58,9 @@ void TestLayout::controlsCarryTheirNamesAndCaptions()
     QVERIFY(!(w.SGSpool->Options() & goRangeSelect));
 }
 
-// The page buttons take no focus: pages are turned with the mouse only.
+// The page buttons take no focus: pages are turned with the mouse only. So
+// do the view controls on the " Spool" strip; the "Caratteri" list comes
+// after the grid.
 void TestLayout::tabMovesThroughListHeaderAndGridOnly()
 {
     TAppFixture fx;
@@ -66,7 +69,7 @@ void TestLayout::tabMovesThroughListHeaderAndGridOnly()
     w.SpoolList->setFocus();
     QTRY_VERIFY(w.SpoolList->hasFocus());
 
-    const QList<QWidget*> order = {w.vlsSpool, w.SGSpool, w.SpoolList};
+    const QList<QWidget*> order = {w.vlsSpool, w.SGSpool, w.PnlCaratteri->GrdCaratteri, w.SpoolList};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -86,6 +89,9 @@ void TestLayout::splitterClosesPaneDraggedToThirtyPixelsOrLess_data()
     QTest::newRow("list to 250") << "Splitter1" << 250 << 250;
     QTest::newRow("header to 60") << "Splitter3" << 60 << 60;
     QTest::newRow("header to 20") << "Splitter3" << 20 << 0;
+    // The "Caratteri" panel lies below its bar: dragging up makes it taller.
+    QTest::newRow("characters to 100") << "Splitter4" << 100 << 100;
+    QTest::newRow("characters to 30") << "Splitter4" << 30 << 0;
 }
 
 // Drags the bar so that the pane would be `dragTo` pixels: a hatched line
@@ -97,18 +103,20 @@ void TestLayout::splitterClosesPaneDraggedToThirtyPixelsOrLess()
     QFETCH(int, size);
     TAppFixture fx;
     TFrmTabConversion& w = fx.Open();
-    TSplitter* bar = splitter == "Splitter1" ? w.Splitter1 : w.Splitter3;
+    TSplitter* bar = splitter == "Splitter1" ? w.Splitter1 : splitter == "Splitter3" ? w.Splitter3 : w.Splitter4;
     QWidget* pane = bar->Control();
     const bool across = splitter == "Splitter1";
     const int before = across ? pane->width() : pane->height();
     const QPoint press(1, 1);
-    const QPoint delta = across ? QPoint(dragTo - before, 0) : QPoint(0, dragTo - before);
+    const int grow = splitter == "Splitter4" ? before - dragTo : dragTo - before;
+    const QPoint delta = across ? QPoint(grow, 0) : QPoint(0, grow);
 
     QTest::mousePress(bar, Qt::LeftButton, {}, press);
     QMouseEvent move(QEvent::MouseMove, press + delta, bar->mapToGlobal(press + delta), Qt::NoButton,
                      Qt::LeftButton, {});
     QApplication::sendEvent(bar, &move);
     QVERIFY(bar->DragLine() && bar->DragLine()->isVisible());
+    QCOMPARE(bar->DragLine()->pos(), bar->pos() + delta); // the line follows the pointer
     QCOMPARE(across ? pane->width() : pane->height(), before);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, press + delta);
     QApplication::processEvents();

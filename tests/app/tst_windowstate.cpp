@@ -1,6 +1,9 @@
 // The window between runs: what it remembers, how it opens the first time,
 // and the page buttons that stay within reach at any size.
 
+#include "characterspanel.h"
+#include "codepage.h"
+#include "codepagechoice.h"
 #include "windowfixture.h"
 
 #include "splitter.h"
@@ -75,6 +78,8 @@ void TestWindowState::remembersGeometryAndPanes()
         w.setGeometry(40, 30, 900, 600);
         w.SpoolList->setFixedWidth(233);
         w.Panel3->setFixedHeight(77);
+        w.PnlCaratteri->setFixedHeight(181);
+        w.SetDisplayCodePage(TCodePage::Get(TCodePageId::Cp850));
         QTRY_COMPARE(w.SpoolList->width(), 233);
         SaveWindowState(w, settings);
     }
@@ -88,6 +93,9 @@ void TestWindowState::remembersGeometryAndPanes()
     QCOMPARE(w.size(), QSize(900, 600));
     QCOMPARE(w.SpoolList->width(), 233);
     QCOMPARE(w.Panel3->height(), 77);
+    QCOMPARE(w.PnlCaratteri->height(), 181);
+    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Cp850);
+    QCOMPARE(w.CbCodePage->currentText(), QStringLiteral("CP850"));
 }
 
 void TestWindowState::remembersMaximized()
@@ -212,6 +220,9 @@ void TestWindowState::pageButtonsStayInReach()
     if (how == "shrink") {
         w.resize(1, 1);
     } else {
+        // Room for the pane to grow beside the other panes at their sizes.
+        w.resize(900, 700);
+        QApplication::processEvents();
         TSplitter* bar = how == "list" ? w.Splitter1 : w.Splitter3;
         const QPoint press(1, 1);
         const QPoint far = how == "list" ? QPoint(5000, 1) : QPoint(1, 5000);

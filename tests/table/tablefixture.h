@@ -5,6 +5,7 @@
 // dialog: clicks on cells, the popup menu, typing.
 
 #include "appfolder.h"
+#include "codepage.h"
 #include "errorbox.h"
 #include "frmtab.h"
 #include "insertcharacter.h"
@@ -48,7 +49,7 @@ public:
     // it, with `drive` run on the shown dialog.
     TModalRun Open(const std::string& selected, const std::function<void(TFrmTab&)>& drive) const
     {
-        return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharacterIntoTable(nullptr, selected); }); }, drive);
+        return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharacterIntoTable(nullptr, selected, TCodePage::Windows1252()); }); }, drive);
     }
 
     QStringList errors;

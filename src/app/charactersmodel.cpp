@@ -1,0 +1,166 @@
+#include "charactersmodel.h"
+
+#include "cellmarks.h"
+#include "codepage.h"
+#include "cp1252.h"
+
+#include <algorithm>
+
+TCharactersModel::TCharactersModel(QObject* parent)
+    : QAbstractTableModel(parent), m_codePage(&TCodePage::Windows1252())
+{
+}
+
+void TCharactersModel::SetInventory(const TByteInventory& inventory)
+{
+    bool grew = true;
+    for (int b = 0; b < 256 && grew; ++b)
+        grew = inventory.count[b] >= m_inventory.count[b];
+    if (!grew) {
+        beginResetModel();
+        m_inventory = inventory;
+        m_bytes.clear();
+        for (int b = 0; b < 256; ++b)
+            if (inventory.count[b])
+                m_bytes.push_back(static_cast<unsigned char>(b));
+        endResetModel();
+        return;
+    }
+    m_inventory = inventory;
+    // New bytes take their place in code order; the rows already there stay
+    // selected where they are.
+    for (int b = 0; b < 256; ++b) {
+        if (!inventory.count[b])
+            continue;
+        const auto byte = static_cast<unsigned char>(b);
+        const auto at = std::lower_bound(m_bytes.begin(), m_bytes.end(), byte);
+        if (at != m_bytes.end() && *at == byte)
+            continue;
+        const int row = static_cast<int>(at - m_bytes.begin());
+        beginInsertRows({}, row, row);
+        m_bytes.insert(at, byte);
+        endInsertRows();
+    }
+    AllRowsChanged();
+}
+
+void TCharactersModel::SetTable(const TTableEntries& table)
+{
+    if (table == m_table)
+        return;
+    m_table = table;
+    AllRowsChanged();
+}
+
+void TCharactersModel::SetCodePage(const TCodePage& codePage)
+{
+    if (&codePage == m_codePage)
+        return;
+    m_codePage = &codePage;
+    AllRowsChanged();
+}
+
+void TCharactersModel::AllRowsChanged()
+{
+    if (!m_bytes.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+bool TCharactersModel::ToConvert(int row) const { return IsToConvert(ByteAt(row), m_table); }
+
+int TCharactersModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_bytes.size());
+}
+
+int TCharactersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TCharactersModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const unsigned char byte = ByteAt(index.row());
+    const auto column = static_cast<TColumn>(index.column());
+    if (role == kByteRole)
+        return int(byte);
+    if (role == Qt::BackgroundRole) {
+        const QColor tint = MarkFor(byte, m_table);
+        return tint.isValid() ? QVariant(tint) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole)
+        return column == ColDecimal || column == ColCount || column == ColFirstPage
+                   ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                   : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::ToolTipRole && column == ColCharacter)
+        return m_codePage->HasGlyph(byte) ? QVariant() : QStringLiteral("Carattere di controllo, senza segno proprio");
+    if (role != Qt::DisplayRole && role != kSortRole)
+        return {};
+    const bool sorting = role == kSortRole;
+    switch (column) {
+    case ColCharacter:
+        return sorting ? QVariant(int(byte)) : QVariant(QString(m_codePage->Symbol(byte)));
+    case ColDecimal:
+        return int(byte);
+    case ColHex:
+        return sorting ? QVariant(int(byte)) : QVariant(QStringLiteral("%1").arg(int(byte), 2, 16, QLatin1Char('0')).toUpper());
+    case ColCount:
+        return static_cast<qulonglong>(m_inventory.count[byte]);
+    case ColFirstPage:
+        return static_cast<qulonglong>(m_inventory.firstPage[byte]);
+    case ColInTable:
+        return sorting ? QVariant(m_table.Has(byte)) : QVariant(m_table.Has(byte) ? QStringLiteral("sì") : QStringLiteral("no"));
+    case ColReplacement:
+        return Cp1252ToString(m_table.Replacement(byte));
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant TCharactersModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole) {
+        static const QString tips[ColumnCount] = {
+            QStringLiteral("Il carattere, nella code page scelta"),
+            QStringLiteral("Codice decimale"),
+            QStringLiteral("Codice esadecimale"),
+            QStringLiteral("Quante volte compare nel testo dello spool"),
+            QStringLiteral("La prima pagina che lo contiene (doppio clic o Invio per andarci)"),
+            QStringLiteral("Se CvTable ha una voce per il carattere"),
+            QStringLiteral("Il testo che lo sostituisce"),
+        };
+        return section >= 0 && section < ColumnCount ? tips[section] : QVariant();
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    static const QString titles[ColumnCount] = {
+        QStringLiteral("Car."),         QStringLiteral("Dec"),       QStringLiteral("Hex"),
+        QStringLiteral("Occorrenze"),   QStringLiteral("Prima pagina"), QStringLiteral("In tabella"),
+        QStringLiteral("Sostituzione"),
+    };
+    return section >= 0 && section < ColumnCount ? titles[section] : QVariant();
+}
+
+TCharactersFilter::TCharactersFilter(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(TCharactersModel::kSortRole);
+    setDynamicSortFilter(true);
+}
+
+void TCharactersFilter::SetOnlyToConvert(bool on)
+{
+    if (on == m_onlyToConvert)
+        return;
+    m_onlyToConvert = on;
+    invalidateFilter();
+}
+
+bool TCharactersFilter::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const
+{
+    if (!m_onlyToConvert)
+        return true;
+    const auto* model = static_cast<const TCharactersModel*>(sourceModel());
+    return model->ToConvert(sourceRow);
+}

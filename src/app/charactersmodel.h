@@ -1,0 +1,69 @@
+#pragma once
+
+#include "byteinventory.h"
+#include "tableentries.h"
+
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+
+class TCodePage;
+
+// The rows of the "Caratteri" panel: one per distinct byte of the spool
+// text, in code order, with its character in the display code page, its
+// code, how often it occurs, the first page holding it, whether CvTable has
+// an entry for it and the replacement. Sorting and the filter are the
+// proxy's (TCharactersFilter).
+class TCharactersModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum TColumn { ColCharacter, ColDecimal, ColHex, ColCount, ColFirstPage, ColInTable, ColReplacement, ColumnCount };
+    // What a column sorts by: numbers as numbers.
+    static constexpr int kSortRole = Qt::UserRole;
+    static constexpr int kByteRole = Qt::UserRole + 1;
+
+    explicit TCharactersModel(QObject* parent = nullptr);
+
+    // The figures of the spool shown. Rows of bytes seen for the first time
+    // are inserted; figures that shrank (another spool) start the rows over.
+    void SetInventory(const TByteInventory& inventory);
+    const TByteInventory& Inventory() const { return m_inventory; }
+    void SetTable(const TTableEntries& table);
+    void SetCodePage(const TCodePage& codePage);
+
+    unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
+    // Outside printable ASCII (0x20-0x7E) and without an entry.
+    bool ToConvert(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void AllRowsChanged();
+
+    TByteInventory m_inventory;
+    TTableEntries m_table;
+    const TCodePage* m_codePage;
+    std::vector<unsigned char> m_bytes; // of the rows
+};
+
+// The panel's order and filter: sorted by any column, and "Solo da
+// convertire" keeping the rows to convert.
+class TCharactersFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    explicit TCharactersFilter(QObject* parent = nullptr);
+    void SetOnlyToConvert(bool on);
+    bool OnlyToConvert() const { return m_onlyToConvert; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    bool m_onlyToConvert = false;
+};

@@ -1,0 +1,157 @@
+#include "characterspanel.h"
+
+#include "charactersmodel.h"
+#include "errorbox.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCaption = QStringLiteral(" Caratteri");
+
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TCharactersPanel::TCharactersPanel(QWidget* parent)
+    : QWidget(parent), m_model(new TCharactersModel(this)), m_filter(new TCharactersFilter(this))
+{
+    m_filter->setSourceModel(m_model);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The caption strip, with the panel's two commands at its right.
+    auto* strip = new QFrame(this);
+    strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    strip->setLineWidth(1);
+    auto* stripRow = m_stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(1, 1, 2, 1);
+    stripRow->setSpacing(8);
+    LblCaratteri = Named(new QLabel(kCaption, strip), "LblCaratteri");
+    QFont bold = font();
+    bold.setBold(true);
+    LblCaratteri->setFont(bold);
+    stripRow->addWidget(LblCaratteri);
+    stripRow->addStretch(1);
+    ChkSoloDaConvertire = Named(new QCheckBox(QStringLiteral("Solo da convertire"), strip), "ChkSoloDaConvertire");
+    ChkSoloDaConvertire->setFocusPolicy(Qt::NoFocus);
+    ChkSoloDaConvertire->setToolTip(
+        QStringLiteral("Solo i caratteri fuori da 0x20-0x7E che CvTable non converte ancora"));
+    stripRow->addWidget(ChkSoloDaConvertire);
+    BtnInserisci = Named(new QPushButton(QStringLiteral("Inserisci nella Tabella"), strip), "BtnInserisci");
+    BtnInserisci->setFocusPolicy(Qt::NoFocus);
+    BtnInserisci->setAutoDefault(false);
+    BtnInserisci->setToolTip(QStringLiteral("Apre \"Tabella\" con una nuova voce per ogni carattere selezionato"));
+    stripRow->addWidget(BtnInserisci);
+    column->addWidget(strip);
+
+    GrdCaratteri = Named(new QTableView(this), "GrdCaratteri");
+    GrdCaratteri->setModel(m_filter);
+    GrdCaratteri->setSortingEnabled(true);
+    GrdCaratteri->sortByColumn(TCharactersModel::ColDecimal, Qt::AscendingOrder);
+    GrdCaratteri->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrdCaratteri->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GrdCaratteri->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrdCaratteri->setAlternatingRowColors(false);
+    GrdCaratteri->verticalHeader()->hide();
+    GrdCaratteri->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    GrdCaratteri->horizontalHeader()->setStretchLastSection(true);
+    GrdCaratteri->horizontalHeader()->setHighlightSections(false);
+    GrdCaratteri->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int widths[] = {5, 5, 4, 10, 11, 9};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        GrdCaratteri->setColumnWidth(c, std::max(widths[c] * digit + 12,
+                                                 GrdCaratteri->horizontalHeader()->sectionSizeHint(c)));
+    GrdCaratteri->installEventFilter(this);
+    column->addWidget(GrdCaratteri, 1);
+
+    PopupCaratteri = Named(new QMenu(this), "PopupCaratteri");
+    QAction* insert = PopupCaratteri->addAction(QStringLiteral("Inserisci nella Tabella"));
+    QAction* goTo = PopupCaratteri->addAction(QStringLiteral("Vai alla prima occorrenza"));
+
+    connect(ChkSoloDaConvertire, &QCheckBox::toggled, this,
+            [this](bool on) { Guarded([&] { m_filter->SetOnlyToConvert(on); }); });
+    connect(BtnInserisci, &QPushButton::clicked, this, [this] { Guarded([this] { RequestInsert(); }); });
+    connect(insert, &QAction::triggered, this, [this] { Guarded([this] { RequestInsert(); }); });
+    connect(goTo, &QAction::triggered, this, [this] { Guarded([this] { ChooseCurrent(); }); });
+    connect(GrdCaratteri, &QTableView::doubleClicked, this, [this] { Guarded([this] { ChooseCurrent(); }); });
+    connect(GrdCaratteri, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        Guarded([&] {
+            // A right click with nothing selected acts on the row under it.
+            const QModelIndex under = GrdCaratteri->indexAt(pos);
+            if (under.isValid() && !GrdCaratteri->selectionModel()->isRowSelected(under.row(), {}))
+                GrdCaratteri->setCurrentIndex(under);
+            if (!GrdCaratteri->currentIndex().isValid())
+                return;
+            PopupCaratteri->popup(GrdCaratteri->viewport()->mapToGlobal(pos));
+        });
+    });
+}
+
+void TCharactersPanel::SetCounting(int percent)
+{
+    LblCaratteri->setText(percent < 0 ? kCaption
+                                      : kCaption + QStringLiteral(" (conteggio in corso: %1%)").arg(percent));
+}
+
+void TCharactersPanel::AddToStrip(QWidget* control)
+{
+    control->setParent(m_stripRow->parentWidget());
+    m_stripRow->insertWidget(m_stripRow->indexOf(ChkSoloDaConvertire), control);
+}
+
+std::string TCharactersPanel::SelectedBytes() const
+{
+    std::string bytes;
+    for (const QModelIndex& index : GrdCaratteri->selectionModel()->selectedRows())
+        bytes.push_back(static_cast<char>(index.data(TCharactersModel::kByteRole).toInt()));
+    if (bytes.empty() && GrdCaratteri->currentIndex().isValid())
+        bytes.push_back(static_cast<char>(GrdCaratteri->currentIndex().data(TCharactersModel::kByteRole).toInt()));
+    std::sort(bytes.begin(), bytes.end(),
+              [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    return bytes;
+}
+
+void TCharactersPanel::ChooseCurrent()
+{
+    const QModelIndex current = GrdCaratteri->currentIndex();
+    if (current.isValid())
+        emit ByteChosen(static_cast<unsigned char>(current.data(TCharactersModel::kByteRole).toInt()));
+}
+
+void TCharactersPanel::RequestInsert()
+{
+    const std::string bytes = SelectedBytes();
+    if (!bytes.empty())
+        emit InsertRequested(bytes);
+}
+
+bool TCharactersPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GrdCaratteri && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Guarded([this] { ChooseCurrent(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

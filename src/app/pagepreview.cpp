@@ -1,0 +1,74 @@
+#include "pagepreview.h"
+
+#include "cellmarks.h"
+#include "codepage.h"
+#include "cp1252.h"
+#include "spooldocument.h"
+#include "spoolpage.h"
+#include "tableentries.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+TPagePreview::TPagePreview(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std::uint64_t page,
+                            const TTableEntries& table, const TCodePage& codePage)
+{
+    clear();
+    TPageRecord record;
+    if (!document || page == 0 || !document->PageNow(page, record))
+        return;
+    const auto rows = document->OpenPage(record);
+    QTextCharFormat plain;
+    QTextCharFormat marked;
+    marked.setBackground(kMarkToConvert);
+    QTextCursor cursor(this->document());
+    cursor.beginEditBlock();
+    // Runs of the same format go in at once.
+    QString run;
+    bool runMarked = false;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            cursor.insertText(run, runMarked ? marked : plain);
+        run.clear();
+    };
+    auto add = [&](const QString& text, bool mark) {
+        if (mark != runMarked)
+            flush();
+        runMarked = mark;
+        run += text;
+    };
+    const std::uint64_t shownRows = std::min<std::uint64_t>(rows->RowCount(), kMaxRows);
+    for (std::uint64_t row = 0; row < shownRows; ++row) {
+        if (row > 0)
+            add(QStringLiteral("\n"), false);
+        const bool endsPage = record.endsWithFormFeed && row + 1 == rows->RowCount();
+        const std::string_view bytes = rows->Row(row, 0, kMaxColumns);
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (table.Has(byte))
+                add(Cp1252ToString(table.Replacement(byte)), false);
+            else
+                add(QString(codePage.Symbol(byte)), IsToConvert(byte, table));
+        }
+        if (bytes.size() == static_cast<std::size_t>(kMaxColumns))
+            add(QStringLiteral(" …"), false);
+        constexpr unsigned char kFormFeed = 0x0C;
+        if (endsPage && table.Has(kFormFeed))
+            add(Cp1252ToString(table.Replacement(kFormFeed)), false);
+    }
+    if (shownRows < rows->RowCount())
+        add(QStringLiteral("\n… (anteprima delle prime %1 righe di %2)").arg(shownRows).arg(rows->RowCount()), false);
+    flush();
+    cursor.endEditBlock();
+    moveCursor(QTextCursor::Start);
+}

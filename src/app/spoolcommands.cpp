@@ -1,0 +1,156 @@
+#include "spoolcommands.h"
+
+#include "bytesource.h"
+#include "codepage.h"
+#include "commandline.h"
+#include "conversiontable.h"
+#include "cp1252.h"
+#include "errors.h"
+#include "errortext.h"
+#include "spooldocument.h"
+#include "spoolpage.h"
+#include "spoolreaders.h"
+#include "tableentries.h"
+
+#include <QFile>
+
+#include <array>
+#include <new>
+
+namespace {
+
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kOutputPiece = 1 << 20;
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The file's name without its folder.
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The whole text scanned, or the file's change reported.
+TByteInventory InventoryOf(const std::string& path)
+{
+    const auto document = ReadSpool(path);
+    if (!document)
+        return {}; // a ".txt" without lines: no text
+    // Counted beside the scan, as in the window.
+    document->StartIndexing();
+    document->WaitForIndex();
+    if (document->Progress().changed)
+        throw ESpoolChanged(path);
+    return document->Inventory();
+}
+
+std::string Utf8(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+bool Printable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTableEntries& table, std::string& buffer,
+               const TOutputSink& out)
+{
+    const auto page = document.OpenPage(record);
+    for (std::uint64_t row = 0; row < page->RowCount(); ++row) {
+        table.Apply(page->RowText(row), buffer);
+        buffer += "\r\n";
+        if (buffer.size() >= kOutputPiece) {
+            out(buffer);
+            buffer.clear();
+        }
+    }
+}
+
+} // namespace
+
+void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
+                    bool missingOnly, const TOutputSink& out)
+{
+    std::array<std::uint64_t, 256> count{};
+    std::array<std::string, 256> first;
+    for (const std::string& path : files) {
+        const TByteInventory inventory = InventoryOf(path);
+        for (int b = 0; b < 256; ++b) {
+            if (!inventory.count[b])
+                continue;
+            if (!count[b])
+                first[b] = BaseName(path) + ':' + std::to_string(inventory.firstPage[b]);
+            count[b] += inventory.count[b];
+        }
+    }
+    std::string text = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (!count[b] || (missingOnly && (table.Has(byte) || Printable(byte))))
+            continue;
+        text += std::to_string(b);
+        text += '\t';
+        text += kHex[b >> 4];
+        text += kHex[b & 0xF];
+        text += '\t';
+        text += Utf8(QString(codePage.Symbol(byte)));
+        text += '\t';
+        text += std::to_string(count[b]);
+        text += '\t';
+        text += first[b];
+        text += table.Has(byte) ? "\ts\xC3\xAC\t" : "\tno\t";
+        text += Utf8(Cp1252ToString(table.Replacement(byte)));
+        text += '\n';
+    }
+    out(text);
+}
+
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out)
+{
+    const auto document = ReadSpool(file);
+    TPageRecord record;
+    std::string buffer;
+    if (page > 0) {
+        if (!document || !document->PageNow(static_cast<std::uint64_t>(page), record)) {
+            const std::uint64_t pages = document ? document->PageCount() : 0;
+            throw EError("Il file \"" + file + "\" non ha la pagina " + std::to_string(page) + ": le sue pagine sono " +
+                         std::to_string(pages));
+        }
+        WritePage(*document, record, table, buffer, out);
+    } else if (document) {
+        // Pages are written as the index finds them; no byte is counted.
+        document->SkipInventory();
+        document->StartIndexing();
+        for (std::uint64_t n = 1; document->PageNow(n, record); ++n)
+            WritePage(*document, record, table, buffer, out);
+        if (document->Progress().changed)
+            throw ESpoolChanged(file);
+    }
+    out(buffer);
+}
+
+int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
+                    const TOutputSink& out, const TOutputSink& err)
+{
+    QString message;
+    try {
+        const std::string tablePath = command.Table().isEmpty() ? defaultTable : LocalPath(command.Table());
+        const TTableEntries table(ReadConversionTable(tablePath));
+        std::vector<std::string> files;
+        for (const QString& file : command.Files())
+            files.push_back(LocalPath(file));
+        if (command.Action() == TCommandLine::TAction::Inventory)
+            WriteInventory(files, table, codePage, command.MissingOnly(), out);
+        else
+            WriteConversion(files.front(), command.Page(), table, out);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    err(Utf8(ErrorBoxText(message)) + '\n');
+    return 1;
+}

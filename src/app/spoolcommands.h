@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCodePage;
+class TCommandLine;
+class TTableEntries;
+
+// The window-less commands, with the code the window uses: the spool
+// readers and their page scan, the table's entries. What they write goes to
+// a sink, a piece at a time.
+using TOutputSink = std::function<void(std::string_view bytes)>;
+
+// --inventory: UTF-8 text, tab-separated, a title line and then one row per
+// distinct byte of the spool text of all `files` together, by code: code,
+// hex, the character as the grid shows it in `codePage`, occurrences over
+// all files, NAME:PAGE of the first occurrence (files in the order given),
+// "sì" or "no", the replacement. `missingOnly` keeps the rows with "no"
+// whose code lies outside 0x20-0x7E. Throws EError for a file that cannot
+// be read.
+void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
+                    bool missingOnly, const TOutputSink& out);
+
+// --convert: every line of the spool text (of page `page` only, when it is
+// not 0), each byte that has an entry replaced by its replacement, the
+// final form feed of a line included, then CR LF. Throws EError for a file
+// that cannot be read or a page it does not have.
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out);
+
+// Runs the command `command` asks for (--inventory or --convert): reads the
+// table (`defaultTable` unless --table names one), then the spools. A
+// failure goes to `err` as the window's error box would show it, and the
+// exit status is then 1; otherwise 0.
+int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
+                    const TOutputSink& out, const TOutputSink& err);

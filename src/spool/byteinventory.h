@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What a spool text holds, byte by byte: how many times each byte shows in
+// the grid (every line's bytes but the form feed that ends a page) and the
+// first page that shows it.
+struct TByteInventory {
+    std::array<std::uint64_t, 256> count{};
+    std::array<std::uint64_t, 256> firstPage{}; // from 1; 0 for a byte that never shows
+    // The whole text has been counted; until then the figures are those of
+    // the text scanned so far.
+    bool complete = false;
+
+    bool Holds(unsigned char byte) const { return count[byte] != 0; }
+};
+
+// Counts the bytes of a text as the page scan goes through it, piece after
+// piece in the order of the text, while each piece is still in the cache.
+// The page scan says where pages end; line ends (CR, LF) are not counted,
+// and a form feed that ends its line ends a page and is not counted either.
+class TInventoryCounter {
+public:
+    // A piece of the text: its bytes up to the end of the text at most, the
+    // page its first byte lies on, the ends of the pages that ended while
+    // the scan went through it, in order, and how many of those pages ended
+    // with a form feed (which is not shown).
+    struct TPiece {
+        const char* bytes = nullptr;
+        std::size_t count = 0;
+        std::uint64_t offset = 0;
+        std::uint64_t firstPage = 1;
+        const std::vector<std::uint64_t>* pageEnds = nullptr;
+        std::uint64_t finalFormFeeds = 0;
+    };
+
+    TInventoryCounter();
+    ~TInventoryCounter();
+    TInventoryCounter(const TInventoryCounter&) = delete;
+    TInventoryCounter& operator=(const TInventoryCounter&) = delete;
+
+    void Add(const TPiece& piece);
+    // The text has ended.
+    void End();
+
+    // The figures so far.
+    void CopyTo(TByteInventory& inventory) const;
+
+private:
+    // The page of the byte at `offset` of `piece`.
+    static std::uint64_t PageAt(const TPiece& piece, std::uint64_t offset);
+    void NoteFirstPages(const TPiece& piece);
+    void FindFirstFormFeed(const TPiece& piece);
+    // Adds the pair tables to the totals and empties them, before any of
+    // their counters could overflow.
+    void Fold();
+
+    // Bytes are counted two at a time, each pair of neighbours in one of
+    // two tables of 65536 counters (half the work of counting them one at
+    // a time); the totals per byte are folded out of them when asked for.
+    struct TPairTables;
+    std::unique_ptr<TPairTables> m_pairs;
+    std::uint64_t m_sinceFold = 0;
+    std::array<std::uint64_t, 256> m_count{};
+    std::array<std::uint64_t, 256> m_firstPage{};
+    // Bytes whose first page is known, and bytes that need none (line ends).
+    std::array<bool, 256> m_placed{};
+    std::uint64_t m_finalFormFeeds = 0;
+    // A form feed was the last byte of the previous piece: whether it ends
+    // its line is for the next byte to say. Its page, or 0.
+    std::uint64_t m_formFeedAtEdge = 0;
+};

@@ -1,0 +1,174 @@
+// --inventory and --convert, byte for byte, on a small fixture: two spools
+// (a ".txt" and a ".spool"), a table with a duplicate entry, the entry of
+// "=", lines that are not entries, replacements of several bytes and an
+// empty one; pages ending with a form feed and a form feed inside a line.
+// The commands run in the process, with the code the program runs.
+
+#include "commandline.h"
+#include "codepage.h"
+#include "spoolcommands.h"
+#include "spoolfixture.h"
+#include "../testbytes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Pages: "Caffé = 1€" and ESC "Éfine" ending with a form feed; "pag2 é"
+// ending with one; "x", a form feed, "y".
+const QByteArray kUno = "H=1\r\nCaff\xE9 = 1\x80\r\n\x1B\xC9" "fine\f\r\npag2 \xE9\f\r\nx\fy\r\n";
+// Pages: "ÉÉ ù" and a line of a form feed alone; "Z".
+const QByteArray kDueText = "\xC9\xC9 \xF9\r\n\f\r\nZ";
+const QByteArray kTable = "\xE9=e'\r\n"
+                          "\xE9=E\r\n"      // a second entry: the first wins
+                          "==uguale\r\n"    // the entry of "="
+                          "ab=x\r\n"        // not entries: two bytes, none, no "="
+                          "=vuoto\r\n"
+                          "senza uguale\r\n"
+                          "\x1B=\r\n"       // replaced by nothing
+                          "\x80=EUR\n"
+                          "\xA4=\xA4";
+
+const QByteArray kTitle = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
+
+// U+240C and U+241B, the control pictures of form feed and escape, in UTF-8.
+const QByteArray kFormFeedPicture = "\xE2\x90\x8C";
+const QByteArray kEscapePicture = "\xE2\x90\x9B";
+
+} // namespace
+
+class TestSpoolCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void output_data();
+    void output();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+};
+
+void TestSpoolCommands::initTestCase()
+{
+    m_oldCurrent = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    QDir().mkpath(QStringLiteral("spool"));
+    WriteBytes(QStringLiteral("spool/uno.txt"), kUno);
+    WriteBytes(QStringLiteral("spool/due.spool"), Container("H=2", kDueText));
+    WriteBytes(QStringLiteral("CvTable"), kTable);
+    WriteBytes(QStringLiteral("nul table"), QByteArray("a=b\r\n\0c=d", 9));
+    WriteBytes(QStringLiteral("spool/bad.spool"), QByteArray("SPL1\x05"));
+}
+
+void TestSpoolCommands::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
+
+void TestSpoolCommands::output_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("status");
+
+    const QStringList both = {"spool/uno.txt", "spool/due.spool"};
+    const QByteArray rows[] = {
+        "12\t0C\t" + kFormFeedPicture + "\t1\tuno.txt:3\tno\t\n",
+        "27\t1B\t" + kEscapePicture + "\t1\tuno.txt:1\ts\xC3\xAC\t\n",
+        "32\t20\t \t4\tuno.txt:1\tno\t\n",
+        "49\t31\t1\t1\tuno.txt:1\tno\t\n",
+        "50\t32\t2\t1\tuno.txt:2\tno\t\n",
+        "61\t3D\t=\t1\tuno.txt:1\ts\xC3\xAC\tuguale\n",
+        "67\t43\tC\t1\tuno.txt:1\tno\t\n",
+        "90\t5A\tZ\t1\tdue.spool:2\tno\t\n",
+        "97\t61\ta\t2\tuno.txt:1\tno\t\n",
+        "101\t65\te\t1\tuno.txt:1\tno\t\n",
+        "102\t66\tf\t3\tuno.txt:1\tno\t\n",
+        "103\t67\tg\t1\tuno.txt:2\tno\t\n",
+        "105\t69\ti\t1\tuno.txt:1\tno\t\n",
+        "110\t6E\tn\t1\tuno.txt:1\tno\t\n",
+        "112\t70\tp\t1\tuno.txt:2\tno\t\n",
+        "120\t78\tx\t1\tuno.txt:3\tno\t\n",
+        "121\t79\ty\t1\tuno.txt:3\tno\t\n",
+        "128\t80\t\xE2\x82\xAC\t1\tuno.txt:1\ts\xC3\xAC\tEUR\n",
+        "201\tC9\t\xC3\x89\t3\tuno.txt:1\tno\t\n",
+        "233\tE9\t\xC3\xA9\t2\tuno.txt:1\ts\xC3\xAC\te'\n",
+        "249\tF9\t\xC3\xB9\t1\tdue.spool:1\tno\t\n",
+    };
+    QByteArray all = kTitle;
+    for (const QByteArray& row : rows)
+        all += row;
+    QTest::newRow("inventory of two files") << QStringList{"--inventory"} + both << all << QString() << 0;
+
+    const QByteArray missing = kTitle + rows[0] + rows[18] + rows[20];
+    QTest::newRow("--missing") << QStringList{"--inventory", "--missing"} + both << missing << QString() << 0;
+
+    // Files in the other order: the first occurrence moves to the first file given.
+    QByteArray reversed = all;
+    reversed.replace("201\tC9\t\xC3\x89\t3\tuno.txt:1", "201\tC9\t\xC3\x89\t3\tdue.spool:1");
+    reversed.replace("32\t20\t \t4\tuno.txt:1", "32\t20\t \t4\tdue.spool:1");
+    QTest::newRow("files in the other order")
+        << QStringList{"--inventory", "spool/due.spool", "spool/uno.txt"} << reversed << QString() << 0;
+
+    const QByteArray cp437 = kTitle + rows[0] + "201\tC9\t\xE2\x95\x94\t3\tuno.txt:1\tno\t\n" +
+                             "249\tF9\t\xE2\x88\x99\t1\tdue.spool:1\tno\t\n";
+    QTest::newRow("code page 437: É is ╔, ù is ∙")
+        << QStringList{"--inventory", "--missing", "--codepage", "cp437"} + both << cp437 << QString() << 0;
+
+    QTest::newRow("another table")
+        << QStringList{"--inventory", "--missing", "--table", "nul table", "spool/due.spool"} << QByteArray()
+        << QStringLiteral("Il file \"nul table\" contiene un byte nullo (0x00) all'offset 5") << 1;
+
+    QTest::newRow("convert") << QStringList{"--convert", "spool/uno.txt"}
+                             << QByteArray("Caffe' uguale 1EUR\r\n\xC9" "fine\f\r\npag2 e'\f\r\nx\fy\r\n")
+                             << QString() << 0;
+    QTest::newRow("convert a page ending with a form feed")
+        << QStringList{"--convert", "--page", "2", "spool/uno.txt"} << QByteArray("pag2 e'\f\r\n") << QString() << 0;
+    QTest::newRow("convert a container, a line of a form feed alone")
+        << QStringList{"--convert", "spool/due.spool"} << QByteArray("\xC9\xC9 \xF9\r\n\f\r\nZ\r\n") << QString()
+        << 0;
+    QTest::newRow("a page the spool does not have")
+        << QStringList{"--convert", "--page", "4", "spool/uno.txt"} << QByteArray()
+        << QStringLiteral("Il file \"spool/uno.txt\" non ha la pagina 4: le sue pagine sono 3.") << 1;
+
+    QTest::newRow("missing spool") << QStringList{"--inventory", "spool/uno.txt", "spool/nessuno.txt"}
+                                   << QByteArray()
+                                   << QStringLiteral("Cannot open file \"spool/nessuno.txt\". No such file or "
+                                                     "directory.")
+                                   << 1;
+    QTest::newRow("missing table") << QStringList{"--convert", "--table", "nessuna", "spool/uno.txt"}
+                                   << QByteArray()
+                                   << QStringLiteral("Cannot open file \"nessuna\". No such file or directory.") << 1;
+    QTest::newRow("malformed spool") << QStringList{"--convert", "spool/bad.spool"} << QByteArray()
+                                     << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido") << 1;
+}
+
+void TestSpoolCommands::output()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, err);
+    QFETCH(int, status);
+
+    const TCommandLine command(QStringList{"spooltab"} + arguments);
+    QByteArray gotOut;
+    QByteArray gotErr;
+    const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
+    const int gotStatus = RunSpoolCommand(
+        command, named ? *named : TCodePage::Windows1252(), "CvTable",
+        [&](std::string_view bytes) { gotOut.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
+        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
+    QCOMPARE(gotOut, out);
+    if (err.isEmpty())
+        QCOMPARE(gotErr, QByteArray());
+    else
+        QVERIFY2(QString::fromUtf8(gotErr).startsWith(err) && gotErr.count('\n') == 1 && gotErr.endsWith('\n'),
+                 gotErr.constData());
+    QCOMPARE(gotStatus, status);
+}
+
+QTEST_GUILESS_MAIN(TestSpoolCommands)
+#include "tst_spoolcommands.moc"
