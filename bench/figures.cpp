@@ -218,9 +218,9 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                   "released (warm).");
     table.Figure("load big.txt through page 1", BenchName::Load("big.txt"), "big.txt", 4);
     table.Figure("load big.spool through page 1", BenchName::Load("big.spool"), "big.spool", 4);
-    table.Figure("page turn to the last page of big.txt", BenchName::PageTurnLast, "big.txt", 1);
-    table.Figure("page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
-    table.Figure("page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
+    table.Figure("indexed: page turn to the last page of big.txt", BenchName::PageTurnLast, "big.txt", 1);
+    table.Figure("indexed: page turn to a middle page of big.txt", BenchName::PageTurnMiddle, "big.txt", 0);
+    table.Figure("indexed: page turn to page 2 of big.txt", BenchName::PageTurnSecond, "big.txt", 0);
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);

@@ -4,6 +4,7 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
+#include "spooldocument.h"
 #include "spoolgrid.h"
 #include "spoolloading.h"
 
@@ -57,6 +58,9 @@ void RegisterPageTurn(const std::string& name, const std::string& path, int page
 {
     auto* bench = RegisterFigure(name, [path, page, &window](benchmark::State& state) {
         LoadInto(window, path);
+        // A turn once the index is complete, as in the window, which indexes
+        // from the choice on; the time until then is the window's index row.
+        window.Grid().Document()->WaitForIndex();
         for (auto _ : state)
             window.Grid().ShowPage(page);
         if (!Showing(window.Grid(), page, TBenchSpools::kPageLines))

@@ -61,6 +61,13 @@ SEEDS = {
         "lf_then_cr_first": bytes([1 | 2 | 4, 2, 2, 13]) + b"tot" + b"\n\rTOT\x0c",
         "accents": bytes([2 | 4, 5, 1, 0]) + b"citt\xe0" + b"CITT\xc0\r\nCitt\xe0\x0c\r\n",
     },
+    "headerlist": {
+        "container": container(b'JOB=1,"T=Reg fatture",==x,NOKEY,"A=b=c"', b"L1\r\n\x0cL2\r\n"),
+        "long_item": container(b'"NOTE=' + bytes(range(0x20, 0x100)) * 20 + b'",K=' + b"v" * 1030, b"L1\r\n"),
+        "bad_text_block": container(b"A=1,B=2", b"L1", text_len=9),
+        "text_spool": b'DITTA=Rossi,"DESCR=caff\xe8 \x80",E=\r\nL1\x0c\r\nL2\r\n',
+        "text_long_header": b"K=" + b"\x9f" * 5000 + b" =v\n",
+    },
 }
 
 

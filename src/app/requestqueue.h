@@ -17,7 +17,6 @@ public:
 
     void Submit(TKind kind, TRequest request);
     bool Running() const { return m_running; }
-    bool Waiting() const { return static_cast<bool>(m_waiting); }
 
     // Runs `close` once the running request has returned, at once when none
     // runs; waiting requests are dropped.

@@ -61,7 +61,6 @@ public:
         m_bytes.Release();
         m_front = 0;
     }
-    std::size_t CapacityBytes() const { return m_bytes.Capacity(); }
 
     // Room for `n` more values past the end, to be written there and then
     // made part of the array with Commit: how a splitter appends a block of

@@ -5,6 +5,8 @@
 #include "lockedfile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -54,15 +56,52 @@ void TStringList::ThrowIndexError(int index) { throw EListError(index); }
 
 TLineSpan TStringList::Store(std::string_view line)
 {
-    const TLineSpan span = TLineSpan::Make(m_bytes.Size(), line.size(), line.empty() ? '\0' : line.back());
-    m_bytes.Append(line);
+    const std::size_t pos = m_bytes.Size();
+    const TLineSpan span = TLineSpan::Make(pos, line.size(), line.empty() ? '\0' : line.back());
+    const std::less<const char*> before;
+    const char* base = m_bytes.Data();
+    if (!line.empty() && !before(line.data(), base) && before(line.data(), base + pos)) {
+        // Growing the buffer may move the line it is asked to copy.
+        const std::size_t from = static_cast<std::size_t>(line.data() - base);
+        m_bytes.Resize(pos + line.size());
+        std::memmove(m_bytes.Data() + pos, m_bytes.Data() + from, line.size());
+    } else {
+        m_bytes.Append(line);
+    }
     return span;
+}
+
+void TStringList::Forget(std::size_t bytes)
+{
+    m_deadBytes += bytes;
+    if (m_deadBytes > m_bytes.Size() - m_deadBytes)
+        Compact();
+}
+
+void TStringList::Compact()
+{
+    std::size_t live = 0;
+    for (const TLineSpan& s : m_lines)
+        live += s.Len();
+    TByteBuffer packed;
+    packed.Reserve(live);
+    for (std::size_t i = 0; i < m_lines.Size(); ++i) {
+        TLineSpan& s = m_lines[i];
+        const std::size_t pos = packed.Size();
+        packed.Append({m_bytes.Data() + s.pos, s.Len()});
+        s = TLineSpan::Make(pos, s.Len(), s.Last());
+    }
+    m_bytes = std::move(packed);
+    m_deadBytes = 0;
 }
 
 void TStringList::SetStrings(int index, std::string_view line)
 {
     CheckIndex(index);
-    m_lines[static_cast<std::size_t>(index)] = Store(line);
+    TLineSpan& slot = m_lines[static_cast<std::size_t>(index)];
+    const std::size_t old = slot.Len();
+    slot = Store(line);
+    Forget(old);
 }
 
 std::string TStringList::Names(int index) const
@@ -91,15 +130,19 @@ void TStringList::Insert(int index, std::string_view line)
 void TStringList::Delete(int index)
 {
     CheckIndex(index);
+    const std::size_t old = m_lines[static_cast<std::size_t>(index)].Len();
     m_lines.Erase(static_cast<std::size_t>(index));
     if (m_lines.Empty())
-        m_bytes.Clear();
+        Clear();
+    else
+        Forget(old);
 }
 
 void TStringList::Clear()
 {
     m_lines.Clear();
     m_bytes.Clear();
+    m_deadBytes = 0;
 }
 
 void TStringList::SetText(std::string_view text)
@@ -144,6 +187,7 @@ void TStringList::TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines)
         throw EError("Too many lines");
     m_bytes = std::move(bytes);
     m_lines = std::move(lines);
+    m_deadBytes = 0;
 }
 
 std::string TStringList::Text() const

@@ -8,12 +8,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // An ordered list of byte strings (lines). The lines live in one buffer with
 // a table of offsets, so a list of millions of lines costs its bytes plus 16
 // bytes a line, and a file's bytes become its lines without being copied.
 // Deleting the first line costs nothing, whatever the length of the list.
+// A line replaced or deleted leaves its bytes behind until they outweigh the
+// rest: then the lines are packed into a buffer of their own, so that any
+// number of edits keeps the buffer at most twice the bytes in use.
 //
 // Text to lines: the text ends at its last byte or its first NUL; CR LF, a
 // lone CR and a lone LF each end one line; a final line end adds no empty
@@ -32,8 +36,18 @@ public:
         }
         return *this;
     }
-    TStringList(TStringList&& other) noexcept = default;
-    TStringList& operator=(TStringList&& other) noexcept = default;
+    TStringList(TStringList&& other) noexcept
+        : m_bytes(std::move(other.m_bytes)), m_lines(std::move(other.m_lines)),
+          m_deadBytes(std::exchange(other.m_deadBytes, 0))
+    {
+    }
+    TStringList& operator=(TStringList&& other) noexcept
+    {
+        m_bytes = std::move(other.m_bytes);
+        m_lines = std::move(other.m_lines);
+        m_deadBytes = std::exchange(other.m_deadBytes, 0);
+        return *this;
+    }
 
     int Count() const { return static_cast<int>(m_lines.Size()); }
     // The line at `index`; valid until the list is next changed.
@@ -85,6 +99,8 @@ public:
 
     std::vector<std::string> ToVector() const;
     bool operator==(const TStringList& other) const;
+    // The bytes held for the lines, those left behind by edits included.
+    std::size_t StoreSize() const { return m_bytes.Size(); }
 
 private:
     // Inline: paging asks millions of lines in a row; the throw stays out of line.
@@ -94,9 +110,14 @@ private:
             ThrowIndexError(index);
     }
     [[noreturn]] static void ThrowIndexError(int index);
+    // Appends `line` to the buffer; it may be a line of this very list.
     TLineSpan Store(std::string_view line);
+    // `bytes` of the buffer serve no line any more.
+    void Forget(std::size_t bytes);
+    void Compact();
     void TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines);
 
     TByteBuffer m_bytes;
     TPodArray<TLineSpan> m_lines;
+    std::size_t m_deadBytes = 0;
 };

@@ -16,7 +16,15 @@ void TCellPainter::Prepare(const QPainter& painter, const QFont& font, const TGe
         return;
     const QTransform transform = painter.deviceTransform();
     const qreal scale = transform.type() <= QTransform::TxScale ? std::abs(transform.m22()) : 1;
-    m_cache.Prepare(font, geometry.cell, geometry.ascent, characters, scale > 0 ? scale : 1);
+    PrepareGlyphs(font, geometry.cell, geometry.ascent, characters, scale);
+}
+
+void TCellPainter::PrepareGlyphs(const QFont& font, QSize cell, int ascent, const TByteCharacters& characters,
+                                 qreal scale)
+{
+    if (cell.isEmpty())
+        return;
+    m_cache.Prepare(font, cell, ascent, characters, scale > 0 ? scale : 1);
 }
 
 bool TCellPainter::TileTarget(const QPainter& painter, const TGeometry& geometry, QImage::Format& format, int& scale)

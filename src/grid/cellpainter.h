@@ -43,6 +43,8 @@ public:
     // the painter's device, when any changed since the previous call.
     void Prepare(const QPainter& painter, const QFont& font, const TGeometry& geometry,
                  const TByteCharacters& characters);
+    // The same for a device of `scale`, before any painting.
+    void PrepareGlyphs(const QFont& font, QSize cell, int ascent, const TByteCharacters& characters, qreal scale);
 
     // Paints every cell of the block whole, background and character, from
     // tiles. False, painting nothing, when the painter's device cannot take

@@ -258,6 +258,16 @@ void TSpoolGrid::ShowHintAt(const QPoint& pos, const QPoint& globalPos)
 
 bool TSpoolGrid::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Show) {
+        // Looking up the glyphs of 255 bytes takes milliseconds: done when the
+        // grid appears, the first page chosen does not wait for it.
+        const QFontMetrics metrics(font());
+        const QSize cell(metrics.horizontalAdvance(QLatin1Char('W')), metrics.height());
+        Guarded([&] {
+            m_cellPainter.PrepareGlyphs(font(), cell, metrics.ascent(), m_byteCharacters,
+                                        viewport()->devicePixelRatioF());
+        });
+    }
     if (event->type() != QEvent::ToolTip)
         return TStringGrid::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);

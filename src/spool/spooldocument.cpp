@@ -270,6 +270,13 @@ TSpoolDocument::TProgress TSpoolDocument::Progress() const
 
 void TSpoolDocument::WaitForScan(std::chrono::milliseconds timeout) const
 {
+    if (!m_worker.joinable()) {
+        auto* self = const_cast<TSpoolDocument*>(this);
+        if (!Progress().complete)
+            self->ScanPiece();
+        m_progressed.notify_all();
+        return;
+    }
     std::unique_lock lock(m_mutex);
     if (m_progress.complete)
         return;
@@ -416,7 +423,7 @@ std::shared_ptr<TSpoolPage> TSpoolDocument::OpenPage(const TPageRecord& page) co
             return found;
         }
     }
-    auto opened = std::make_shared<TSpoolPage>(*this, page);
+    auto opened = std::make_shared<TSpoolPage>(*m_source, ListLines(), page);
     if (m_recentPages.size() == kRecentPages)
         m_recentPages.erase(m_recentPages.begin());
     m_recentPages.push_back(opened);
@@ -499,7 +506,7 @@ std::string TSpoolDocument::Line(std::uint64_t i) const
             throw EListError(static_cast<long long>(std::min<std::uint64_t>(i, INT64_MAX)));
         TPageRecord page;
         if (FindFromRecords(TKey::Line, i, page) && i < page.linesBefore + page.lineCount)
-            return TSpoolPage(*this, page).RowText(i - page.linesBefore);
+            return TSpoolPage(*m_source, ListLines(), page).RowText(i - page.linesBefore);
         if (!m_worker.joinable())
             const_cast<TSpoolDocument*>(this)->IndexNow();
         else

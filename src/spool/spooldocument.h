@@ -78,7 +78,9 @@ public:
         std::uint64_t textEnd = 0; // where the text ends (its first NUL, or its limit), once complete
     };
     TProgress Progress() const;
-    // Waits until the scan gets further or ends, at most `timeout`.
+    // Waits until the scan gets further or ends, at most `timeout`. With no
+    // worker running, scans the next piece here instead: a caller waiting
+    // for a page is never left waiting for a scan that nobody does.
     void WaitForScan(std::chrono::milliseconds timeout) const;
     // Waits for the whole index; the page and line counts are then exact.
     void WaitForIndex() const;
@@ -130,7 +132,6 @@ private:
     // The counts so far become what Inventory gives, at once or, when
     // `now` is false, if they were not given out a moment ago.
     void PublishInventory(bool now);
-    void Publish();
     void Run();
     // The page holding `value` (a page number, a line, a source offset),
     // found by scanning forward from the nearest record before it. Throws

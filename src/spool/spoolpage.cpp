@@ -2,7 +2,6 @@
 
 #include "bytesource.h"
 #include "pagescanner.h"
-#include "spooldocument.h"
 #include "stringlist.h"
 
 #include <algorithm>
@@ -19,8 +18,8 @@ constexpr std::uint64_t kLongRowSlice = 64 * 1024;
 
 } // namespace
 
-TSpoolPage::TSpoolPage(const TSpoolDocument& document, const TPageRecord& page)
-    : m_document(&document), m_page(page)
+TSpoolPage::TSpoolPage(const TByteSource& source, const TStringList* lines, const TPageRecord& page)
+    : m_source(&source), m_lines(lines), m_page(page)
 {
 }
 
@@ -46,13 +45,13 @@ TSpoolPage::TBlock& TSpoolPage::BlockFor(std::uint64_t row)
     Load(*block, mark);
     block->stamp = ++m_clock;
     if (row >= block->firstLine + block->starts.size())
-        throw ESpoolChanged(m_document->Path());
+        throw ESpoolChanged(m_source->Path());
     return *block;
 }
 
 void TSpoolPage::Load(TBlock& block, const TLineMark& mark)
 {
-    const TByteSource& source = m_document->Source();
+    const TByteSource& source = *m_source;
     source.CheckUnchanged();
     block.firstLine = mark.line;
     block.offset = mark.offset;
@@ -64,7 +63,7 @@ void TSpoolPage::Load(TBlock& block, const TLineMark& mark)
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(pageLeft, kBlockBytes));
     block.bytes.resize(want);
     if (source.ReadAt(mark.offset, block.bytes.data(), want) != want)
-        throw ESpoolChanged(m_document->Path());
+        throw ESpoolChanged(m_source->Path());
     const bool wholeRest = want == pageLeft;
 
     // Split the block by the line rules; a line that runs past the block's
@@ -75,7 +74,7 @@ void TSpoolPage::Load(TBlock& block, const TLineMark& mark)
     while (i < want && block.starts.size() < linesLeft) {
         const std::size_t j = i + FindLineStop(p + i, want - i);
         if (j < want && p[j] == '\0')
-            throw ESpoolChanged(m_document->Path()); // the index saw no NUL here
+            throw ESpoolChanged(m_source->Path()); // the index saw no NUL here
         if (j == want && !wholeRest) {
             block.starts.push_back(static_cast<std::uint32_t>(i));
             block.lengths.push_back(static_cast<std::uint32_t>(j - i));
@@ -100,7 +99,7 @@ void TSpoolPage::Load(TBlock& block, const TLineMark& mark)
             endsRight = formFeed == m_page.endsWithFormFeed;
         }
         if (!allLines || !endsRight)
-            throw ESpoolChanged(m_document->Path());
+            throw ESpoolChanged(m_source->Path());
     }
 }
 
@@ -108,8 +107,8 @@ std::string_view TSpoolPage::Row(std::uint64_t row, std::uint64_t firstCol, std:
 {
     if (row >= m_page.lineCount || count == 0)
         return {};
-    if (const TStringList* lines = m_document->ListLines()) {
-        std::string_view line = (*lines)[static_cast<int>(m_page.linesBefore + row)];
+    if (m_lines) {
+        std::string_view line = (*m_lines)[static_cast<int>(m_page.linesBefore + row)];
         if (!line.empty() && IsFinalFormFeedLine(row))
             line.remove_suffix(1);
         if (firstCol >= line.size())
@@ -135,7 +134,7 @@ std::uint64_t TSpoolPage::OpenLineLength(TBlock& block)
         return block.openLength;
     // The line runs past its block: its end is looked for once, piece by
     // piece, up to the page's end.
-    const TByteSource& source = m_document->Source();
+    const TByteSource& source = *m_source;
     const std::uint64_t start = block.offset + block.starts.back();
     std::uint64_t pos = block.offset + block.bytes.size();
     m_scratch.resize(kLongRowSlice);
@@ -145,11 +144,11 @@ std::uint64_t TSpoolPage::OpenLineLength(TBlock& block)
         if (want == 0)
             break;
         if (source.ReadAt(pos, m_scratch.data(), want) != want)
-            throw ESpoolChanged(m_document->Path());
+            throw ESpoolChanged(m_source->Path());
         const std::size_t stop = FindLineStop(m_scratch.data(), want);
         if (stop < want) {
             if (m_scratch[stop] == '\0')
-                throw ESpoolChanged(m_document->Path());
+                throw ESpoolChanged(m_source->Path());
             pos += stop;
             break;
         }
@@ -168,12 +167,12 @@ std::string_view TSpoolPage::LongRow(TBlock& block, std::uint64_t row, std::uint
         return {};
     const std::uint64_t want = std::min({count, kLongRowSlice, len - firstCol});
     m_scratch.resize(static_cast<std::size_t>(want));
-    const TByteSource& source = m_document->Source();
+    const TByteSource& source = *m_source;
     source.CheckUnchanged();
     const std::uint64_t from = block.offset + block.starts.back() + firstCol;
     if (source.ReadAt(from, m_scratch.data(), m_scratch.size()) != m_scratch.size() ||
         FindLineStop(m_scratch.data(), m_scratch.size()) != m_scratch.size())
-        throw ESpoolChanged(m_document->Path());
+        throw ESpoolChanged(m_source->Path());
     return m_scratch;
 }
 

@@ -7,15 +7,18 @@
 #include <string_view>
 #include <vector>
 
-class TSpoolDocument;
+class TByteSource;
+class TStringList;
 
 // The rows of one page, read from the file when asked, a block of rows at a
 // time from the nearest line mark, with a few blocks kept. A page of
 // millions of lines costs its marks and the blocks being looked at.
 class TSpoolPage {
 public:
-    // The page keeps no hold on `document`, which must outlive it.
-    TSpoolPage(const TSpoolDocument& document, const TPageRecord& page);
+    // The page of `source` that `page` records; with `lines`, an in-memory
+    // text, the rows are those lines instead. The page keeps no hold on
+    // either, which must outlive it.
+    TSpoolPage(const TByteSource& source, const TStringList* lines, const TPageRecord& page);
 
     const TPageRecord& Record() const { return m_page; }
     std::uint64_t RowCount() const { return m_page.lineCount; }
@@ -51,7 +54,8 @@ private:
         return m_page.endsWithFormFeed && row + 1 == m_page.lineCount;
     }
 
-    const TSpoolDocument* m_document;
+    const TByteSource* m_source;
+    const TStringList* m_lines;
     TPageRecord m_page;
     std::vector<TBlock> m_blocks;
     std::uint64_t m_clock = 0;

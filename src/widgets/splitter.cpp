@@ -108,7 +108,7 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = false;
         m_line->hide();
         const int size = SizeAtPointer(event->globalPosition().toPoint());
-        const int taken = size <= m_minSize ? 0 : size;
+        const int taken = size <= kMinSize ? 0 : size;
         if (m_align == TAlign::Left)
             m_control->setFixedWidth(taken);
         else

@@ -5,13 +5,14 @@
 // A bar beside a docked control that the operator drags to resize that
 // control: the one left of the bar, above it, or below it. During the drag a hatched
 // line follows the pointer; the control takes its new size when the button
-// is released. A size of MinSize or less closes the control (size 0); any
+// is released. A size of kMinSize or less closes the control (size 0); any
 // larger size is taken as dragged, as far as the parent has room.
 class TSplitter : public QWidget {
     Q_OBJECT
 
 public:
     enum class TAlign { Left, Top, Bottom };
+    static constexpr int kMinSize = 30;
 
     TSplitter(TAlign align, QWidget* parent);
 
@@ -19,8 +20,6 @@ public:
     // the bar, as the bar's alignment says.
     void SetControl(QWidget* control) { m_control = control; }
     QWidget* Control() const { return m_control; }
-    int MinSize() const { return m_minSize; }
-    void SetMinSize(int size) { m_minSize = size; }
     // The hatched line shown while dragging, or nullptr.
     QWidget* DragLine() const { return m_dragging ? m_line : nullptr; }
 
@@ -40,7 +39,6 @@ private:
     TAlign m_align;
     QWidget* m_control = nullptr;
     QWidget* m_line = nullptr;
-    int m_minSize = 30;
     bool m_dragging = false;
     int m_pressPointer = 0;
     int m_pressSize = 0;

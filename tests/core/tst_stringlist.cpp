@@ -25,6 +25,9 @@ private slots:
     void editing();
     void deleteOutOfBounds();
     void copyIsIndependent();
+    void editsKeepTheStoreBounded();
+    void mixedEditsKeepEveryLine();
+    void lineOfTheListItself();
     void loadAndSave();
     void openErrors_data();
     void openErrors();
@@ -177,6 +180,91 @@ void TestStringList::copyIsIndependent()
     QCOMPARE(a.Strings(0), std::string("x"));
     TStringList c = std::move(b);
     QCOMPARE(c.Strings(0), std::string("changed"));
+}
+
+namespace {
+
+std::size_t LiveBytes(const TStringList& list)
+{
+    std::size_t live = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        live += list[i].size();
+    return live;
+}
+
+} // namespace
+
+void TestStringList::editsKeepTheStoreBounded()
+{
+    // A value typed in the table editor, one keystroke at a time, then erased.
+    TStringList list{"a=1", "b=", "c=3"};
+    std::string value = "b=";
+    for (int i = 0; i < 3000; ++i) {
+        value.push_back(static_cast<char>('a' + i % 26));
+        list.SetStrings(1, value);
+        QVERIFY2(list.StoreSize() <= 2 * LiveBytes(list), qPrintable(QString::number(i)));
+    }
+    while (value.size() > 2) {
+        value.pop_back();
+        list.SetStrings(1, value);
+        QVERIFY(list.StoreSize() <= 2 * LiveBytes(list));
+    }
+    QCOMPARE(list.ToVector(), (std::vector<std::string>{"a=1", "b=", "c=3"}));
+}
+
+void TestStringList::mixedEditsKeepEveryLine()
+{
+    // Edits, inserts and deletes in a fixed pseudo-random order against a
+    // plain vector: packing the lines never loses, moves or mixes one.
+    TStringList list;
+    list.SetText("first\r\nsecond line\r\n\r\nlast");
+    std::vector<std::string> expected = list.ToVector();
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const std::string line(next(40), static_cast<char>('A' + step % 26));
+        const int count = static_cast<int>(expected.size());
+        switch (count == 0 ? 2 : next(4)) {
+        case 0: {
+            const int at = static_cast<int>(next(count));
+            list.SetStrings(at, line);
+            expected[static_cast<std::size_t>(at)] = line;
+            break;
+        }
+        case 1: {
+            const int at = static_cast<int>(next(count));
+            list.Delete(at);
+            expected.erase(expected.begin() + at);
+            break;
+        }
+        default: {
+            const int at = static_cast<int>(next(count + 1));
+            list.Insert(at, line);
+            expected.insert(expected.begin() + at, line);
+        }
+        }
+        QCOMPARE(list.ToVector(), expected);
+        QVERIFY(list.StoreSize() <= 2 * LiveBytes(list) + 16);
+    }
+}
+
+void TestStringList::lineOfTheListItself()
+{
+    // A line of the list given back to it, while the buffer has to grow.
+    TStringList list{std::string(1000, 'x'), "short"};
+    for (int i = 0; i < 12; ++i)
+        list.Add(list[i]);
+    QCOMPARE(list.Strings(12), std::string(1000, 'x'));
+    QCOMPARE(list.Strings(13), std::string("short"));
+    list.SetStrings(1, list[0]);
+    list.Insert(0, list[1]);
+    QCOMPARE(list.Strings(0), std::string(1000, 'x'));
+    QCOMPARE(list.Strings(2), std::string(1000, 'x'));
+    list.SetStrings(0, list[0].substr(10, 3));
+    QCOMPARE(list.Strings(0), std::string("xxx"));
 }
 
 void TestStringList::loadAndSave()

@@ -1,8 +1,12 @@
 #include "errors.h"
+#include "spooldocument.h"
 #include "spoolgridprobe.h"
+#include "spoolreaders.h"
 #include "stringlist.h"
+#include "../testbytes.h"
 
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -20,6 +24,7 @@ private slots:
     void pages_data();
     void pages();
     void pageAfterPage();
+    void farPageWithNoIndexStarted();
     void lastPageWhateverFollows_data();
     void lastPageWhateverFollows();
     void lineShapes_data();
@@ -112,6 +117,32 @@ void TestSpoolGridPaging::pageAfterPage()
     QCOMPARE(probe.events, (QStringList{"E", "E", "E", "S9", "E", "E", "E", "E", "E", "X"}));
     QCOMPARE(grid.PageIndex(), 2); // nothing shown: the page before keeps its number
     QCOMPARE(probe.Rows(), QStringList{"."});
+}
+
+void TestSpoolGridPaging::farPageWithNoIndexStarted()
+{
+    // A host that shows a file's last page without starting the worker
+    // gets the page: the grid's wait scans the file itself.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.txt"));
+    QByteArray text = "H=1\r\n";
+    const int pages = 30000;
+    for (int n = 1; n <= pages; ++n)
+        text += "P" + QByteArray::number(n) + "\r\nx\f\r\n";
+    WriteBytes(path, text);
+    auto document = ReadTextFile(path.toStdString());
+    QVERIFY(!document->Progress().complete);
+    TSpoolGrid grid;
+    TGridProbe probe(grid);
+    grid.LoadSpool(document, 0);
+    grid.ShowPage(pages);
+    QCOMPARE(grid.PageIndex(), pages);
+    QVERIFY(grid.IsLastPage());
+    QCOMPARE(probe.Rows(), (QStringList{"P" + QString::number(pages), "x.....", "......"}));
+    // One event per line before the page, between the start and the end.
+    const QStringList afterStart = probe.events.mid(probe.events.indexOf("S" + QString::number(pages)));
+    QCOMPARE(afterStart.count("E"), 2 * (pages - 1));
+    QCOMPARE(afterStart.back(), QStringLiteral("X"));
 }
 
 // A page is the last one exactly when no line follows it, however short

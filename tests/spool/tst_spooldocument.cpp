@@ -111,6 +111,7 @@ private slots:
     void renamedOverStillShowsWhatWasRead();
     void cancelledWorkerLeavesNothingRunning();
     void pageOneNeedsOnlyItsOwnBytes();
+    void waitingWithNoWorkerScansHere();
 
 private:
     std::shared_ptr<TSpoolDocument> Open(const std::string& text);
@@ -297,6 +298,26 @@ void TestSpoolDocument::pageOneNeedsOnlyItsOwnBytes()
     QVERIFY(document.HasTextAt(record.endOffset));
     QVERIFY(counter->farthest <= TSpoolDocument::kPiece);
     QCOMPARE(document.FindPage(3, record, before), TSpoolDocument::TLookup::NotYet);
+}
+
+void TestSpoolDocument::waitingWithNoWorkerScansHere()
+{
+    // A host that never starts the worker (a benchmark, a tool) and waits
+    // for a page far ahead: each wait scans a piece, and the page comes.
+    const std::string text = RandomText(11, 3 << 20);
+    auto document = Open(text);
+    const TPages expected = ReferencePages(text);
+    TPageRecord page;
+    std::uint64_t before = 0;
+    int waits = 0;
+    while (document->FindPage(expected.size(), page, before) == TSpoolDocument::TLookup::NotYet) {
+        QVERIFY(++waits <= static_cast<int>(text.size() / TSpoolDocument::kPiece) + 2);
+        document->WaitForScan(std::chrono::milliseconds(1000));
+    }
+    QVERIFY(waits > 0);
+    QCOMPARE(page.number, expected.size());
+    auto opened = document->OpenPage(page);
+    QCOMPARE(opened->RowText(0), expected.back().front());
 }
 
 QTEST_GUILESS_MAIN(TestSpoolDocument)

@@ -1,0 +1,112 @@
+// The header list from any bytes: the input is written to a file and read
+// as the window reads it, as a ".spool" container (the items handed over
+// while the file is read) and as a ".txt" spool; the items go into the
+// header list's model, and every cell of every row is asked for as the list
+// shows it. Each answer stays within its bound and is the start of its item
+// as code page 1252: a key before the first "=", the value after it.
+
+#include "cp1252.h"
+#include "fuzzcheck.h"
+#include "lockedfile.h"
+#include "spooldocument.h"
+#include "spoolformat.h"
+#include "spoolreaders.h"
+#include "stringlist.h"
+#include "valuelisteditor.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath()
+{
+    static const std::string path = [] {
+        char name[] = "/tmp/fuzz_headerlistXXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+// `shown` is `full` cut after `limit` characters with "…", or all of it.
+bool IsBoundedStart(const QString& shown, const QString& full, qsizetype limit)
+{
+    if (full.size() <= limit)
+        return shown == full;
+    return shown.size() == limit + 1 && shown.back() == u'…' && full.startsWith(shown.first(limit));
+}
+
+// The hint: the display text bounded at kHintBytes, a line end after every
+// kHintLine characters.
+bool IsHint(const QString& hint, const QString& full)
+{
+    QString joined;
+    for (qsizetype at = 0; at < hint.size(); at += TKeyValueModel::kHintLine + 1) {
+        joined += hint.mid(at, TKeyValueModel::kHintLine);
+        const qsizetype lineEnd = at + TKeyValueModel::kHintLine;
+        if (lineEnd < hint.size() && hint[lineEnd] != u'\n')
+            return false;
+    }
+    return IsBoundedStart(joined, full, TKeyValueModel::kHintBytes);
+}
+
+void CheckModel(const TStringList& items)
+{
+    TKeyValueModel model;
+    model.SetStrings(items);
+    FUZZ_REQUIRE(model.rowCount() == std::max(1, items.Count()) && model.columnCount() == 2, "one row per item");
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const std::string_view item = row < items.Count() ? items[row] : std::string_view();
+        const auto eq = item.find('=');
+        const std::string_view parts[2] = {eq == std::string_view::npos ? std::string_view() : item.substr(0, eq),
+                                           eq == std::string_view::npos ? item : item.substr(eq + 1)};
+        for (int col = 0; col < 2; ++col) {
+            const QModelIndex cell = model.index(row, col);
+            FUZZ_REQUIRE(cell.isValid(), "every cell of a row");
+            const QString full = Cp1252ToString(parts[col]);
+            const QVariant display = model.data(cell, Qt::DisplayRole);
+            FUZZ_REQUIRE(IsBoundedStart(display.toString(), full, TKeyValueModel::kShownBytes), "cell text");
+            const QVariant hint = model.data(cell, Qt::ToolTipRole);
+            if (parts[col].empty())
+                FUZZ_REQUIRE(!hint.isValid(), "no hint for an empty cell");
+            else
+                FUZZ_REQUIRE(IsHint(hint.toString(), full), "hint text");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = TempPath();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    try {
+        bool handed = false;
+        auto document = ReadSpoolFile(OpenSpoolFile(path), [&handed](const TStringList& items) {
+            handed = true;
+            CheckModel(items);
+        });
+        FUZZ_REQUIRE(handed && document, "a read container hands its items over");
+    } catch (const ESpoolFormatError&) {
+    }
+    if (const auto document = ReadTextFile(path))
+        CheckModel(document->Header());
+    return 0;
+}
