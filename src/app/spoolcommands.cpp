@@ -7,6 +7,7 @@
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
+#include "inventoryscan.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
@@ -37,12 +38,10 @@ TByteInventory InventoryOf(const std::string& path)
     const auto document = ReadSpool(path);
     if (!document)
         return {}; // a ".txt" without lines: no text
-    // Counted beside the scan, as in the window.
-    document->StartIndexing();
-    document->WaitForIndex();
     if (document->Progress().changed)
         throw ESpoolChanged(path);
-    return document->Inventory();
+    // The counts alone: no index of lines and pages is built for them.
+    return ScanInventory(*document);
 }
 
 std::string Utf8(const QString& text)
