@@ -38,8 +38,12 @@ TByteInventory InventoryOf(const std::string& path)
     const auto document = ReadSpool(path);
     if (!document)
         return {}; // a ".txt" without lines: no text
-    if (document->Progress().changed)
+    const TSpoolDocument::TProgress progress = document->Progress();
+    if (progress.changed)
         throw ESpoolChanged(path);
+    // Reading the file counted page 1: when that was the whole text, the count is done.
+    if (progress.complete)
+        return document->Inventory();
     // The counts alone: no index of lines and pages is built for them.
     return ScanInventory(*document);
 }
