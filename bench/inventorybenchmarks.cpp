@@ -1,15 +1,20 @@
 #include "benchmarks.h"
 
 #include "benchspools.h"
+#include "byteinventory.h"
 #include "figures.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,6 +38,24 @@ void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& s
     const TByteInventory figures = document->Inventory();
     if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages)
         state.SkipWithError("the scan did not cover the spool");
+    benchmark::DoNotOptimize(figures.count['a']);
+}
+
+// The counting alone, on one thread, over the bytes of `text` in pieces as
+// the scan hands them over: what the count costs beside the scan.
+void CountInMemory(const std::string& text, benchmark::State& state)
+{
+    TInventoryCounter counter;
+    const std::vector<std::uint64_t> noPageEnds;
+    for (std::size_t at = 0; at < text.size(); at += TSpoolDocument::kPiece) {
+        const std::size_t count = std::min(TSpoolDocument::kPiece, text.size() - at);
+        counter.Add({text.data() + at, count, at, 1, &noPageEnds, 0});
+    }
+    counter.End();
+    TByteInventory figures;
+    counter.CopyTo(figures);
+    if (figures.count['a'] == 0)
+        state.SkipWithError("nothing was counted");
     benchmark::DoNotOptimize(figures.count['a']);
 }
 
@@ -72,6 +95,12 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
     RegisterFigure(BenchName::Inventory, [big](benchmark::State& state) {
         for (auto _ : state)
             ScanWholeSpool(big, true, state);
+    })->Iterations(1);
+    RegisterFigure(BenchName::CountAlone, [big](benchmark::State& state) {
+        std::ifstream in(big, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (auto _ : state)
+            CountInMemory(text, state);
     })->Iterations(1);
     const std::string table = spools.Folder() + "/CvTable";
     RegisterFigure(BenchName::InventoryProcess, [big, table](benchmark::State& state) {

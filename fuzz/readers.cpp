@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "fuzzcheck.h"
+#include "inventoryscan.h"
 #include "lockedfile.h"
 #include "pagerecord.h"
 #include "referencelines.h"
@@ -80,6 +81,10 @@ void CheckPages(const TSpoolDocument& document, std::string_view text, bool onWo
     }
     FUZZ_REQUIRE(line == lines.size(), "every line in a page");
     FUZZ_REQUIRE(document.PageCount() == n - 1 && document.LineCount() == lines.size(), "counts");
+    // Counted alone, without lines, the bytes fall on the same pages.
+    const TByteInventory indexed = document.Inventory();
+    const TByteInventory alone = ScanInventory(document);
+    FUZZ_REQUIRE(alone.count == indexed.count && alone.firstPage == indexed.firstPage, "the inventory counted alone");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
+#include "inventoryscan.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
@@ -37,12 +38,14 @@ TByteInventory InventoryOf(const std::string& path)
     const auto document = ReadSpool(path);
     if (!document)
         return {}; // a ".txt" without lines: no text
-    // Counted beside the scan, as in the window.
-    document->StartIndexing();
-    document->WaitForIndex();
-    if (document->Progress().changed)
+    const TSpoolDocument::TProgress progress = document->Progress();
+    if (progress.changed)
         throw ESpoolChanged(path);
-    return document->Inventory();
+    // Reading the file counted page 1: when that was the whole text, the count is done.
+    if (progress.complete)
+        return document->Inventory();
+    // The counts alone: no index of lines and pages is built for them.
+    return ScanInventory(*document);
 }
 
 std::string Utf8(const QString& text)

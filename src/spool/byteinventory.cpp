@@ -1,11 +1,9 @@
 #include "byteinventory.h"
 
+#include "bytesurvey.h"
+
 #include <algorithm>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -15,84 +13,6 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 // Before a counter of the pair tables could reach 2^32, they are folded.
 constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 31;
-
-using TPlaced = std::array<bool, 256>;
-
-// What a piece holds that needs a closer look: a byte not placed yet, a form
-// feed that may lie inside its line (not followed by CR or LF in the piece).
-struct TSurvey {
-    bool unplaced = false;
-    bool innerFormFeed = false;
-};
-
-TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlaced& placed)
-{
-    TSurvey survey;
-    for (std::size_t i = 0; i < count; ++i) {
-        survey.unplaced |= !placed[bytes[i]];
-        survey.innerFormFeed |= bytes[i] == kFormFeed && (i + 1 == count || !EndsLine(bytes[i + 1]));
-    }
-    return survey;
-}
-
-#if defined(__x86_64__)
-// The same, 32 bytes at a time. A byte's low nibble picks a row of 16 bits,
-// one per high nibble, from two 16-entry tables; its high nibble picks the bit.
-__attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, std::size_t count,
-                                                   const TPlaced& placed)
-{
-    alignas(32) unsigned char lowHalf[32] = {};  // high nibbles 0-7, by low nibble
-    alignas(32) unsigned char highHalf[32] = {}; // high nibbles 8-15
-    for (int b = 0; b < 256; ++b) {
-        if (!placed[static_cast<std::size_t>(b)])
-            continue;
-        unsigned char* rows = b < 0x80 ? lowHalf : highHalf;
-        rows[b & 15] |= static_cast<unsigned char>(1 << ((b >> 4) & 7));
-        rows[(b & 15) + 16] = rows[b & 15];
-    }
-    alignas(32) static constexpr unsigned char kBit[32] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128,
-                                                           1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const __m256i lowRows = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowHalf));
-    const __m256i highRows = _mm256_load_si256(reinterpret_cast<const __m256i*>(highHalf));
-    const __m256i bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBit));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i seven = _mm256_set1_epi8(7);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i formFeed = _mm256_set1_epi8(static_cast<char>(kFormFeed));
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    __m256i missing = zero;
-    __m256i inner = zero;
-    std::size_t i = 0;
-    // Each block looks one byte past itself, so the last byte is left to the plain loop.
-    for (; i + 33 <= count; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
-        const __m256i low = _mm256_and_si256(x, nibble);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
-        const __m256i row = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowRows, low), _mm256_shuffle_epi8(highRows, low),
-                                               _mm256_cmpgt_epi8(high, seven));
-        const __m256i bit = _mm256_shuffle_epi8(bits, high);
-        missing = _mm256_or_si256(missing, _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
-        const __m256i lineEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(next, lf));
-        inner = _mm256_or_si256(inner, _mm256_andnot_si256(lineEnd, _mm256_cmpeq_epi8(x, formFeed)));
-    }
-    TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
-    survey.unplaced |= !_mm256_testz_si256(missing, missing);
-    survey.innerFormFeed |= !_mm256_testz_si256(inner, inner);
-    return survey;
-}
-#endif
-
-TSurvey Survey(const unsigned char* bytes, std::size_t count, const TPlaced& placed)
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return SurveyAvx2(bytes, count, placed);
-#endif
-    return SurveyPlain(bytes, count, placed);
-}
 
 } // namespace
 
@@ -133,7 +53,7 @@ void TInventoryCounter::Add(const TPiece& piece)
     }
     if (!piece.count)
         return;
-    const TSurvey survey = Survey(bytes, piece.count, m_placed);
+    const TSurvey survey = SurveyBytes(bytes, piece.count, m_placed);
     if (survey.unplaced)
         NoteFirstPages(piece);
     if (survey.innerFormFeed && !m_firstPage[kFormFeed])

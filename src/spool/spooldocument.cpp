@@ -195,6 +195,7 @@ void TSpoolDocument::IndexNow()
     while (!Progress().complete && ScanPiece()) {
     }
     m_progressed.notify_all();
+    m_finished.notify_all();
 }
 
 void TSpoolDocument::StartIndexing(std::function<void()> onProgress)
@@ -249,6 +250,7 @@ void TSpoolDocument::Run()
         m_indexing = false;
     }
     m_progressed.notify_all();
+    m_finished.notify_all();
     if (!more && m_onProgress)
         m_onProgress();
 }
@@ -292,7 +294,7 @@ void TSpoolDocument::WaitForIndex() const
         return;
     }
     std::unique_lock lock(m_mutex);
-    m_progressed.wait(lock, [&] { return m_progress.complete || m_cancel.load(); });
+    m_finished.wait(lock, [&] { return m_progress.complete || m_cancel.load(); });
 }
 
 std::uint64_t TSpoolDocument::PageCount() const

@@ -165,6 +165,9 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_progressed;
+    // The scan stopped: apart from m_progressed, so that a wait for the
+    // whole index is not woken after every piece.
+    mutable std::condition_variable m_finished;
     std::vector<std::shared_ptr<const TPageRecord>> m_records; // by page number
     TProgress m_progress;
     TByteInventory m_inventory;

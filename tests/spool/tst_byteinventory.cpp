@@ -4,6 +4,7 @@
 // a piece ends in the middle of something.
 
 #include "byteinventory.h"
+#include "inventoryscan.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 #include "lockedfile.h"
@@ -153,8 +154,11 @@ void TestByteInventory::samplesMatchTheReference()
     document->IndexNow();
     const TByteInventory got = document->Inventory();
     QVERIFY(got.complete);
-    const QString differences = Differences(got, ReferenceInventory(SpoolText(path)));
+    const TByteInventory expected = ReferenceInventory(SpoolText(path));
+    const QString differences = Differences(got, expected);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    const QString scanned = Differences(ScanInventory(*document), expected);
+    QVERIFY2(scanned.isEmpty(), qPrintable(QStringLiteral("counted alone: ") + scanned));
 }
 
 void TestByteInventory::textsMatchTheReference_data()
@@ -173,6 +177,10 @@ void TestByteInventory::textsMatchTheReference_data()
     QTest::newRow("form feed ends a piece, then more of its line")
         << QByteArray::fromStdString(full + "\fx\f\r\ny\r\n");
     QTest::newRow("form feed ends a piece and the text") << QByteArray::fromStdString(full + "\f");
+    QTest::newRow("form feed ends a piece, a NUL starts the next")
+        << QByteArray::fromStdString(full + "\f" + '\0' + "x\f\r\n");
+    QTest::newRow("form feed ends a piece, a lone LF starts the next")
+        << QByteArray::fromStdString(full + "\f\nb\f\n\fc\r\n");
     QTest::newRow("CR ends a piece, LF starts the next")
         << QByteArray::fromStdString(std::string(piece - 2, 'a') + "\f\r\nz\r\n");
     QTest::newRow("a byte first seen pieces later, on a later page")
@@ -199,8 +207,14 @@ void TestByteInventory::textsMatchTheReference()
         return;
     }
     document->IndexNow();
-    const QString differences = Differences(document->Inventory(), ReferenceInventory(text.toStdString()));
+    const TByteInventory expected = ReferenceInventory(text.toStdString());
+    const QString differences = Differences(document->Inventory(), expected);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    // Counted alone, with page ends found without lines.
+    const TByteInventory scanned = ScanInventory(*document);
+    QVERIFY(scanned.complete);
+    const QString scannedDifferences = Differences(scanned, expected);
+    QVERIFY2(scannedDifferences.isEmpty(), qPrintable(QStringLiteral("counted alone: ") + scannedDifferences));
 }
 
 void TestByteInventory::workerCountsAsTheScanHere()

@@ -1,0 +1,161 @@
+#include "bytesurvey.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr unsigned char kFormFeed = 0x0C;
+
+bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+
+TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    TSurvey survey;
+    for (std::size_t i = 0; i < count; ++i) {
+        survey.unplaced |= !placed[bytes[i]];
+        survey.innerFormFeed |= bytes[i] == kFormFeed && (i + 1 == count || !EndsLine(bytes[i + 1]));
+    }
+    return survey;
+}
+
+#if defined(__x86_64__)
+// 32 bytes at a time. A byte's low nibble picks a row of 16 bits, one per
+// high nibble, from two 16-entry tables; its high nibble picks the bit.
+__attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, std::size_t count,
+                                                   const TPlacedBytes& placed)
+{
+    alignas(32) unsigned char lowHalf[32] = {};  // high nibbles 0-7, by low nibble
+    alignas(32) unsigned char highHalf[32] = {}; // high nibbles 8-15
+    for (int b = 0; b < 256; ++b) {
+        if (!placed[static_cast<std::size_t>(b)])
+            continue;
+        unsigned char* rows = b < 0x80 ? lowHalf : highHalf;
+        rows[b & 15] |= static_cast<unsigned char>(1 << ((b >> 4) & 7));
+        rows[(b & 15) + 16] = rows[b & 15];
+    }
+    alignas(32) static constexpr unsigned char kBit[32] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128,
+                                                           1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const __m256i lowRows = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowHalf));
+    const __m256i highRows = _mm256_load_si256(reinterpret_cast<const __m256i*>(highHalf));
+    const __m256i bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(kBit));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i seven = _mm256_set1_epi8(7);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i formFeed = _mm256_set1_epi8(static_cast<char>(kFormFeed));
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    __m256i missing = zero;
+    __m256i inner = zero;
+    std::size_t i = 0;
+    // Each block looks one byte past itself, so the last byte is left to the plain loop.
+    for (; i + 33 <= count; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+        const __m256i low = _mm256_and_si256(x, nibble);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        const __m256i row = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowRows, low), _mm256_shuffle_epi8(highRows, low),
+                                               _mm256_cmpgt_epi8(high, seven));
+        const __m256i bit = _mm256_shuffle_epi8(bits, high);
+        missing = _mm256_or_si256(missing, _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
+        const __m256i lineEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(next, lf));
+        inner = _mm256_or_si256(inner, _mm256_andnot_si256(lineEnd, _mm256_cmpeq_epi8(x, formFeed)));
+    }
+    TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
+    survey.unplaced |= !_mm256_testz_si256(missing, missing);
+    survey.innerFormFeed |= !_mm256_testz_si256(inner, inner);
+    return survey;
+}
+
+// 64 bytes at a time: the 256 answers are four registers of 64 bytes, and
+// a byte's own value picks its answer from them, its top bit choosing the
+// pair of registers.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(const unsigned char* bytes,
+                                                                            std::size_t count,
+                                                                            const TPlacedBytes& placed)
+{
+    alignas(64) unsigned char missingOf[256];
+    for (std::size_t b = 0; b < 256; ++b)
+        missingOf[b] = placed[b] ? 0 : 0xFF;
+    const __m512i quarter0 = _mm512_load_si512(missingOf);
+    const __m512i quarter1 = _mm512_load_si512(missingOf + 64);
+    const __m512i quarter2 = _mm512_load_si512(missingOf + 128);
+    const __m512i quarter3 = _mm512_load_si512(missingOf + 192);
+    const __m512i formFeed = _mm512_set1_epi8(static_cast<char>(kFormFeed));
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    __m512i missing = _mm512_setzero_si512();
+    __mmask64 inner = 0;
+    std::size_t i = 0;
+    // As above, the last byte is left to the plain loop.
+    for (; i + 65 <= count; i += 64) {
+        const __m512i x = _mm512_loadu_si512(bytes + i);
+        const __m512i next = _mm512_loadu_si512(bytes + i + 1);
+        const __m512i low = _mm512_permutex2var_epi8(quarter0, x, quarter1);
+        const __m512i high = _mm512_permutex2var_epi8(quarter2, x, quarter3);
+        missing = _mm512_or_si512(missing, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high));
+        const __mmask64 lineEnd = _mm512_cmpeq_epi8_mask(next, cr) | _mm512_cmpeq_epi8_mask(next, lf);
+        inner |= _mm512_cmpeq_epi8_mask(x, formFeed) & ~lineEnd;
+    }
+    TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
+    survey.unplaced |= _mm512_test_epi8_mask(missing, missing) != 0;
+    survey.innerFormFeed |= inner != 0;
+    return survey;
+}
+#endif
+
+TSurveyPath FastestPath()
+{
+    for (const TSurveyPath path : {TSurveyPath::Avx512, TSurveyPath::Avx2}) {
+        if (SurveyPathAvailable(path))
+            return path;
+    }
+    return TSurveyPath::Plain;
+}
+
+} // namespace
+
+bool SurveyPathAvailable(TSurveyPath path)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        return true;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case TSurveyPath::Avx512:
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        return false;
+#endif
+    }
+    return false;
+}
+
+TSurvey SurveyBytesWith(TSurveyPath path, const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        break;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return SurveyAvx2(bytes, count, placed);
+    case TSurveyPath::Avx512:
+        return SurveyAvx512(bytes, count, placed);
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        break;
+#endif
+    }
+    return SurveyPlain(bytes, count, placed);
+}
+
+TSurvey SurveyBytes(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return SurveyBytesWith(fastest, bytes, count, placed);
+}

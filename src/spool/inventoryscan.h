@@ -1,0 +1,11 @@
+#pragma once
+
+#include "byteinventory.h"
+
+class TSpoolDocument;
+
+// The inventory of a document's whole text, counted in one pass that looks
+// for page ends only and builds no index of lines or pages: for a caller
+// that wants the counts alone. The bytes are read on this thread and counted
+// on one of their own. Throws ESpoolChanged when the file changes meanwhile.
+TByteInventory ScanInventory(const TSpoolDocument& document);

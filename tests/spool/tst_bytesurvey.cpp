@@ -1,0 +1,125 @@
+// The quick look at a piece before it is counted: every vector path gives
+// the plain loop's answer, on lengths around its block sizes and bytes of
+// every value, with the telling byte at every place.
+
+#include "bytesurvey.h"
+
+#include <QtTest>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+TPlacedBytes LineEndsPlaced()
+{
+    TPlacedBytes placed{};
+    placed['\r'] = placed['\n'] = placed['\f'] = true;
+    return placed;
+}
+
+TPlacedBytes AllPlaced()
+{
+    TPlacedBytes placed;
+    placed.fill(true);
+    return placed;
+}
+
+TSurvey Plain(const std::string& text, const TPlacedBytes& placed)
+{
+    return SurveyBytesWith(TSurveyPath::Plain, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                           placed);
+}
+
+} // namespace
+
+class TestByteSurvey : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plainAnswers_data();
+    void plainAnswers();
+    void vectorPathsAnswerAsThePlainOne_data();
+    void vectorPathsAnswerAsThePlainOne();
+};
+
+void TestByteSurvey::plainAnswers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("unplaced");
+    QTest::addColumn<bool>("innerFormFeed");
+    QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("form feed ending its line") << QByteArray("\f\r\f\n") << false << false;
+    QTest::newRow("form feed before another byte") << QByteArray("\f\f\r") << false << true;
+    QTest::newRow("form feed last in the piece") << QByteArray("\r\n\f") << false << true;
+    QTest::newRow("a byte not placed") << QByteArray("\r\nA\n") << true << false;
+}
+
+void TestByteSurvey::plainAnswers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, unplaced);
+    QFETCH(bool, innerFormFeed);
+    const TSurvey survey = Plain(text.toStdString(), LineEndsPlaced());
+    QCOMPARE(survey.unplaced, unplaced);
+    QCOMPARE(survey.innerFormFeed, innerFormFeed);
+}
+
+void TestByteSurvey::vectorPathsAnswerAsThePlainOne_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("32 bytes at a time") << static_cast<int>(TSurveyPath::Avx2);
+    QTest::newRow("64 bytes at a time") << static_cast<int>(TSurveyPath::Avx512);
+}
+
+void TestByteSurvey::vectorPathsAnswerAsThePlainOne()
+{
+    QFETCH(int, path);
+    const auto surveyPath = static_cast<TSurveyPath>(path);
+    if (!SurveyPathAvailable(surveyPath))
+        QSKIP("this processor lacks the instructions");
+    std::mt19937 random(7);
+    const auto check = [&](const std::string& text, const TPlacedBytes& placed, const char* what) {
+        const TSurvey got =
+            SurveyBytesWith(surveyPath, reinterpret_cast<const unsigned char*>(text.data()), text.size(), placed);
+        const TSurvey expected = Plain(text, placed);
+        if (!(got == expected))
+            QFAIL(qPrintable(QStringLiteral("%1, %2 bytes: got %3/%4, expected %5/%6")
+                                 .arg(QLatin1String(what))
+                                 .arg(text.size())
+                                 .arg(got.unplaced)
+                                 .arg(got.innerFormFeed)
+                                 .arg(expected.unplaced)
+                                 .arg(expected.innerFormFeed)));
+    };
+    for (const std::size_t size : {0, 1, 31, 32, 33, 63, 64, 65, 66, 127, 129, 200, 257}) {
+        // A line of placed bytes with one byte of every value at every place:
+        // the answer hangs on that byte alone, and on what follows it.
+        std::string line(size, 'a');
+        TPlacedBytes placed = LineEndsPlaced();
+        placed['a'] = true;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string text = line;
+                text[at] = static_cast<char>(b);
+                check(text, placed, "one byte");
+                if (b == '\f' && at + 1 < size) {
+                    for (const char after : {'\r', '\n'}) {
+                        text[at + 1] = after;
+                        check(text, placed, "form feed then a line end");
+                    }
+                }
+            }
+        }
+        // Random bytes, with all of them placed or only a few.
+        std::string text(size, '\0');
+        for (char& c : text)
+            c = static_cast<char>(random() % 4 == 0 ? "\f\r\n"[random() % 3] : random() % 256);
+        check(text, AllPlaced(), "random, all placed");
+        check(text, LineEndsPlaced(), "random, line ends placed");
+    }
+}
+
+QTEST_APPLESS_MAIN(TestByteSurvey)
+#include "tst_bytesurvey.moc"
