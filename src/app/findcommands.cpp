@@ -6,35 +6,23 @@
 #include "spooldocument.h"
 #include "spoolfinder.h"
 #include "spoolgrid.h"
+#include "windowkey.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeySequence>
 #include <QLineEdit>
-#include <QShortcut>
 
 #include <climits>
-
-namespace {
-
-void AddKey(QWidget& window, QKeyCombination key, std::function<void()> action)
-{
-    auto* shortcut = new QShortcut(QKeySequence(key), &window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &window, [action = std::move(action)] { Guarded(action); });
-}
-
-} // namespace
 
 TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, TGoToPage goToPage,
                              std::function<void()> fileChanged)
     : QObject(&window), m_window(window), m_grid(grid), m_bar(bar), m_finder(new TSpoolFinder(this)),
       m_goToPage(std::move(goToPage)), m_fileChanged(std::move(fileChanged))
 {
-    AddKey(window, Qt::CTRL | Qt::Key_F, [this] { m_bar.Open(); });
-    AddKey(window, QKeyCombination(Qt::Key_F3), [this] { FindAgain(TSearchDirection::Forward); });
-    AddKey(window, Qt::SHIFT | Qt::Key_F3, [this] { FindAgain(TSearchDirection::Backward); });
-    AddKey(window, QKeyCombination(Qt::Key_Escape), [this] { m_bar.Escape(); });
+    AddWindowKey(window, Qt::CTRL | Qt::Key_F, [this] { m_bar.Open(); });
+    AddWindowKey(window, QKeyCombination(Qt::Key_F3), [this] { FindAgain(TSearchDirection::Forward); });
+    AddWindowKey(window, Qt::SHIFT | Qt::Key_F3, [this] { FindAgain(TSearchDirection::Backward); });
+    AddWindowKey(window, QKeyCombination(Qt::Key_Escape), [this] { m_bar.Escape(); });
 
     connect(&m_bar, &TFindBar::FindRequested, this,
             [this](TSearchDirection direction) { Guarded([&] { FindFromBar(direction); }); });

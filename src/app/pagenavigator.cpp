@@ -4,27 +4,14 @@
 #include "gotopagedialog.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
+#include "windowkey.h"
 
-#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-// A key of the whole window: it works whichever of its controls has the focus.
-void AddKey(QWidget& window, QKeyCombination key, std::function<void()> action)
-{
-    auto* shortcut = new QShortcut(QKeySequence(key), &window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &window, [action = std::move(action)] { Guarded(action); });
-}
-
-} // namespace
 
 TPageNavigator::TPageNavigator(QWidget& window, TSpoolGrid& grid, QToolButton& back, QToolButton& forward,
                                QLabel& label, TGoToPage goToPage)
@@ -34,11 +21,11 @@ TPageNavigator::TPageNavigator(QWidget& window, TSpoolGrid& grid, QToolButton& b
     // Italian keyboards name the page keys "Pag ↑" and "Pag ↓".
     m_back.setToolTip(QStringLiteral("Pagina precedente (Ctrl+Pag↑)\nPrima pagina: Ctrl+Maiusc+Pag↑"));
     m_forward.setToolTip(QStringLiteral("Pagina successiva (Ctrl+Pag↓)\nUltima pagina: Ctrl+Maiusc+Pag↓"));
-    AddKey(window, Qt::CTRL | Qt::Key_PageDown, [this] { m_forward.click(); });
-    AddKey(window, Qt::CTRL | Qt::Key_PageUp, [this] { m_back.click(); });
-    AddKey(window, Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown, [this] { GoToLast(); });
-    AddKey(window, Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp, [this] { GoToFirst(); });
-    AddKey(window, Qt::CTRL | Qt::Key_G, [this] { AskPage(); });
+    AddWindowKey(window, Qt::CTRL | Qt::Key_PageDown, [this] { m_forward.click(); });
+    AddWindowKey(window, Qt::CTRL | Qt::Key_PageUp, [this] { m_back.click(); });
+    AddWindowKey(window, Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown, [this] { GoToLast(); });
+    AddWindowKey(window, Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp, [this] { GoToFirst(); });
+    AddWindowKey(window, Qt::CTRL | Qt::Key_G, [this] { AskPage(); });
     UpdateLabel();
 }
 

@@ -4,12 +4,11 @@
 #include "filelistbox.h"
 #include "filepaths.h"
 #include "folderwatcher.h"
+#include "windowkey.h"
 
 #include <QDir>
 #include <QFile>
-#include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
 
 #include <memory>
 
@@ -20,13 +19,9 @@ TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, 
     : QObject(&window), m_list(list), m_note(note), m_watcher(new TFolderWatcher(this))
 {
     connect(m_watcher, &TFolderWatcher::Changed, this, [this] { Guarded([this] { Refresh(); }); });
-    auto* reread = new QShortcut(QKeySequence(Qt::Key_F5), &window);
-    reread->setContext(Qt::WindowShortcut);
-    connect(reread, &QShortcut::activated, this, [this] {
-        Guarded([this] {
-            m_watcher->Rewatch();
-            Refresh();
-        });
+    AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
+        m_watcher->Rewatch();
+        Refresh();
     });
 }
 
