@@ -6,7 +6,7 @@
 
 #include "bytesource.h"
 #include "fuzzcheck.h"
-#include "referencelines.h"
+#include "referencesearch.h"
 #include "spooldocument.h"
 #include "spoolsearch.h"
 #include "stringlist.h"
@@ -19,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct TLine {
-    std::string_view shown; // without the form feed that ends a page
-    std::uint64_t page;
-    std::uint64_t row;
-};
 
 // A fold table of the ASCII letters only: what matters here is that both
 // paths use the same one.
@@ -39,54 +33,17 @@ const TByteFold& AsciiFold()
     return fold;
 }
 
-bool Before(const TTextPos& a, const TTextPos& b) { return a.line < b.line || (a.line == b.line && a.col < b.col); }
-
-// The answer by the rules, and whether it was found by going round.
-std::optional<std::pair<TTextPos, bool>> Reference(const std::vector<TLine>& lines, const TSearchRequest& request)
-{
-    const std::string& p = request.pattern;
-    if (p.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        return std::nullopt;
-    auto same = [&](char a, char b) {
-        const TByteFold* f = request.fold;
-        return f ? (*f)[static_cast<unsigned char>(a)] == (*f)[static_cast<unsigned char>(b)] : a == b;
-    };
-    std::vector<TTextPos> matches;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string_view s = lines[l].shown;
-        for (std::size_t k = 0; k + p.size() <= s.size(); ++k) {
-            std::size_t i = 0;
-            while (i < p.size() && same(s[k + i], p[i]))
-                ++i;
-            if (i == p.size())
-                matches.push_back({l, k});
-        }
-    }
-    if (matches.empty())
-        return std::nullopt;
-    if (request.direction == TSearchDirection::Forward) {
-        for (const TTextPos& m : matches)
-            if (!Before(m, request.from))
-                return std::pair{m, false};
-        return request.wrap ? std::optional(std::pair{matches.front(), true}) : std::nullopt;
-    }
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-        if (Before(*it, request.from))
-            return std::pair{*it, false};
-    return request.wrap ? std::optional(std::pair{matches.back(), true}) : std::nullopt;
-}
-
-void Check(const TSpoolDocument& document, const std::vector<TLine>& lines, const TSearchRequest& request)
+void Check(const TSpoolDocument& document, const std::vector<TRefLine>& lines, const TSearchRequest& request)
 {
     std::atomic<bool> cancel{false};
     const TSearchResult got = SearchSpool(document, request, cancel);
-    const auto expected = Reference(lines, request);
+    const auto expected = ReferenceAnswer(ReferenceMatches(lines, request.pattern, request.fold), request);
     if (!expected) {
         FUZZ_REQUIRE(got.outcome == TSearchResult::TOutcome::NotFound, "no match, none reported");
         return;
     }
     FUZZ_REQUIRE(got.outcome == TSearchResult::TOutcome::Found, "a match is found");
-    const TLine& line = lines[expected->first.line];
+    const TRefLine& line = lines[expected->first.line];
     FUZZ_REQUIRE(got.hit.line == expected->first.line && got.hit.col == expected->first.col, "the right match");
     FUZZ_REQUIRE(got.hit.page == line.page && got.hit.row == line.row, "its page and row");
     FUZZ_REQUIRE(got.hit.wrapped == expected->second, "whether the search went round");
@@ -110,18 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.pattern.assign(reinterpret_cast<const char*>(data + 4), length);
     const std::string text(reinterpret_cast<const char*>(data + 4 + length), size - 4 - length);
 
-    std::vector<TLine> lines;
-    std::uint64_t page = 1, row = 0;
+    const std::vector<TRefLine> lines = ReferenceLines(text);
     TStringList list;
-    for (std::string_view line : ReferenceLineViews(text)) {
+    for (std::string_view line : ReferenceLineViews(text))
         list.Add(line);
-        const bool endsPage = !line.empty() && line.back() == '\f';
-        lines.push_back({endsPage ? line.substr(0, line.size() - 1) : line, page, row++});
-        if (endsPage) {
-            ++page;
-            row = 0;
-        }
-    }
     request.from = {lines.empty() ? 0 : data[2] % (lines.size() + 1), data[3] % 32u};
 
     TSpoolDocument fromFile(std::make_unique<TMemoryByteSource>(text), TStringList(), 0, text.size());

@@ -10,7 +10,7 @@
 #include "spoolreaders.h"
 #include "spoolsearch.h"
 #include "stringlist.h"
-#include "../referencelines.h"
+#include "../referencesearch.h"
 #include "../testbytes.h"
 
 #include <QTemporaryDir>
@@ -30,77 +30,6 @@
 namespace {
 
 using TOutcome = TSearchResult::TOutcome;
-
-// One line of the text as the reference sees it.
-struct TRefLine {
-    std::string shown; // without the form feed that ends a page
-    std::uint64_t page = 0;
-    std::uint64_t row = 0;
-};
-
-std::vector<TRefLine> ReferenceLines(std::string_view text)
-{
-    std::vector<TRefLine> lines;
-    std::uint64_t page = 1, row = 0;
-    for (std::string_view line : ReferenceLineViews(text)) {
-        const bool endsPage = !line.empty() && line.back() == '\f';
-        lines.push_back({std::string(endsPage ? line.substr(0, line.size() - 1) : line), page, row});
-        ++row;
-        if (endsPage) {
-            ++page;
-            row = 0;
-        }
-    }
-    return lines;
-}
-
-// Every match, in text order, compared byte by byte.
-std::vector<TTextPos> ReferenceMatches(const std::vector<TRefLine>& lines, const std::string& pattern,
-                                       const TByteFold* fold)
-{
-    unsigned char same[256];
-    for (int b = 0; b < 256; ++b)
-        same[b] = fold ? (*fold)[static_cast<std::size_t>(b)] : static_cast<unsigned char>(b);
-    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
-    const std::size_t n = pattern.size();
-    std::vector<TTextPos> matches;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const auto* s = reinterpret_cast<const unsigned char*>(lines[l].shown.data());
-        const std::size_t size = lines[l].shown.size();
-        for (std::size_t k = 0; k + n <= size; ++k) {
-            std::size_t i = 0;
-            while (i < n && same[s[k + i]] == same[p[i]])
-                ++i;
-            if (i == n)
-                matches.push_back({l, k});
-        }
-    }
-    return matches;
-}
-
-bool Before(const TTextPos& a, const TTextPos& b) { return a.line < b.line || (a.line == b.line && a.col < b.col); }
-
-// What the search must answer, by the reference.
-std::optional<std::pair<TTextPos, bool>> ReferenceAnswer(const std::vector<TTextPos>& matches,
-                                                          const TSearchRequest& request)
-{
-    if (matches.empty())
-        return std::nullopt;
-    if (request.direction == TSearchDirection::Forward) {
-        for (const TTextPos& m : matches)
-            if (!Before(m, request.from))
-                return std::pair{m, false};
-        if (request.wrap)
-            return std::pair{matches.front(), true};
-        return std::nullopt;
-    }
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-        if (Before(*it, request.from))
-            return std::pair{*it, false};
-    if (request.wrap)
-        return std::pair{matches.back(), true};
-    return std::nullopt;
-}
 
 // Lines of filler from a small alphabet, pages of every length (a few of
 // thousands of lines, past the index's line marks), every kind of line end,
