@@ -127,10 +127,26 @@ private slots:
 private:
     TFrmTabConversion& ShowSpool(const QByteArray& table = {});
     TCharactersPanel& Panel() const { return *m_fx->window->PnlCaratteri; }
+    // "Inserisci nella Tabella" on the panel's selection; the keys the dialog
+    // shows, then "Salva".
+    std::pair<TModalRun, QStringList> InsertSelectedAndSave();
     QString Table() const { return m_fx->App(QStringLiteral("CvTable")); }
 
     std::unique_ptr<TAppFixture> m_fx;
 };
+
+std::pair<TModalRun, QStringList> TestTableCoverage::InsertSelectedAndSave()
+{
+    QStringList keys;
+    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
+                                            [&](TFrmTab& dialog) {
+                                                const auto* model = dialog.ValueListEditor1->model();
+                                                for (int r = 0; r < model->rowCount(); ++r)
+                                                    keys << model->index(r, 0).data().toString();
+                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+                                            });
+    return {run, keys};
+}
 
 void TestTableCoverage::init() { m_fx = std::make_unique<TAppFixture>(); }
 
@@ -278,14 +294,7 @@ void TestTableCoverage::insertsSeveralCharactersAndReadsTheTableAgain()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(Panel(), RowOf(Panel(), 0x1B)));
     QCOMPARE(Panel().SelectedBytes(), std::string("\x1B\xC9"));
 
-    QStringList keys;
-    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
-                                            [&](TFrmTab& dialog) {
-                                                const auto* model = dialog.ValueListEditor1->model();
-                                                for (int r = 0; r < model->rowCount(); ++r)
-                                                    keys << model->index(r, 0).data().toString();
-                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
-                                            });
+    const auto [run, keys] = InsertSelectedAndSave();
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
     // One new entry per character, in code order, after the table's own.
@@ -411,14 +420,7 @@ void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
     QCOMPARE(w.SGSpool->Cells(1, 0), std::string("\xE9"));
     Panel().GrdCaratteri->selectionModel()->clearSelection();
     Panel().GrdCaratteri->setCurrentIndex(Panel().GrdCaratteri->model()->index(RowOf(Panel(), 0xE9), 0));
-    QStringList keys;
-    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
-                                            [&](TFrmTab& dialog) {
-                                                const auto* model = dialog.ValueListEditor1->model();
-                                                for (int r = 0; r < model->rowCount(); ++r)
-                                                    keys << model->index(r, 0).data().toString();
-                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
-                                            });
+    const auto [run, keys] = InsertSelectedAndSave();
     QVERIFY(run.shown);
     QCOMPARE(keys, (QStringList{QStringLiteral("╔"), QStringLiteral("Θ")}));
     QCOMPARE(ReadBytes(Table()), QByteArray("\xC9=+\r\n\xE9=\r\n"));
