@@ -1,0 +1,46 @@
+#include "pagelookup.h"
+
+#include "spooldocument.h"
+
+namespace {
+
+// Whether a line of the text follows `page`: known from the index once a
+// later page has ended or the scan is over; otherwise the byte after the
+// page tells.
+bool IsLast(const TSpoolDocument& document, const TPageRecord& page)
+{
+    const TSpoolDocument::TProgress progress = document.Progress();
+    if (progress.pages > page.number)
+        return false;
+    if (progress.complete)
+        return true;
+    return !document.HasTextAt(page.endOffset);
+}
+
+TPageLookup Found(const TSpoolDocument& document, const TPageRecord& page)
+{
+    return {page, page.linesBefore, IsLast(document, page)};
+}
+
+} // namespace
+
+std::optional<TPageLookup> LookUpPage(const TSpoolDocument& document, std::uint64_t N)
+{
+    TPageRecord page;
+    std::uint64_t linesBefore = 0;
+    switch (document.FindPage(N, page, linesBefore)) {
+    case TSpoolDocument::TLookup::Found: return Found(document, page);
+    case TSpoolDocument::TLookup::Beyond: return TPageLookup{std::nullopt, linesBefore, true};
+    case TSpoolDocument::TLookup::NotYet: break;
+    }
+    return std::nullopt;
+}
+
+TPageLookup LookUpPageNow(const TSpoolDocument& document, std::uint64_t N)
+{
+    TPageRecord page;
+    if (document.PageNow(N, page))
+        return Found(document, page);
+    // Only a complete index knows that there is no page N.
+    return {std::nullopt, document.Progress().lines, true};
+}
