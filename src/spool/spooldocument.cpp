@@ -90,6 +90,8 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
 
 const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 
+void TSpoolDocument::Unlock() { m_source->Unlock(); }
+
 void TSpoolDocument::OnPage(const TPageRecord& page)
 {
     // Called by the scanner, on the scanning thread.
