@@ -4,6 +4,7 @@
 #include "errorbox.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
+#include "pagecursor.h"
 #include "reloadquestion.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
@@ -117,7 +118,7 @@ class TIndexWatch {
 public:
     explicit TIndexWatch(TFrmTabConversion& window) : m_window(window)
     {
-        QObject::connect(&window, &TFrmTabConversion::IndexProgressed, &m_context, [this] { Look(); });
+        QObject::connect(&window.PageCursor(), &TPageCursor::IndexProgressed, &m_context, [this] { Look(); });
     }
 
     // Runs the event loop until the index is complete; returns when the
@@ -127,7 +128,7 @@ public:
         Look();
         if (!m_done) {
             QEventLoop loop;
-            QObject::connect(&m_window, &TFrmTabConversion::IndexProgressed, &loop, [this, &loop] {
+            QObject::connect(&m_window.PageCursor(), &TPageCursor::IndexProgressed, &loop, [this, &loop] {
                 if (m_done)
                     loop.quit();
             });
@@ -222,7 +223,8 @@ int Run(const QString& folder, const std::string& file, bool lastPage)
         const int last = static_cast<int>(pages);
         paints.Expect([&](QWidget* w) { return w == grid.viewport() && ShowsPage(grid, file, last); });
         const TClock::time_point asked = TClock::now();
-        grid.ShowPage(last);
+        // As Ctrl+Shift+PgDn asks for it.
+        window.PageCursor().GoToLast();
         const TClock::time_point shown = paints.Wait("the last page");
         if (!grid.IsLastPage())
             throw std::runtime_error("the page shown is not the last one");

@@ -12,6 +12,7 @@
 #include "frmtab.h"
 #include "pagepreview.h"
 #include "spoolgrid.h"
+#include "tablecoverage.h"
 #include "tablewatcher.h"
 #include "valuelisteditor.h"
 #include "findhelpers.h"
@@ -323,7 +324,7 @@ void TestTableCoverage::tableChangedByAnotherProgram()
     // Removed: no entries, and the panel says why; back again: read again.
     QVERIFY(QFile::remove(Table()));
     QTRY_COMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColInTable), QStringLiteral("no"));
-    QVERIFY(w.TableWatcher->Problem().contains(QStringLiteral("Cannot open file")));
+    QVERIFY(w.Coverage().Watcher().Problem().contains(QStringLiteral("Cannot open file")));
     QVERIFY(Panel().toolTip().contains(QStringLiteral("CvTable non letta")));
     WriteBytes(Table(), "\xC9=E4\r\n");
     QTRY_COMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("E4"));
@@ -390,12 +391,12 @@ void TestTableCoverage::previewShowsThePageAsItWillComeOut()
 void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
 {
     TFrmTabConversion& w = ShowSpool("\xC9=+\r\n");
-    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Windows1252);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Windows1252);
     const int cp437 = w.CbCodePage->findText(QStringLiteral("CP437"));
     QVERIFY(cp437 > 0);
     w.CbCodePage->setCurrentIndex(cp437);
     emit w.CbCodePage->activated(cp437);
-    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Cp437);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Cp437);
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColCharacter), QStringLiteral("╔"));
     QCOMPARE(Cell(Panel(), 0xE9, TCharactersModel::ColCharacter), QStringLiteral("Θ"));
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("+"));
