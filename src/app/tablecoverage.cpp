@@ -56,7 +56,13 @@ TTableCoverage::TTableCoverage(QWidget& window, const TControls& controls, TPage
     ConnectGuarded(&m_cursor, &TPageCursor::IndexProgressed, this, &TTableCoverage::ShowInventory);
 }
 
-void TTableCoverage::WatchTable(const std::string& path) { m_watcher->SetPath(path); }
+void TTableCoverage::WatchTable(const std::string& path)
+{
+    m_watcher->SetPath(path);
+    // A table without entries is no change from none, and tells nothing:
+    // the marks of what is to convert show all the same.
+    TableChanged();
+}
 
 void TTableCoverage::InsertSelectedCharacter()
 {

@@ -122,6 +122,8 @@ private slots:
     void insertsSeveralCharactersAndReadsTheTableAgain();
     void tableChangedByAnotherProgram();
     void marksTintCellsByTheirEntry();
+    void marksShowWithATableWithoutEntries_data();
+    void marksShowWithATableWithoutEntries();
     void previewShowsThePageAsItWillComeOut();
     void codePageChangesWhatIsShownNotTheBytes();
 
@@ -329,6 +331,32 @@ void TestTableCoverage::tableChangedByAnotherProgram()
     WriteBytes(Table(), "\xC9=E4\r\n");
     QTRY_COMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("E4"));
     QVERIFY(Panel().toolTip().isEmpty());
+}
+
+// Nothing has an entry yet: every byte outside printable ASCII is marked
+// from the start, although the table never changed.
+void TestTableCoverage::marksShowWithATableWithoutEntries_data()
+{
+    QTest::addColumn<bool>("tableThere");
+    QTest::newRow("empty CvTable") << true;
+    QTest::newRow("no CvTable") << false;
+}
+
+void TestTableCoverage::marksShowWithATableWithoutEntries()
+{
+    QFETCH(bool, tableThere);
+    m_fx->MakeSpoolFolder();
+    m_fx->Write(m_fx->Spool(QStringLiteral("prova.txt")), kSpool);
+    if (tableThere)
+        m_fx->Write(Table(), {});
+    TFrmTabConversion& w = m_fx->Open();
+    ClickEntry(w.SpoolList, 0);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
+    // "uno É due": É is to convert, the blank beside it is not.
+    QCOMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkToConvert);
+    QCOMPARE(CellBackground(*w.SGSpool, 3, 0), w.SGSpool->Color());
 }
 
 void TestTableCoverage::marksTintCellsByTheirEntry()
