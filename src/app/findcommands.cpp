@@ -80,9 +80,11 @@ void TFindCommands::FindFirstOccurrence(unsigned char byte)
     const std::uint64_t first = document->Inventory().firstPage[byte];
     if (first == 0)
         return;
-    // It starts on the first page that holds the byte, so it ends there.
-    const TPageLookup page = LookUpPageNow(*document, first);
-    const TTextPos from{page.page ? page.linesBefore : 0, 0};
+    // It starts on the first page that holds the byte, so it ends there; on
+    // the first line, found by the search's own worker, while the index has
+    // not got past that page.
+    const auto page = LookUpPage(*document, first);
+    const TTextPos from{page && page->page ? page->linesBefore : 0, 0};
     StartSearch(std::string(1, static_cast<char>(byte)), nullptr, TSearchDirection::Forward, from);
 }
 

@@ -19,10 +19,9 @@ class TPageNavigator : public QObject {
 public:
     TPageNavigator(QWidget& window, TPageCursor& cursor, QToolButton& back, QToolButton& forward, QLabel& label);
 
+private:
     // Ctrl+G: asks for a page number ("Vai a pagina") and goes there.
     void AskPage();
-
-private:
     // The arrows and the label as the cursor has them now.
     void Follow();
 
