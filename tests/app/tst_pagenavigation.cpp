@@ -7,7 +7,7 @@
 #include "pagenavigator.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
-#include "../table/modaldriver.h"
+#include "../modaldriver.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -16,7 +16,7 @@
 #include "valuelisteditor.h"
 #include "findhelpers.h"
 #include "windowfixture.h"
-#include "../table/modaldriver.h"
+#include "../modaldriver.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -11,7 +11,7 @@
 #include "insertcharacter.h"
 #include "valuelisteditor.h"
 #include "warningbox.h"
-#include "modaldriver.h"
+#include "../modaldriver.h"
 #include "../testbytes.h"
 
 #include <QAction>

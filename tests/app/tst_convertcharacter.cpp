@@ -1,9 +1,9 @@
 #include "frmtab.h"
-#include "modaldriver.h"
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
 #include "warningbox.h"
-#include "../app/windowfixture.h"
+#include "windowfixture.h"
+#include "../modaldriver.h"
 
 #include <QAction>
 #include <QMenu>
