@@ -58,7 +58,7 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
             if (table.Has(byte))
                 add(Cp1252ToString(table.Replacement(byte)), false);
             else
-                add(QString(codePage.Symbol(byte)), IsToConvert(byte, table));
+                add(QString(codePage.Symbol(byte)), table.ToConvert(byte));
         }
         if (bytes.size() == static_cast<std::size_t>(kMaxColumns))
             add(QStringLiteral(" …"), false);

@@ -54,8 +54,6 @@ std::string Utf8(const QString& text)
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-bool Printable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
-
 void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTableEntries& table, std::string& buffer,
                const TOutputSink& out)
 {
@@ -91,7 +89,7 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!count[b] || (missingOnly && (table.Has(byte) || Printable(byte))))
+        if (!count[b] || (missingOnly && !table.ToConvert(byte)))
             continue;
         text += std::to_string(b);
         text += '\t';
