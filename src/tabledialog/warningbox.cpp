@@ -1,27 +1,15 @@
 #include "warningbox.h"
 
-#include <QMessageBox>
-
-namespace {
-
-TWarningBoxHandler& Handler()
-{
-    static TWarningBoxHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void SetWarningBoxHandler(TWarningBoxHandler handler) { Handler() = std::move(handler); }
+#include "operatorbox.h"
 
 void ShowWarningBox(const QString& text)
 {
-    if (Handler()) {
-        Handler()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    TOperatorBox box;
+    box.icon = TBoxIcon::Warning;
+    box.caption = QStringLiteral("Warning");
+    box.text = text;
+    box.buttons = {{TBoxRole::Ok, {}}};
+    box.defaultButton = 0;
+    box.escapeButton = 0;
+    AskOperator(box);
 }
