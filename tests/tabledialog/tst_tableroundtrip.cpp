@@ -1,12 +1,8 @@
-#include "appfolder.h"
 #include "conversiontable.h"
 #include "cp1252.h"
-#include "frmtab.h"
-#include "valuelisteditor.h"
-#include "../testbytes.h"
+#include "tablefixture.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
 
 class TestTableRoundTrip : public QObject {
     Q_OBJECT
@@ -18,22 +14,12 @@ private slots:
     void loadAndSaveChangeOnlyLineEnds();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    TTableFixture m_fx;
 };
 
-void TestTableRoundTrip::init()
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    SetApplicationFolderOverride(m_dir->path());
-    m_path = m_dir->filePath("CvTable");
-}
+void TestTableRoundTrip::init() { m_fx.Init(); }
 
-void TestTableRoundTrip::cleanup()
-{
-    SetApplicationFolderOverride({});
-    m_dir.reset();
-}
+void TestTableRoundTrip::cleanup() { m_fx.Cleanup(); }
 
 namespace {
 
@@ -86,11 +72,11 @@ void TestTableRoundTrip::loadAndSaveChangeOnlyLineEnds()
     QRandomGenerator rng(20240517);
     for (int round = 0; round < 300; ++round) {
         const QByteArray bytes = RandomTable(rng);
-        WriteBytes(m_path, bytes);
+        m_fx.WriteTable(bytes);
 
         TFrmTab dialog;
         TValueListEditor& editor = *dialog.ValueListEditor1;
-        dialog.LoadTable(ReadConversionTable(m_path.toStdString()));
+        dialog.LoadTable(ReadConversionTable(m_fx.TablePath().toStdString()));
         const TStringList loaded = editor.Strings();
         auto* model = editor.model();
         for (int row = 0; row < loaded.Count(); ++row) {
@@ -107,7 +93,7 @@ void TestTableRoundTrip::loadAndSaveChangeOnlyLineEnds()
         QVERIFY2(editor.Strings() == loaded, bytes.toPercentEncoding().constData());
 
         dialog.BtnSalvaClick();
-        QVERIFY2(ReadBytes(m_path) == WithCrLfEnds(bytes), bytes.toPercentEncoding().constData());
+        QVERIFY2(m_fx.Table() == WithCrLfEnds(bytes), bytes.toPercentEncoding().constData());
     }
 }
 
