@@ -60,9 +60,10 @@ void CheckPages(const TSpoolDocument& document, std::string_view text, bool onWo
     std::size_t line = 0;
     std::uint64_t n = 1;
     for (;; ++n) {
-        TPageRecord record;
-        if (!document.PageNow(n, record))
+        const std::optional<TPageRecord> found = document.PageNow(n);
+        if (!found)
             break;
+        const TPageRecord& record = *found;
         FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
         auto page = document.OpenPage(record);
         for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {
