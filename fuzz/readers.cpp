@@ -52,10 +52,10 @@ int OpenFiles()
 
 // The pages' rows as the document gives them, against the reference lines
 // (a page ends at a line whose last byte is a form feed, which no row shows).
-void CheckPages(const TSpoolDocument& document, std::string_view text, bool onWorker)
+void CheckPages(TSpoolDocument& document, std::string_view text, bool onWorker)
 {
     if (onWorker)
-        const_cast<TSpoolDocument&>(document).StartIndexing();
+        document.StartIndexing();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
     std::size_t line = 0;
     std::uint64_t n = 1;
