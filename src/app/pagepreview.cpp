@@ -24,9 +24,10 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
                             const TTableEntries& table, const TCodePage& codePage)
 {
     clear();
-    TPageRecord record;
-    if (!document || page == 0 || !document->PageNow(page, record))
+    const std::optional<TPageRecord> found = document && page != 0 ? document->PageNow(page) : std::nullopt;
+    if (!found)
         return;
+    const TPageRecord& record = *found;
     const auto rows = document->OpenPage(record);
     QTextCharFormat plain;
     QTextCharFormat marked;
