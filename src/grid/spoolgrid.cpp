@@ -157,7 +157,7 @@ void TSpoolGrid::ShowPage(int N)
     const long long aMax = static_cast<long long>(m_pageRows) + N;
     DoProgressStart(static_cast<int>(std::clamp<long long>(aMax, INT32_MIN, INT32_MAX)));
 
-    const TPageLookup found = LookUpPageNow(*m_document, static_cast<std::uint64_t>(std::max(N, 1)));
+    const TPageView found = LookUpPageNow(*m_document, static_cast<std::uint64_t>(std::max(N, 1)));
     // One event per line before the page: none for the first page.
     if (N > 1) {
         for (std::uint64_t line = 0; line < found.linesBefore; ++line)

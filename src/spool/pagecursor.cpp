@@ -100,7 +100,7 @@ void TPageCursor::Try(TRequest request)
             return;
         }
     }
-    std::optional<TPageLookup> found;
+    std::optional<TPageView> found;
     try {
         found = LookUpPage(*m_document, static_cast<std::uint64_t>(std::max(N, 1)));
     } catch (const ESpoolChanged&) {

@@ -17,30 +17,28 @@ bool IsLast(const TSpoolDocument& document, const TPageRecord& page)
     return !document.HasTextAt(page.endOffset);
 }
 
-TPageLookup Found(const TSpoolDocument& document, const TPageRecord& page)
+TPageView Found(const TSpoolDocument& document, const TPageRecord& page)
 {
     return {page, page.linesBefore, IsLast(document, page)};
 }
 
 } // namespace
 
-std::optional<TPageLookup> LookUpPage(const TSpoolDocument& document, std::uint64_t N)
+std::optional<TPageView> LookUpPage(const TSpoolDocument& document, std::uint64_t N)
 {
-    TPageRecord page;
-    std::uint64_t linesBefore = 0;
-    switch (document.FindPage(N, page, linesBefore)) {
-    case TSpoolDocument::TLookup::Found: return Found(document, page);
-    case TSpoolDocument::TLookup::Beyond: return TPageLookup{std::nullopt, linesBefore, true};
+    const TSpoolDocument::TPageLookup found = document.FindPage(N);
+    switch (found.outcome) {
+    case TSpoolDocument::TLookup::Found: return Found(document, found.page);
+    case TSpoolDocument::TLookup::Beyond: return TPageView{std::nullopt, found.linesBefore, true};
     case TSpoolDocument::TLookup::NotYet: break;
     }
     return std::nullopt;
 }
 
-TPageLookup LookUpPageNow(const TSpoolDocument& document, std::uint64_t N)
+TPageView LookUpPageNow(const TSpoolDocument& document, std::uint64_t N)
 {
-    TPageRecord page;
-    if (document.PageNow(N, page))
-        return Found(document, page);
+    if (const std::optional<TPageRecord> page = document.PageNow(N))
+        return Found(document, *page);
     // Only a complete index knows that there is no page N.
     return {std::nullopt, document.Progress().lines, true};
 }

@@ -98,7 +98,7 @@ void TestPageBuild::forwardAndBackThroughThreePages()
         QVERIFY2(w.BtnPageSpoolBack->isEnabled() == step.back, where);
         QVERIFY2(w.BtnPageSpoolForward->isEnabled() == step.forward, where);
     }
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 // The bar is redrawn at most every 16 ms and the clock read every few
@@ -173,7 +173,7 @@ void TestPageBuild::forwardClickDuringBuildWaitsForTheBuild()
 
     QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
     QVERIFY(hook.buildingDuringAction);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(hook.log, (QStringList{"start 68", "end", "start 69", "end"}));
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 3 riga 1"));
     QVERIFY(!w.BtnPageSpoolForward->isEnabled());
@@ -201,7 +201,7 @@ void TestPageBuild::fileChoicesDuringBuildAreLoadedAfterIt()
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=a"});
 
     QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=d"});
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(hook.log, (QStringList{"start 67", "end", "start 67", "end", "start 67", "end", "start 67", "end"}));
     QCOMPARE(w.SpoolList->ItemIndex(), 3);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
@@ -228,7 +228,7 @@ void TestPageBuild::fileChoiceThenPageClickDuringBuild()
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 2 riga 1"));
 
     QTRY_COMPARE(hook.log.size(), 6);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(w.SpoolList->ItemIndex(), 1);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=b"});
     QCOMPARE(w.SGSpool->PageIndex(), 2);
@@ -259,7 +259,7 @@ void TestPageBuild::closeDuringBuildEndsOnceBuildReturns()
     QVERIFY(visibleAfterClose);
     QCOMPARE(hook.log, (QStringList{"start 68", "end", "start 69", "end"}));
     QCOMPARE(w.SGSpool->PageIndex(), 3);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 QTEST_MAIN(TestPageBuild)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Fixtures for the main-window tests: an application folder of our own, a
-// current folder of our own, spool files, and an error box that records.
+// current folder of our own, spool files, and an operator who records every
+// box.
 
 #include "appfolder.h"
 #include "errorbox.h"
@@ -9,6 +10,7 @@
 #include "frmtabconversion.h"
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
+#include "../operatorboxrecorder.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -49,20 +51,6 @@ inline QByteArray PagedText(int pages, int linesPerPage = 3)
     return text;
 }
 
-class TErrorBoxRecorder {
-public:
-    TErrorBoxRecorder()
-    {
-        SetErrorBoxHandler([this](const QString& text) { m_texts.append(text); });
-    }
-    ~TErrorBoxRecorder() { SetErrorBoxHandler({}); }
-    const QStringList& Texts() const { return m_texts; }
-    void Clear() { m_texts.clear(); }
-
-private:
-    QStringList m_texts;
-};
-
 // A fresh application folder and a fresh current folder for one test; both
 // go away with the object.
 class TAppFixture {
@@ -99,7 +87,7 @@ public:
         return *window;
     }
 
-    TErrorBoxRecorder errors;
+    TOperatorBoxRecorder boxes;
     std::unique_ptr<TFrmTabConversion> window;
 
 private:

@@ -1,4 +1,5 @@
 #include "tablefixture.h"
+#include "warningbox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,7 +86,7 @@ void TestFrmTab::opensTableWithAppendedLine()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), saved);
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -233,14 +234,14 @@ void TestFrmTab::emptySelectionOnlyWarns()
     // No table at all: the command must not even try to read one.
     const auto run = m_fx.Open("", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.warnings, QStringList{"Selezionare un carattere valido."});
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Warnings(), QStringList{"Selezionare un carattere valido."});
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.FolderEntries(), QStringList());
 }
 
 void TestFrmTab::warningBoxIsModalWithOneOkButton()
 {
-    SetWarningBoxHandler({});
+    SetOperatorBoxHandler({}); // the real box, in place of the fixture's operator
     const auto run = RunModal<QMessageBox>([] { ShowWarningBox("Selezionare un carattere valido."); },
                                            [](QMessageBox& box) {
                                                QCOMPARE(box.windowTitle(), QString("Warning"));
@@ -259,7 +260,7 @@ void TestFrmTab::missingTableEndsCommandUnshown()
 {
     const auto run = m_fx.Open("X", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.errors,
+    QCOMPARE(m_fx.Errors(),
              QStringList{"Cannot open file \"" + m_fx.TablePath() + "\". No such file or directory."});
     QCOMPARE(m_fx.FolderEntries(), QStringList());
     const auto widgets = QApplication::allWidgets();
@@ -272,9 +273,9 @@ void TestFrmTab::nulByteRefusesTable()
     m_fx.WriteTable(table);
     const auto run = m_fx.Open("X", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.errors.size(), 1);
-    QVERIFY2(m_fx.errors[0].contains("\"" + m_fx.TablePath() + "\"") && m_fx.errors[0].contains("offset 6"),
-             qPrintable(m_fx.errors[0]));
+    QCOMPARE(m_fx.Errors().size(), 1);
+    QVERIFY2(m_fx.Errors()[0].contains("\"" + m_fx.TablePath() + "\"") && m_fx.Errors()[0].contains("offset 6"),
+             qPrintable(m_fx.Errors()[0]));
     QCOMPARE(m_fx.Table(), table);
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -345,7 +346,7 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
             QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        QCOMPARE(m_fx.errors, QStringList{"Cannot create file \"" + m_fx.TablePath() + "\". " + reason});
+        QCOMPARE(m_fx.Errors(), QStringList{"Cannot create file \"" + m_fx.TablePath() + "\". " + reason});
         QVERIFY(dialog.isVisible());
         QCOMPARE(Lines(*dialog.ValueListEditor1), (ByteLines{"a=1", "b=2", "X=ics"}));
         QCOMPARE(m_fx.Table(), table);
@@ -356,7 +357,7 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors.size(), 1);
+    QCOMPARE(m_fx.Errors().size(), 1);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
 }
 

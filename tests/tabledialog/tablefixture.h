@@ -1,8 +1,8 @@
 #pragma once
 
-// A conversion table in a temporary application folder, recorders in place
-// of the error box and the "Warning" box, and the hands that work the editor
-// dialog: clicks on cells, the popup menu, typing.
+// A conversion table in a temporary application folder, an operator who
+// records every box, and the hands that work the editor dialog: clicks on
+// cells, the popup menu, typing.
 
 #include "appfolder.h"
 #include "codepage.h"
@@ -10,8 +10,8 @@
 #include "frmtab.h"
 #include "insertcharacter.h"
 #include "valuelisteditor.h"
-#include "warningbox.h"
-#include "modaldriver.h"
+#include "../modaldriver.h"
+#include "../operatorboxrecorder.h"
 #include "../testbytes.h"
 
 #include <QAction>
@@ -26,15 +26,11 @@ public:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         SetApplicationFolderOverride(m_dir->path());
-        errors.clear();
-        warnings.clear();
-        SetErrorBoxHandler([this](const QString& text) { errors << text; });
-        SetWarningBoxHandler([this](const QString& text) { warnings << text; });
+        boxes = std::make_unique<TOperatorBoxRecorder>();
     }
     void Cleanup()
     {
-        SetErrorBoxHandler({});
-        SetWarningBoxHandler({});
+        boxes.reset();
         SetApplicationFolderOverride({});
         m_dir.reset();
     }
@@ -52,8 +48,10 @@ public:
         return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharacterIntoTable(nullptr, selected, TCodePage::Windows1252()); }); }, drive);
     }
 
-    QStringList errors;
-    QStringList warnings;
+    QStringList Errors() const { return boxes->Errors(); }
+    QStringList Warnings() const { return boxes->Warnings(); }
+
+    std::unique_ptr<TOperatorBoxRecorder> boxes;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
