@@ -86,15 +86,14 @@ int main(int argc, char* argv[])
         SetApplicationFolderOverride(command.Folder());
 
     QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
-    TFrmTabConversion window;
-    FrmTabConversion = &window;
-    const bool restored = RestoreWindowState(window, settings);
-    window.show();
+    TFrmTabConversion FrmTabConversion;
+    const bool restored = RestoreWindowState(FrmTabConversion, settings);
+    FrmTabConversion.show();
     if (!restored)
-        ApplyFirstRunGeometry(window, window.screen()->availableGeometry());
+        ApplyFirstRunGeometry(FrmTabConversion, FrmTabConversion.screen()->availableGeometry());
     if (!command.File().isEmpty())
-        window.OpenFile(QFile::encodeName(command.File()).toStdString());
+        FrmTabConversion.OpenFile(QFile::encodeName(command.File()).toStdString());
     const int status = app.exec();
-    SaveWindowState(window, settings);
+    SaveWindowState(FrmTabConversion, settings);
     return status;
 }
