@@ -39,7 +39,7 @@ private:
     std::size_t MatchedPrefix(const char* bytes) const;
     // What comparing may cost before the two-way search takes over, after
     // `scanned` candidate starts.
-    std::size_t Budget(std::size_t scanned) const { return 2 * scanned + m_bytes.size() + 256; }
+    std::size_t Budget(std::size_t scanned) const { return 2 * scanned + m_bytes.size(); }
 
     std::string m_bytes; // folded when a fold table is given
     const TByteFold* m_fold;

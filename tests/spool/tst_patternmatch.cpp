@@ -10,6 +10,7 @@
 #include "bytepattern.h"
 #include "codepage.h"
 #include "twowaymatcher.h"
+#include "../referencesearch.h"
 
 #include <QtTest>
 
@@ -20,41 +21,6 @@
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-bool SameAt(std::string_view text, std::size_t at, std::string_view pattern, const TByteFold* fold)
-{
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        auto a = static_cast<unsigned char>(text[at + i]);
-        auto b = static_cast<unsigned char>(pattern[i]);
-        if (fold) {
-            a = (*fold)[a];
-            b = (*fold)[b];
-        }
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-std::size_t ReferenceFirst(std::string_view text, std::string_view pattern, const TByteFold* fold, std::size_t from)
-{
-    if (pattern.empty())
-        return npos;
-    for (std::size_t k = from; k + pattern.size() <= text.size(); ++k)
-        if (SameAt(text, k, pattern, fold))
-            return k;
-    return npos;
-}
-
-std::size_t ReferenceLast(std::string_view text, std::string_view pattern, const TByteFold* fold)
-{
-    if (pattern.empty() || text.size() < pattern.size())
-        return npos;
-    for (std::size_t k = text.size() - pattern.size() + 1; k-- > 0;)
-        if (SameAt(text, k, pattern, fold))
-            return k;
-    return npos;
-}
 
 std::string Folded(std::string_view bytes, const TByteFold* fold)
 {
@@ -72,7 +38,7 @@ void CheckAll(const std::string& text, const std::string& pattern, const TByteFo
     const TTwoWayMatcher twoWay(Folded(pattern, fold), fold);
     const TBytePattern fast(pattern, fold);
     for (std::size_t from = 0; from <= text.size(); ++from) {
-        const std::size_t expected = ReferenceFirst(text, pattern, fold, from);
+        const std::size_t expected = ReferenceFirstMatch(text, pattern, fold, from);
         if (twoWay.FindFirst(text, from) != expected || fast.FindFirst(text, from) != expected)
             QFAIL(qPrintable(QStringLiteral("first match from %1: two-way %2, fast %3, expected %4")
                                  .arg(from)
@@ -82,7 +48,7 @@ void CheckAll(const std::string& text, const std::string& pattern, const TByteFo
     }
     for (std::size_t size = 0; size <= text.size(); ++size) {
         const std::string_view prefix(text.data(), size);
-        const std::size_t expected = ReferenceLast(prefix, pattern, fold);
+        const std::size_t expected = ReferenceLastMatch(prefix, pattern, fold);
         if (twoWay.FindLast(prefix) != expected || fast.FindLast(prefix) != expected)
             QFAIL(qPrintable(QStringLiteral("last match in %1 bytes: two-way %2, fast %3, expected %4")
                                  .arg(size)
