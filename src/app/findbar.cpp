@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,9 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
     EdtFind = new QLineEdit(this);
     EdtFind->setObjectName(QStringLiteral("EdtFind"));
     EdtFind->setClearButtonEnabled(true);
+    // One more than the limit, so that a longer text is seen and refused
+    // instead of silently cut to the limit.
+    EdtFind->setMaxLength(kLongestText + 1);
     EdtFind->installEventFilter(this);
     caption->setBuddy(EdtFind);
     layout->addWidget(EdtFind, 1);
@@ -69,8 +75,12 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
         hide();
         emit Closed();
     });
+    connect(EdtFind, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() <= kLongestText)
+            m_lastFitting = text;
+    });
     // A new text or option makes the old status meaningless.
-    connect(EdtFind, &QLineEdit::textEdited, this, [this] { SetStatus({}); });
+    connect(EdtFind, &QLineEdit::textEdited, this, [this](const QString& text) { RefuseIfTooLong(text); });
     connect(ChkMatchCase, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
@@ -82,6 +92,19 @@ void TFindBar::SetCodePage(const TCodePage& codePage)
 {
     m_codePage = &codePage;
     SetStatus({});
+}
+
+void TFindBar::RefuseIfTooLong(const QString& text)
+{
+    if (text.size() <= kLongestText) {
+        SetStatus({});
+        return;
+    }
+    const int cursor = std::min(EdtFind->cursorPosition(), static_cast<int>(m_lastFitting.size()));
+    EdtFind->setText(m_lastFitting);
+    EdtFind->setCursorPosition(cursor);
+    SetStatus(QStringLiteral("Testo troppo lungo: si possono cercare al massimo %1 caratteri")
+                  .arg(QLocale(QLocale::Italian).toString(kLongestText)));
 }
 
 void TFindBar::Open()
