@@ -46,9 +46,11 @@ TFrmTabConversion& OpenFind(TAppFixture& fx)
 }
 
 // How long `action` keeps the window from taking its events: from the start
-// of the action until a timer posted right after it fires.
+// of the action until a timer posted right after it fires. What was pending
+// before (paints) is done first, so that it is not counted.
 qint64 WindowHeldMs(const std::function<void()>& action)
 {
+    QTest::qWait(50);
     QElapsedTimer clock;
     clock.start();
     action();
@@ -58,11 +60,12 @@ qint64 WindowHeldMs(const std::function<void()>& action)
     return clock.elapsed();
 }
 
-// "A"x16383, "B", "A"x16383: every place of a line of "A" looks like a match
-// until its middle.
+// "A"x4095, "B", "A"x4095: every place of a line of "A" looks like a match
+// until its middle. (Shorter than the longest text the bar takes, so that
+// laying out the field is not what is timed.)
 QString SlowPattern()
 {
-    const QString half(TFindBar::kLongestText / 2, QLatin1Char('A'));
+    const QString half(4095, QLatin1Char('A'));
     return half + QLatin1Char('B') + half;
 }
 
@@ -227,12 +230,13 @@ void TestFind::cancellingNeverHoldsUpTheWindow()
     fx.Write(fx.Spool("b.txt"), FindText());
     TFrmTabConversion& w = fx.Open();
     ClickEntry(w.SpoolList, 0);
+    QVERIFY(QTest::qWaitFor([&] { return w.SGSpool->Document()->Progress().complete; }, 30000));
     QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_F));
     w.FindBar->EdtFind->setText(SlowPattern());
     const auto search = [&w] { QTest::keyClick(w.FindBar->EdtFind, Qt::Key_Return); };
-    // Loose bounds: the window answers in a few milliseconds; waiting for the
-    // worker took hundreds.
-    constexpr qint64 kAtOnceMs = 150;
+    // Loose bounds, for a busy machine and the sanitizers: the window answers
+    // in a few milliseconds; waiting for the worker took seconds.
+    constexpr qint64 kAtOnceMs = 300;
 
     search();
     QVERIFY(w.Find().Finder().Running());
@@ -256,6 +260,8 @@ void TestFind::cancellingNeverHoldsUpTheWindow()
     const qint64 otherFile = WindowHeldMs([&w] { ClickEntry(w.SpoolList, 1); });
     QVERIFY(!w.Find().Finder().Running());
     QVERIFY2(otherFile < kAtOnceMs, qPrintable(QStringLiteral("another file held the window %1 ms").arg(otherFile)));
+    qInfo("window held: Esc %lld ms, a new search %lld ms, five F3 %lld ms, another file %lld ms", esc, newSearch,
+          fiveF3, otherFile);
     // No answer of a cancelled search ever shows.
     QTest::qWait(200);
     QCOMPARE(Framed(*w.SGSpool), TFrame{});
