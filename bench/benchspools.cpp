@@ -157,6 +157,14 @@ long long TBenchSpools::HugePages() const
     return m_hugePages;
 }
 
+std::string TBenchSpools::ALineTxt() const
+{
+    const std::string path = Spool("aline.txt");
+    if (FileSize(path) < 0)
+        WriteFile(path, {"Nome=riga,Utente=operatore\r\n", std::string(kALineBytes, 'A'), "\r\n"});
+    return path;
+}
+
 TBenchSpools::~TBenchSpools()
 {
     if (m_keep)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The spools the benchmark runs on, written deterministically into the
@@ -15,6 +16,9 @@
 //                 item), then two lines of text
 //   huge.spool    the report text of big.txt's kind, about 1.5 GB of it, in a
 //                 ".spool" container; written the first time it is asked for
+//   aline.txt     a header line, then one line of kALineBytes "A": the text
+//                 the slowest find patterns are timed on; written the first
+//                 time it is asked for
 class TBenchSpools {
 public:
     static constexpr int kPageLines = 66;
@@ -22,6 +26,7 @@ public:
     static constexpr int kFlatLines = 1500000;
     static constexpr long long kLineEnds = 50000000;
     static constexpr long long kHugeBytes = 1536LL * 1024 * 1024;
+    static constexpr std::size_t kALineBytes = 256u << 20;
 
     // Writes the files; throws std::runtime_error when it cannot.
     explicit TBenchSpools(const std::string& keptFolder = {});
@@ -41,6 +46,8 @@ public:
     std::string HugeSpool() const;
     // The pages of huge.spool, all of kPageLines lines; writes it first.
     long long HugePages() const;
+    // Writes the file first when it is not there yet.
+    std::string ALineTxt() const;
 
     // The file `name` of MSpool.
     std::string Spool(const std::string& name) const { return m_folder + "/MSpool/" + name; }

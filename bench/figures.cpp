@@ -84,10 +84,15 @@ public:
             "<= memchr + " + Format("%g", extraMs) + " ms", ms && memchr ? Verdict(*ms <= *memchr + extraMs) : "");
     }
 
-    // A timed figure with a target in milliseconds of its own.
+    // A timed figure with a target in milliseconds of its own; none when
+    // `limitMs` is 0 (a figure shown for comparison).
     void Absolute(const char* label, const std::string& name, double limitMs)
     {
         const auto ms = MedianMs(m_medians, name);
+        if (limitMs <= 0) {
+            Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "-", "");
+            return;
+        }
         Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
             ms ? Verdict(*ms <= limitMs) : "");
     }
@@ -255,6 +260,12 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Speed("  the same, without regard to case", BenchName::FindAnyCase, "big.txt", FileSize(spools.BigTxt()),
                 1);
     table.Figure("F3 on a panel character, next one at the end of big.txt", BenchName::FindByte, "big.txt", 1);
+    const long long aLine = static_cast<long long>(TBenchSpools::kALineBytes);
+    table.Speed("find a word in a 256 MB line of A", BenchName::FindWordInALine, "aline.txt", aLine, 1);
+    table.Speed("  A x16383 + B + A x16383 there", BenchName::FindSlowPattern, "aline.txt", aLine, 0.25);
+    table.Speed("  the same, without regard to case", BenchName::FindSlowPatternAnyCase, "aline.txt", aLine, 0.25);
+    table.Absolute("cancel that search: the window's thread held", BenchName::CancelReaped, 20);
+    table.Absolute("  the same, waiting for the worker", BenchName::CancelJoined, 0);
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

@@ -21,6 +21,14 @@ inline const std::string FindCase = "find/big.txt/case";
 inline const std::string FindAnyCase = "find/big.txt/anycase";
 // A character chosen in the "Caratteri" panel, searched for again (F3).
 inline const std::string FindByte = "find/big.txt/one-byte";
+// A word, and "A"x16383 + "B" + "A"x16383, over one line of "A".
+inline const std::string FindWordInALine = "find/aline.txt/word";
+inline const std::string FindSlowPattern = "find/aline.txt/slowest-pattern";
+inline const std::string FindSlowPatternAnyCase = "find/aline.txt/slowest-pattern-anycase";
+// The window's thread cancelling that search: handed to the reaper, or
+// waiting for the worker.
+inline const std::string CancelReaped = "cancel/aline.txt/reaped";
+inline const std::string CancelJoined = "cancel/aline.txt/joined";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";

@@ -51,9 +51,16 @@ SEEDS = {
         "ends_in_length": b"SPL\x01\x03\x00\x00\x00A=1\x02\x00",
         "ends_in_lead_in": b"SP",
     },
-    # Flags (1 backward, 2 without regard to case, 4 wrap), pattern length,
-    # the line and column searched from, the pattern, then the text.
+    # Flags (1 backward, 2 without regard to case, 4 wrap, 8 folded onto a
+    # few letters; the high four bits choose the code page of the case
+    # folding), pattern length, the line and column searched from, the
+    # pattern, then the text. Folded onto few letters, the byte 5 is "a",
+    # 1 is "A", 3 is "b" and 16 a line end.
     "search": {
+        "worst_case": bytes([8 | 4, 20, 0, 0]) + bytes([5] * 10 + [3] + [5] * 10) + bytes([5] * 300 + [16] + [5] * 40),
+        "periodic_any_case_backward": bytes([1 | 2 | 4 | 8 | (2 << 4), 11, 3, 7])
+        + bytes([5, 1, 3] * 4)
+        + bytes([1, 5, 3] * 40 + [16] + [5, 5, 3] * 10),
         "forward": bytes([4, 3, 0, 0]) + b"TOT" + b"L1\r\nL2\x0c\r\nTOT\r\n",
         "backward_any_case": bytes([1 | 2 | 4, 3, 2, 5]) + b"tot" + b"Tot\rtot\n\rTOT\x0c",
         "form_feeds": bytes([4, 2, 0, 0]) + b"a\x0c" + b"xa\x0c\r\nya\x0cz\r\na\x0c",

@@ -38,6 +38,40 @@ inline std::vector<TRefLine> ReferenceLines(std::string_view text)
     return lines;
 }
 
+// Whether `pattern` matches `text` at `at`, byte by byte through `fold`
+// (null: case counts).
+inline bool ReferenceMatchesAt(std::string_view text, std::size_t at, std::string_view pattern,
+                               const TByteFold* fold)
+{
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        auto a = static_cast<unsigned char>(text[at + i]);
+        auto b = static_cast<unsigned char>(pattern[i]);
+        if (fold ? (*fold)[a] != (*fold)[b] : a != b)
+            return false;
+    }
+    return true;
+}
+
+// The first match lying wholly inside `text` at `from` or after it, and the
+// last one; npos when there is none or the pattern is empty.
+inline std::size_t ReferenceFirstMatch(std::string_view text, std::string_view pattern, const TByteFold* fold,
+                                       std::size_t from = 0)
+{
+    for (std::size_t k = from; !pattern.empty() && k + pattern.size() <= text.size(); ++k)
+        if (ReferenceMatchesAt(text, k, pattern, fold))
+            return k;
+    return std::string_view::npos;
+}
+inline std::size_t ReferenceLastMatch(std::string_view text, std::string_view pattern, const TByteFold* fold)
+{
+    if (pattern.empty() || text.size() < pattern.size())
+        return std::string_view::npos;
+    for (std::size_t k = text.size() - pattern.size() + 1; k-- > 0;)
+        if (ReferenceMatchesAt(text, k, pattern, fold))
+            return k;
+    return std::string_view::npos;
+}
+
 // Every match, in text order, compared byte by byte.
 inline std::vector<TTextPos> ReferenceMatches(const std::vector<TRefLine>& lines, const std::string& pattern,
                                        const TByteFold* fold)

@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +44,9 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
     EdtFind = new QLineEdit(this);
     EdtFind->setObjectName(QStringLiteral("EdtFind"));
     EdtFind->setClearButtonEnabled(true);
+    // One more than the limit, so that a longer text is seen and refused
+    // instead of silently cut to the limit.
+    EdtFind->setMaxLength(kLongestText + 1);
     EdtFind->installEventFilter(this);
     caption->setBuddy(EdtFind);
     layout->addWidget(EdtFind, 1);
@@ -71,8 +77,12 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
         hide();
         emit Closed();
     });
+    ConnectGuarded(EdtFind, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() <= kLongestText)
+            m_lastFitting = text;
+    });
     // A new text or option makes the old status meaningless.
-    ConnectGuarded(EdtFind, &QLineEdit::textEdited, this, [this] { SetStatus({}); });
+    ConnectGuarded(EdtFind, &QLineEdit::textEdited, this, [this](const QString& text) { RefuseIfTooLong(text); });
     ConnectGuarded(ChkMatchCase, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
@@ -84,6 +94,19 @@ void TFindBar::SetCodePage(const TCodePage& codePage)
 {
     m_codePage = &codePage;
     SetStatus({});
+}
+
+void TFindBar::RefuseIfTooLong(const QString& text)
+{
+    if (text.size() <= kLongestText) {
+        SetStatus({});
+        return;
+    }
+    const int cursor = std::min(EdtFind->cursorPosition(), static_cast<int>(m_lastFitting.size()));
+    EdtFind->setText(m_lastFitting);
+    EdtFind->setCursorPosition(cursor);
+    SetStatus(QStringLiteral("Testo troppo lungo: si possono cercare al massimo %1 caratteri")
+                  .arg(QLocale(QLocale::Italian).toString(kLongestText)));
 }
 
 void TFindBar::Open()

@@ -20,6 +20,10 @@ class TFindBar : public QWidget {
     Q_OBJECT
 
 public:
+    // The longest text that can be searched (QLineEdit's usual limit). A
+    // longer one, pasted, is refused with a note rather than cut.
+    static constexpr int kLongestText = 32767;
+
     explicit TFindBar(QWidget* parent = nullptr);
 
     QLineEdit* EdtFind = nullptr;
@@ -61,6 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RefuseIfTooLong(const QString& text);
+
     bool m_searching = false;
+    QString m_lastFitting; // the last text within kLongestText
     const TCodePage* m_codePage = &TCodePage::Windows1252();
 };

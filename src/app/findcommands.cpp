@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <climits>
 
@@ -141,8 +142,18 @@ void TFindCommands::DocumentChanged()
 void TFindCommands::ShowHit(const TSearchHit& hit)
 {
     if (m_finder->Document() != m_grid.Document() || hit.page > static_cast<std::uint64_t>(INT_MAX) ||
-        hit.row >= static_cast<std::uint64_t>(INT_MAX) || hit.col >= static_cast<std::uint64_t>(INT_MAX))
+        hit.row >= static_cast<std::uint64_t>(INT_MAX))
         return;
+    if (hit.col >= static_cast<std::uint64_t>(INT_MAX)) {
+        // The grid's columns stop short of it: its page is shown, and the bar says where it is.
+        const QLocale italian(QLocale::Italian);
+        const QString where =
+            QStringLiteral("Pagina %1, riga %2: trovato alla colonna %3, oltre le colonne che la griglia mostra")
+                .arg(italian.toString(qulonglong{hit.page}), italian.toString(qulonglong{hit.row + 1}),
+                     italian.toString(qulonglong{hit.col + 1}));
+        m_cursor.GoTo(static_cast<int>(hit.page), [this, where] { Report(where); });
+        return;
+    }
     const int row = static_cast<int>(hit.row);
     const int col = static_cast<int>(hit.col);
     const int length = static_cast<int>(std::min<std::uint64_t>(hit.length, INT_MAX));

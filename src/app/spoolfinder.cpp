@@ -58,18 +58,15 @@ bool TSpoolFinder::Repeat(std::shared_ptr<TSpoolDocument> document, TSearchDirec
 void TSpoolFinder::Cancel()
 {
     ++m_generation;
-    if (m_search) {
-        m_search->Cancel();
-        m_search.reset();
-    }
+    // The worker notices between two pieces of text: it is waited for
+    // elsewhere, and its answer is never used.
+    m_reaper.Reap(std::move(m_search));
 }
 
 void TSpoolFinder::Finish(const TSearchResult& result)
 {
-    // The worker has ended: joining it takes no time.
-    if (m_search)
-        m_search->Cancel();
-    m_search.reset();
+    // The worker is ending: it is waited for elsewhere too.
+    m_reaper.Reap(std::move(m_search));
     using TOutcome = TSearchResult::TOutcome;
     switch (result.outcome) {
     case TOutcome::Found:

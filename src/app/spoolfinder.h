@@ -1,5 +1,6 @@
 #pragma once
 
+#include "searchreaper.h"
 #include "spoolsearch.h"
 
 #include <memory>
@@ -12,9 +13,10 @@ class TSpoolDocument;
 
 // The window's searches of the spool shown: one at a time, on a worker, so
 // that the window never waits for one; a new search cancels the one under
-// way. The last search is kept, so that F3 and Shift+F3 repeat it whatever
-// started it: the find bar's text, or a character chosen elsewhere, which
-// is a search for that one byte. Results come back on the window's thread.
+// way without waiting for it. The last search is kept, so that F3 and
+// Shift+F3 repeat it whatever started it: the find bar's text, or a
+// character chosen elsewhere, which is a search for that one byte. Results
+// come back on the window's thread.
 class TSpoolFinder : public QObject {
     Q_OBJECT
 
@@ -53,6 +55,9 @@ private:
         std::string pattern;
         const TByteFold* fold = nullptr;
     };
+    // Declared first, so that it is destroyed last: it waits for the
+    // workers of the searches cancelled, which report to this object.
+    TSearchReaper m_reaper;
     std::optional<TLast> m_last;
     // Where the last match found starts, in the document searched.
     std::optional<TTextPos> m_lastHit;

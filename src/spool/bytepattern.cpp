@@ -1,5 +1,6 @@
 #include "bytepattern.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -24,16 +25,23 @@ bool FormsOf(unsigned char folded, const TByteFold& fold, unsigned char forms[2]
     return found > 0;
 }
 
+std::string Folded(std::string_view bytes, const TByteFold* fold)
+{
+    std::string folded(bytes);
+    if (fold) {
+        for (char& c : folded)
+            c = static_cast<char>((*fold)[static_cast<unsigned char>(c)]);
+    }
+    return folded;
+}
+
 } // namespace
 
-TBytePattern::TBytePattern(std::string_view bytes, const TByteFold* fold) : m_bytes(bytes), m_fold(fold)
+TBytePattern::TBytePattern(std::string_view bytes, const TByteFold* fold)
+    : m_bytes(Folded(bytes, fold)), m_fold(fold), m_twoWay(m_bytes, fold)
 {
     if (m_bytes.empty())
         return;
-    if (m_fold) {
-        for (char& c : m_bytes)
-            c = static_cast<char>((*m_fold)[static_cast<unsigned char>(c)]);
-    }
     const auto first = static_cast<unsigned char>(m_bytes.front());
     const auto last = static_cast<unsigned char>(m_bytes.back());
     if (m_fold) {
@@ -44,16 +52,28 @@ TBytePattern::TBytePattern(std::string_view bytes, const TByteFold* fold) : m_by
     }
 }
 
-bool TBytePattern::MatchesAt(const char* bytes) const
+std::size_t TBytePattern::MatchedPrefix(const char* bytes) const
 {
-    if (!m_fold)
-        return std::memcmp(bytes, m_bytes.data(), m_bytes.size()) == 0;
-    const TByteFold& fold = *m_fold;
-    for (std::size_t k = 0; k < m_bytes.size(); ++k) {
-        if (static_cast<char>(fold[static_cast<unsigned char>(bytes[k])]) != m_bytes[k])
-            return false;
+    const std::size_t n = m_bytes.size();
+    const char* pattern = m_bytes.data();
+    std::size_t k = 0;
+    if (!m_fold) {
+        // Eight bytes at a time; a difference is placed at its word.
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, bytes + k, sizeof a);
+            std::memcpy(&b, pattern + k, sizeof b);
+            if (a != b)
+                return k;
+        }
+        while (k < n && bytes[k] == pattern[k])
+            ++k;
+        return k;
     }
-    return true;
+    const TByteFold& fold = *m_fold;
+    while (k < n && static_cast<char>(fold[static_cast<unsigned char>(bytes[k])]) == pattern[k])
+        ++k;
+    return k;
 }
 
 std::size_t TBytePattern::FindFirst(std::string_view bytes, std::size_t from) const
@@ -63,6 +83,23 @@ std::size_t TBytePattern::FindFirst(std::string_view bytes, std::size_t from) co
         return npos;
     const std::size_t lastStart = bytes.size() - n;
     const char* p = bytes.data();
+    // Bytes compared so far, each candidate counting at least one.
+    std::size_t cost = 0;
+    // Compares a candidate; true when the answer is known: a match, or the
+    // two-way search's answer once comparing has cost too much.
+    std::size_t answer = npos;
+    const auto settled = [&](std::size_t at) {
+        const std::size_t same = MatchedPrefix(p + at);
+        if (same == n) {
+            answer = at;
+            return true;
+        }
+        cost += same + 1;
+        if (cost <= Budget(at - from))
+            return false;
+        answer = m_twoWay.FindFirst(bytes, at);
+        return true;
+    };
     std::size_t i = from;
 #if defined(__SSE2__)
     if (m_fewForms) {
@@ -80,17 +117,71 @@ std::size_t TBytePattern::FindFirst(std::string_view bytes, std::size_t from) co
             const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit)));
             while (mask) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-                if (MatchesAt(p + at))
-                    return at;
+                if (settled(i + static_cast<std::size_t>(__builtin_ctz(mask))))
+                    return answer;
                 mask &= mask - 1;
             }
         }
     }
 #endif
     for (; i <= lastStart; ++i) {
-        if (MatchesAt(p + i))
-            return i;
+        if (settled(i))
+            return answer;
+    }
+    return npos;
+}
+
+std::size_t TBytePattern::FindLast(std::string_view bytes) const
+{
+    const std::size_t n = m_bytes.size();
+    if (n == 0 || bytes.size() < n)
+        return npos;
+    const std::size_t lastStart = bytes.size() - n;
+    const char* p = bytes.data();
+    std::size_t cost = 0;
+    std::size_t answer = npos;
+    const auto settled = [&](std::size_t at) {
+        const std::size_t same = MatchedPrefix(p + at);
+        if (same == n) {
+            answer = at;
+            return true;
+        }
+        cost += same + 1;
+        if (cost <= Budget(lastStart - at))
+            return false;
+        // Every candidate after `at` was looked at: the last match starts at `at` or before.
+        answer = m_twoWay.FindLast(bytes.substr(0, at + n));
+        return true;
+    };
+    // Candidate starts still to look at: [0, end).
+    std::size_t end = lastStart + 1;
+#if defined(__SSE2__)
+    if (m_fewForms) {
+        const __m128i f0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
+        const __m128i f1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
+        const __m128i l0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
+        const __m128i l1 = _mm_set1_epi8(static_cast<char>(m_last[1]));
+        // 16 candidate starts at a time, from the last one down.
+        for (; end >= 16; end -= 16) {
+            const std::size_t base = end - 16;
+            __m128i a, b;
+            std::memcpy(&a, p + base, sizeof a);
+            std::memcpy(&b, p + base + n - 1, sizeof b);
+            const __m128i firstHit = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
+            const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit)));
+            while (mask) {
+                const int bit = 31 - __builtin_clz(mask);
+                if (settled(base + static_cast<std::size_t>(bit)))
+                    return answer;
+                mask &= ~(1u << bit);
+            }
+        }
+    }
+#endif
+    while (end-- > 0) {
+        if (settled(end))
+            return answer;
     }
     return npos;
 }

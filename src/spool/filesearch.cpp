@@ -131,13 +131,15 @@ private:
             bool textEnds = false;
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(hi - lo + n, limit - lo));
             const std::string_view view = Read(lo, count, textEnds);
-            std::optional<std::size_t> last;
-            for (std::size_t k = m_pattern.FindFirst(view); k < hi - lo; k = m_pattern.FindFirst(view, k + 1)) {
+            // The matches that start before hi, from the last one down: each
+            // one passed over ends a page, so none of them overlap.
+            std::string_view starts = view.substr(0, static_cast<std::size_t>(hi - lo) + n - 1);
+            for (std::size_t k = m_pattern.FindLast(starts); k != TBytePattern::npos;
+                 k = m_pattern.FindLast(starts)) {
                 if (!TakesPageEnd(view, k, n, textEnds))
-                    last = k;
+                    return lo + k;
+                starts = starts.substr(0, k + n - 1);
             }
-            if (last)
-                return lo + *last;
             hi = lo;
         }
         return std::nullopt;

@@ -12,6 +12,9 @@ namespace {
 
 using TKey = TPageIndexer::TKey;
 
+// Bytes of a long line searched between two looks at the cancel flag.
+constexpr std::size_t kPiece = 256 * 1024;
+
 // The search over a document of lines held in memory, line by line.
 class TLineSearch {
 public:
@@ -64,18 +67,54 @@ private:
         return line;
     }
 
+    void CheckCancel() const
+    {
+        if (m_cancel.load(std::memory_order_relaxed))
+            throw TSearchCancelled();
+    }
+
+    // The first match in `line` at `from` or after it, a piece at a time.
+    std::size_t FirstIn(std::string_view line, std::size_t from) const
+    {
+        const std::size_t n = m_pattern.Length();
+        for (std::size_t start = from; start < line.size(); start += kPiece) {
+            CheckCancel();
+            const std::size_t k = m_pattern.FindFirst(line.substr(0, start + kPiece + n - 1), start);
+            if (k != TBytePattern::npos)
+                return k;
+        }
+        return TBytePattern::npos;
+    }
+
+    // The last match in `line`, a piece at a time from its end.
+    std::size_t LastIn(std::string_view line) const
+    {
+        const std::size_t n = m_pattern.Length();
+        // The piece [lo, end) holds the starts lo to end - n.
+        for (std::size_t end = line.size(); end >= n;) {
+            CheckCancel();
+            const std::size_t lo = end - n + 1 > kPiece ? end - n + 1 - kPiece : 0;
+            const std::size_t k = m_pattern.FindLast(line.substr(lo, end - lo));
+            if (k != TBytePattern::npos)
+                return lo + k;
+            if (lo == 0)
+                break;
+            end = lo + n - 1;
+        }
+        return TBytePattern::npos;
+    }
+
     // The first match that starts at `from` or after it and before `before`.
     std::optional<TTextPos> Forward(TTextPos from, TTextPos before) const
     {
         const auto count = static_cast<std::uint64_t>(m_lines.Count());
         for (std::uint64_t i = from.line; i < count && i <= before.line; ++i) {
-            if (m_cancel.load(std::memory_order_relaxed))
-                throw TSearchCancelled();
+            CheckCancel();
             const std::string_view line = Shown(i);
             const std::uint64_t first = i == from.line ? from.col : 0;
             if (first > line.size())
                 continue;
-            const std::size_t k = m_pattern.FindFirst(line, static_cast<std::size_t>(first));
+            const std::size_t k = FirstIn(line, static_cast<std::size_t>(first));
             if (k != TBytePattern::npos && Before({i, k}, before))
                 return TTextPos{i, k};
         }
@@ -87,20 +126,14 @@ private:
     {
         const auto count = static_cast<std::uint64_t>(m_lines.Count());
         for (std::uint64_t i = std::min(before.line + 1, count); i-- > notBelow.line;) {
-            if (m_cancel.load(std::memory_order_relaxed))
-                throw TSearchCancelled();
-            const std::string_view line = Shown(i);
-            std::optional<TTextPos> last;
-            for (std::size_t k = m_pattern.FindFirst(line); k != TBytePattern::npos;
-                 k = m_pattern.FindFirst(line, k + 1)) {
-                const TTextPos at{i, k};
-                if (!Before(at, before))
-                    break;
-                if (!Before(at, notBelow))
-                    last = at;
-            }
-            if (last)
-                return last;
+            CheckCancel();
+            std::string_view line = Shown(i);
+            // Only the matches that start before `before`.
+            if (i == before.line && before.col < line.size())
+                line = line.substr(0, static_cast<std::size_t>(before.col) + m_pattern.Length() - 1);
+            const std::size_t k = LastIn(line);
+            if (k != TBytePattern::npos && !Before({i, k}, notBelow))
+                return TTextPos{i, k};
         }
         return std::nullopt;
     }

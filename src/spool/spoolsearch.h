@@ -33,6 +33,10 @@ public:
 
     // Stops the worker and waits for it; `onDone` is not called afterwards.
     void Cancel();
+    // Tells the worker to stop, without waiting for it: `onDone` is called
+    // afterwards only if it had already begun (TSearchReaper waits for the
+    // worker elsewhere).
+    void RequestCancel() { m_cancel = true; }
     const std::shared_ptr<TSpoolDocument>& Document() const { return m_document; }
 
 private:
