@@ -1,15 +1,20 @@
 #include "frmtab.h"
 
+#include "asidework.h"
 #include "conflictbox.h"
-#include "conversiontable.h"
 #include "errorbox.h"
+#include "savehold.h"
+#include "savequestions.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+
 
 TFrmTab::TFrmTab(QWidget* owner) : QDialog(owner)
 {
@@ -65,6 +70,12 @@ void TFrmTab::BuildControls()
     setTabOrder(BtnSalva, Button1);
     BtnSalva->setFocus();
 
+    LblNota = new QLabel(PnlBottom);
+    LblNota->setObjectName(QStringLiteral("LblNota"));
+    LblNota->setGeometry(104, 2, 139, 37);
+    LblNota->setAlignment(Qt::AlignCenter);
+    LblNota->setWordWrap(true);
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Elimina1 = PopupMenu1->addAction(QStringLiteral("Elimina"));
@@ -79,29 +90,68 @@ void TFrmTab::ConnectHandlers()
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
 }
 
+void TFrmTab::LoadTable(TTableSnapshot snapshot)
+{
+    ValueListEditor1->SetStrings(snapshot.lines);
+    m_loaded = std::move(snapshot);
+}
+
 void TFrmTab::LoadTable(TStringList lines)
 {
-    m_loaded = lines;
-    ValueListEditor1->SetStrings(std::move(lines));
+    TTableSnapshot snapshot;
+    snapshot.lines = std::move(lines);
+    LoadTable(std::move(snapshot));
 }
 
 void TFrmTab::AppendEntry(std::string_view line)
 {
     ValueListEditor1->AppendLine(line);
-    ValueListEditor1->PlaceCurrentRow(ValueListEditor1->model()->rowCount() - 1);
+    OpenEntry(ValueListEditor1->model()->rowCount() - 1);
+}
+
+void TFrmTab::OpenEntry(int row)
+{
+    ValueListEditor1->PlaceCurrentRow(row);
     ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
-    // Typing goes to the new entry's value straight away.
+    // Typing goes to the entry's value straight away.
     ValueListEditor1->setFocus();
+}
+
+void TFrmTab::SetNote(const QString& text)
+{
+    LblNota->setText(text);
+    LblNota->setToolTip(text);
 }
 
 void TFrmTab::BtnSalvaClick()
 {
-    const bool saved =
-        SaveConversionTable(ConversionTablePath(), m_loaded, ValueListEditor1->Strings(),
-                            ValueListEditor1->Model()->Origins(),
-                            [this](const TTableConflict& conflict) { return AskConflict(conflict, this); });
-    if (saved)
+    if (m_saving)
+        return;
+    if (Save())
         close();
+}
+
+bool TFrmTab::Save()
+{
+    const std::string path = ConversionTablePath();
+    const TSaveHold hold(*this, m_saving);
+    TSaveQuestions questions;
+    questions.conflict = [this](const TTableConflict& conflict) {
+        return OnThreadOf<TConflictChoice>(this, [&] { return AskConflict(conflict, this); });
+    };
+    questions.deletions = [this](const TTableDeletions& deletions) {
+        return OnThreadOf<TConflictChoice>(this, [&] { return AskDeletions(deletions, this); });
+    };
+    questions.waiting = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { SetNote(QStringLiteral("Un altro programma sta scrivendo CvTable: attendo che finisca…")); },
+            Qt::QueuedConnection);
+    };
+    const TStringList& mine = ValueListEditor1->Strings();
+    const std::vector<int>& origins = ValueListEditor1->Model()->Origins();
+    bool saved = false;
+    RunAside([&] { saved = SaveConversionTable(path, m_loaded, mine, origins, questions); });
+    return saved;
 }
 
 void TFrmTab::Button1Click() { close(); }
@@ -122,4 +172,14 @@ void TFrmTab::keyPressEvent(QKeyEvent* event)
         }
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFrmTab::closeEvent(QCloseEvent* event)
+{
+    // A save under way ends by itself, and closes the dialog when it wrote.
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

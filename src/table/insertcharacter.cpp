@@ -28,7 +28,7 @@ void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const T
     TFrmTab& dialog = *holder.dialog;
 
     dialog.ValueListEditor1->Model()->SetKeyCodePage(&codePage);
-    dialog.LoadTable(ReadConversionTable(ConversionTablePath()));
+    dialog.LoadTable(ReadConversionTableSnapshot(ConversionTablePath()));
     // The first new entry is the one open for typing.
     dialog.AppendEntry(bytes.substr(0, 1) + "=");
     for (std::size_t i = 1; i < bytes.size(); ++i)

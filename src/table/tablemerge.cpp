@@ -168,7 +168,10 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
                 const auto text = mineOf(line);
                 if (text && *text != loaded[line]) {
                     const int c = AddConflict(line, loaded[line], text, std::nullopt);
-                    pending.push_back({std::string(*text), c, true});
+                    pending.push_back({*text, c, true});
+                } else if (text) {
+                    m_deletedThere.push_back(line);
+                    pending.push_back({*text, kDeletedThere, true});
                 }
                 continue;
             }
@@ -197,10 +200,7 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
         Add(mine[row]);
 }
 
-void TTableMerge::Add(std::string_view text, int conflict, bool ifMine)
-{
-    m_steps.push_back({std::string(text), conflict, ifMine});
-}
+void TTableMerge::Add(std::string_view text, int conflict, bool ifMine) { m_steps.push_back({text, conflict, ifMine}); }
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                              const std::optional<std::string_view>& theirs)
@@ -216,17 +216,26 @@ int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std:
     return static_cast<int>(m_conflicts.size()) - 1;
 }
 
-TStringList TTableMerge::Result(const std::vector<bool>& keepMine) const
+void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDeleted,
+                              const std::function<void(std::string_view line)>& take) const
 {
-    TStringList result;
     for (const TStep& step : m_steps) {
-        if (step.conflict >= 0) {
+        if (step.conflict == kDeletedThere) {
+            if (!keepDeleted)
+                continue;
+        } else if (step.conflict >= 0) {
             const auto c = static_cast<std::size_t>(step.conflict);
             const bool mineKept = c < keepMine.size() && keepMine[c];
             if (mineKept != step.ifMine)
                 continue;
         }
-        result.Add(step.text);
+        take(step.text);
     }
+}
+
+TStringList TTableMerge::Result(const std::vector<bool>& keepMine, bool keepDeleted) const
+{
+    TStringList result;
+    ForEachLine(keepMine, keepDeleted, [&](std::string_view line) { result.Add(line); });
     return result;
 }

@@ -1,6 +1,10 @@
 #include "conflictbox.h"
 #include "cp1252.h"
+#include "ownlinks.h"
+#include "savequestions.h"
 #include "tablefixture.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,11 +38,17 @@ private slots:
     void conflictAsksWhichToKeep();
     void cancelledQuestionWritesNothing();
     void fileChangedAgainWhileAskingAsksAgain();
+    void manyDeletionsByTheFileAreAsked_data();
+    void manyDeletionsByTheFileAreAsked();
+    void linkOfAnotherUserIsNotFollowed_data();
+    void linkOfAnotherUserIsNotFollowed();
 
 private:
     TTableFixture m_fx;
     QList<TTableConflict> m_asked;
     QList<TConflictChoice> m_answers;
+    QList<TTableDeletions> m_deletions;
+    TConflictChoice m_deletionsAnswer = TConflictChoice::Cancel;
 };
 
 void TestTableSave::init()
@@ -50,11 +60,17 @@ void TestTableSave::init()
         m_asked.append(conflict);
         return m_answers.isEmpty() ? TConflictChoice::Cancel : m_answers.takeFirst();
     });
+    m_deletions.clear();
+    SetDeletionsBoxHandler([this](const TTableDeletions& deletions) {
+        m_deletions.append(deletions);
+        return m_deletionsAnswer;
+    });
 }
 
 void TestTableSave::cleanup()
 {
     SetConflictBoxHandler({});
+    SetDeletionsBoxHandler({});
     m_fx.Cleanup();
 }
 
@@ -273,6 +289,112 @@ void TestTableSave::fileChangedAgainWhileAskingAsksAgain()
     QCOMPARE(Theirs(m_asked[0]), QByteArray("a=secondo"));
     QCOMPARE(Theirs(m_asked[1]), QByteArray("a=terzo"));
     QCOMPARE(m_fx.Table(), QByteArray("a=terzo\r\nt=3\r\nX=\r\n"));
+}
+
+namespace {
+
+// Six entries, and two empty lines that are not entries.
+const QByteArray kSixEntries("a=1\r\n\r\n\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\nf=6\r\n");
+
+} // namespace
+
+void TestTableSave::manyDeletionsByTheFileAreAsked_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question"); // "" for none
+    QTest::addColumn<QByteArray>("saved");  // "-": the file as another program left it
+
+    const QString four = "Il file CvTable ha 4 voci in meno da quando è stato aperto: «b=2», «c=3», «d=4», «e=5».\n\n"
+                         "Forse un altro programma le ha eliminate, o lo sta ancora scrivendo.\n"
+                         "Salvare la tabella senza queste voci?";
+    const int keep = int(TConflictChoice::KeepMine);
+    const int without = int(TConflictChoice::KeepTheirs);
+    const int cancel = int(TConflictChoice::Cancel);
+    QTest::newRow("three entries and two empty lines deleted: a few, not asked")
+        << QByteArray("a=1\r\ne=5\r\nf=6\r\n") << cancel << "" << QByteArray("a=1\r\ne=5\r\nf=6\r\nX=ics\r\n");
+    QTest::newRow("four deleted, saved without them")
+        << QByteArray("a=1\r\nf=6\r\n") << without << four << QByteArray("a=1\r\nf=6\r\nX=ics\r\n");
+    QTest::newRow("four deleted, kept in place") << QByteArray("a=1\r\nf=6\r\n") << keep << four
+                                                 << kSixEntries + "X=ics\r\n";
+    QTest::newRow("four deleted, Annulla") << QByteArray("a=1\r\nf=6\r\n") << cancel << four << QByteArray("-");
+    QTest::newRow("emptied: five named, and the count")
+        << QByteArray() << keep
+        << "Il file CvTable ha 6 voci in meno da quando è stato aperto: «a=1», «b=2», «c=3», «d=4», «e=5» e "
+           "un'altra.\n\nForse un altro programma le ha eliminate, o lo sta ancora scrivendo.\nSalvare la tabella "
+           "senza queste voci?"
+        << kSixEntries + "X=ics\r\n";
+}
+
+// Another program deleted more than a few entries while the dialog was open
+// (or is rewriting the file and has not written them yet): "Salva" deletes
+// them only once the operator says so.
+void TestTableSave::manyDeletionsByTheFileAreAsked()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(kSixEntries);
+    m_deletionsAnswer = static_cast<TConflictChoice>(answer);
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        Type("ics");
+        m_fx.WriteTable(meanwhile);
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QCOMPARE(dialog.isVisible(), saved == "-");
+        QCOMPARE(Lines(*dialog.ValueListEditor1).size(), 9);
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_asked.size(), 0);
+    QCOMPARE(m_deletions.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty())
+        QCOMPARE(DeletionsText(m_deletions[0]), question);
+    QCOMPARE(m_fx.Table(), saved == "-" ? meanwhile : saved);
+}
+
+void TestTableSave::linkOfAnotherUserIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("when"); // the link is there at the "open", or put there before "Salva"
+    QTest::newRow("when Tabella opens") << "open";
+    QTest::newRow("when Salva is pressed") << "save";
+}
+
+// In a folder others may write to, another user replaces CvTable with a link
+// to a file of the operator's: the link is not followed, neither to show
+// that file nor to overwrite it, and the operator is told why.
+void TestTableSave::linkOfAnotherUserIsNotFollowed()
+{
+    QFETCH(QString, when);
+    if (::geteuid() != 0)
+        QSKIP("making a link of another user takes root");
+    const QString victim = m_fx.Folder() + "/victim";
+    WriteBytes(victim, "private\r\n");
+    const auto plant = [&] {
+        QFile::remove(m_fx.TablePath());
+        QCOMPARE(::symlink(victim.toLocal8Bit().constData(), m_fx.TablePath().toLocal8Bit().constData()), 0);
+        QCOMPARE(::lchown(m_fx.TablePath().toLocal8Bit().constData(), 65534, 65534), 0);
+    };
+    const QString message = "Il collegamento simbolico \"" + m_fx.TablePath() +
+                            "\" appartiene a un altro utente (uid 65534) e non viene seguito: potrebbe portare a un "
+                            "file che non è la tabella.";
+    if (when == "open") {
+        plant();
+        const auto run = m_fx.Open("X", [](TFrmTab&) {});
+        QVERIFY(!run.shown);
+    } else {
+        m_fx.WriteTable("a=1\r\n");
+        const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+            Type("ics");
+            plant();
+            QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        });
+        QVERIFY(run.shown);
+    }
+    QCOMPARE(m_fx.errors, QStringList{message});
+    QCOMPARE(ReadBytes(victim), QByteArray("private\r\n"));
+    QVERIFY(QFileInfo(m_fx.TablePath()).isSymLink());
 }
 
 QTEST_MAIN(TestTableSave)
