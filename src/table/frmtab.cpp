@@ -49,6 +49,7 @@ void TFrmTab::BuildControls()
     ValueListEditor1->SetShowTitles(true);
     ValueListEditor1->Model()->SetEqualsSignKey(true);
     ValueListEditor1->Model()->SetMarkDuplicateKeys(true);
+    ValueListEditor1->Model()->SetMarkEmptyValues(true);
     ValueListEditor1->SetEditing(true);
     ValueListEditor1->SetColWidths(164, 183);
 
@@ -123,9 +124,34 @@ void TFrmTab::SetNote(const QString& text)
     LblNota->setToolTip(text);
 }
 
+bool TFrmTab::ConfirmEmptyReplacements()
+{
+    const TKeyValueModel& model = *ValueListEditor1->Model();
+    const TStringList& lines = model.Strings();
+    const std::vector<int>& origins = model.Origins();
+    QStringList named;
+    int first = -1;
+    for (int row = 0; row < lines.Count(); ++row) {
+        const int origin = origins[static_cast<std::size_t>(row)];
+        const bool changedHere = origin < 0 || origin >= m_loaded.lines.Count() || lines[row] != m_loaded.lines[origin];
+        if (!changedHere || !model.DeletesCharacter(row))
+            continue;
+        if (first < 0)
+            first = row;
+        const auto byte = static_cast<unsigned char>(model.Split(row).first[0]);
+        named << QStringLiteral("«%1» (codice %2, 0x%3)")
+                     .arg(model.index(row, 0).data().toString(), QString::number(byte),
+                          QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+    }
+    if (named.isEmpty() || AskSaveEmptyReplacements(named, this))
+        return true;
+    OpenEntry(first);
+    return false;
+}
+
 void TFrmTab::BtnSalvaClick()
 {
-    if (m_saving)
+    if (m_saving || !ConfirmEmptyReplacements())
         return;
     if (Save())
         close();

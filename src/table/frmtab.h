@@ -18,9 +18,10 @@ class TValueListEditor;
 // CvTable, merged with any change made to the file meanwhile, and closes;
 // "Annulla" and the close box close without writing. Neither button is the
 // default or the cancel button, so neither Escape nor Enter closes the
-// dialog. An entry whose character an earlier entry has already is marked.
-// The save runs aside: the dialog keeps painting and takes no input until
-// it is done.
+// dialog. An entry whose character an earlier entry has already is marked,
+// and so is one whose empty replacement deletes its character; "Salva"
+// asks before it writes such entries added or changed here. The save runs
+// aside: the dialog keeps painting and takes no input until it is done.
 class TFrmTab : public QDialog {
     Q_OBJECT
 
@@ -66,6 +67,10 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
+    // The rows added or changed here whose empty replacement deletes their
+    // character; true when there are none or the operator saves them all
+    // the same. Otherwise the first of them is opened for typing.
+    bool ConfirmEmptyReplacements();
     bool Save();
 
     TTableSnapshot m_loaded;

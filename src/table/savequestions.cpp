@@ -13,6 +13,12 @@ TDeletionsQuestion& DeletionsHandler()
     return handler;
 }
 
+TEmptyReplacementsQuestion& EmptyHandler()
+{
+    static TEmptyReplacementsQuestion handler;
+    return handler;
+}
+
 // A line as the operator reads it, cut where it would fill the screen.
 QString Shown(const std::string& line)
 {
@@ -60,4 +66,32 @@ TConflictChoice AskDeletions(const TTableDeletions& deletions, QWidget* owner)
     if (box.clickedButton() == keep)
         return TConflictChoice::KeepMine;
     return TConflictChoice::Cancel;
+}
+
+void SetEmptyReplacementsBoxHandler(TEmptyReplacementsQuestion handler) { EmptyHandler() = std::move(handler); }
+
+QString EmptyReplacementsText(const QStringList& named)
+{
+    if (named.size() == 1)
+        return QStringLiteral("Salvare 1 voce che elimina il carattere?\n\n%1 non ha sostituzione: nel testo "
+                              "convertito sparirà.")
+            .arg(named.front());
+    return QStringLiteral("Salvare %1 voci che eliminano il carattere?\n\n%2 non hanno sostituzione: nel testo "
+                          "convertito spariranno.")
+        .arg(QString::number(named.size()), named.join(QStringLiteral(", ")));
+}
+
+bool AskSaveEmptyReplacements(const QStringList& named, QWidget* owner)
+{
+    if (EmptyHandler())
+        return EmptyHandler()(named);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tabella"), EmptyReplacementsText(named),
+                    QMessageBox::NoButton, owner);
+    QPushButton* save = box.addButton(QStringLiteral("Salva"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    // The safe answer is the one Enter gives.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == save;
 }

@@ -2,6 +2,10 @@
 
 #include "conversiontable.h"
 
+#include <functional>
+
+#include <QStringList>
+
 class QString;
 class QWidget;
 
@@ -14,3 +18,10 @@ class QWidget;
 TConflictChoice AskDeletions(const TTableDeletions& deletions, QWidget* owner);
 QString DeletionsText(const TTableDeletions& deletions);
 void SetDeletionsBoxHandler(TDeletionsQuestion handler);
+
+// Entries added or changed in the dialog whose empty replacement deletes
+// their character, each named as "«␠» (codice 32, 0x20)": true to save them.
+bool AskSaveEmptyReplacements(const QStringList& named, QWidget* owner);
+QString EmptyReplacementsText(const QStringList& named);
+using TEmptyReplacementsQuestion = std::function<bool(const QStringList& named)>;
+void SetEmptyReplacementsBoxHandler(TEmptyReplacementsQuestion handler);

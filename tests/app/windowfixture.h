@@ -7,6 +7,7 @@
 #include "errorbox.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
+#include "savequestions.h"
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
 #include "../testbytes.h"
@@ -48,6 +49,20 @@ inline QByteArray PagedText(int pages, int linesPerPage = 3)
     }
     return text;
 }
+
+// The operator saves entries that delete their character when asked.
+class TEmptyReplacementsAnswer {
+public:
+    TEmptyReplacementsAnswer()
+    {
+        SetEmptyReplacementsBoxHandler([this](const QStringList& named) {
+            asked << named.join(u'|');
+            return true;
+        });
+    }
+    ~TEmptyReplacementsAnswer() { SetEmptyReplacementsBoxHandler({}); }
+    QStringList asked;
+};
 
 class TErrorBoxRecorder {
 public:
@@ -100,6 +115,7 @@ public:
     }
 
     TErrorBoxRecorder errors;
+    TEmptyReplacementsAnswer emptyReplacements;
     std::unique_ptr<TFrmTabConversion> window;
 
 private:

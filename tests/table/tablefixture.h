@@ -9,6 +9,7 @@
 #include "errorbox.h"
 #include "frmtab.h"
 #include "insertcharacter.h"
+#include "savequestions.h"
 #include "valuelisteditor.h"
 #include "warningbox.h"
 #include "modaldriver.h"
@@ -32,11 +33,20 @@ public:
         warnings.clear();
         SetErrorBoxHandler([this](const QString& text) { errors << text; });
         SetWarningBoxHandler([this](const QString& text) { warnings << text; });
+        // The operator saves entries that delete their character, unless a
+        // test answers otherwise.
+        emptyAsked.clear();
+        saveEmpty = true;
+        SetEmptyReplacementsBoxHandler([this](const QStringList& named) {
+            emptyAsked << named.join(u'|');
+            return saveEmpty;
+        });
     }
     void Cleanup()
     {
         SetErrorBoxHandler({});
         SetWarningBoxHandler({});
+        SetEmptyReplacementsBoxHandler({});
         SetApplicationFolderOverride({});
         m_dir.reset();
     }
@@ -53,9 +63,18 @@ public:
     {
         return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharacterIntoTable(nullptr, selected, TCodePage::Windows1252()); }); }, drive);
     }
+    // The same for several characters, as the "Caratteri" panel asks.
+    TModalRun OpenSeveral(const std::string& bytes, const std::function<void(TFrmTab&)>& drive) const
+    {
+        return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharactersIntoTable(nullptr, bytes, TCodePage::Windows1252()); }); }, drive);
+    }
 
     QStringList errors;
     QStringList warnings;
+    // Each question about entries that delete their character, the named
+    // characters joined by "|", and the answer it gets.
+    QStringList emptyAsked;
+    bool saveEmpty = true;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -26,6 +26,9 @@ private slots:
     void nulByteRefusesTable();
     void failedSaveKeepsDialogAndOldTable_data();
     void failedSaveKeepsDialogAndOldTable();
+    void spaceAndEmptyReplacementsAreVisible();
+    void emptyReplacementIsAskedBeforeSaving_data();
+    void emptyReplacementIsAskedBeforeSaving();
 
 private:
     TTableFixture m_fx;
@@ -42,7 +45,7 @@ void TestFrmTab::opensTableWithAppendedLine_data()
                             << QByteArray("a=1\r\nb=2\r\nA=\r\n");
     QTest::newRow("first character only") << QByteArray() << QByteArray("Qrs") << QStringList{"Q|"}
                                           << QByteArray("Q=\r\n");
-    QTest::newRow("space") << QByteArray() << QByteArray(" ") << QStringList{" |"} << QByteArray(" =\r\n");
+    QTest::newRow("space, shown as ␠") << QByteArray() << QByteArray(" ") << QStringList{"␠|"} << QByteArray(" =\r\n");
     QTest::newRow("equals sign is its own key") << QByteArray() << QByteArray("=") << QStringList{"=|"}
                                                 << QByteArray("==\r\n");
     QTest::newRow("euro 0x80") << QByteArray() << QByteArray("\x80") << QStringList{QString(u'€') + "|"}
@@ -358,6 +361,135 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
     QVERIFY(!run.leftOpen);
     QCOMPARE(m_fx.errors.size(), 1);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
+}
+
+namespace {
+
+// The note of each row's value cell ("" for none).
+QStringList ValueNotes(const TValueListEditor& editor)
+{
+    QStringList notes;
+    for (int r = 0; r < editor.model()->rowCount(); ++r)
+        notes << editor.model()->index(r, 1).data(TKeyValueModel::NoteRole).toString();
+    return notes;
+}
+
+// Pixels other than the cell's background in the value cell of `row`.
+int InkInValue(TValueListEditor& editor, int row)
+{
+    const QImage image = editor.viewport()->grab().toImage();
+    const QRect cell = editor.visualRect(editor.model()->index(row, 1)).adjusted(2, 2, -2, -2);
+    const QColor background = image.pixelColor(cell.right(), cell.top());
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ink += image.pixelColor(x, y) != background;
+    return ink;
+}
+
+} // namespace
+
+// A space shows as "␠" and a control byte as its control picture, each with
+// its code; an entry whose empty replacement deletes its character says so
+// in its row, dim and italic, and so does the open cell while it is empty.
+// A later duplicate deletes nothing, so it carries no such note.
+void TestFrmTab::spaceAndEmptyReplacementsAreVisible()
+{
+    m_fx.WriteTable("\x1B=\r\nA=1\r\nA=\r\nplain\r\n");
+    const auto run = m_fx.Open(" ", [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        QCOMPARE(Rows(editor), (QStringList{"␛|", "A|1", "A|", "|plain", "␠|"}));
+        QCOMPARE(Notes(editor), (QStringList{"codice 27 (0x1B)", "", "già presente alla riga 2", "", "codice 32 (0x20)"}));
+        const QString deletes = "il carattere verrà eliminato";
+        QCOMPARE(ValueNotes(editor), (QStringList{deletes, "", "", "", deletes}));
+        QVERIFY(InkInValue(editor, 0) > 20);
+        QCOMPARE(InkInValue(editor, 2), 0);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->placeholderText(), deletes);
+        QVERIFY(InkRightOfKey(editor, 4) > 20);
+
+        Type("_");
+        QCOMPARE(ValueNotes(editor).value(4), QString());
+        Press(Qt::Key_Backspace);
+        QCOMPARE(ValueNotes(editor).value(4), deletes);
+        Press(Qt::Key_Escape);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+}
+
+void TestFrmTab::emptyReplacementIsAskedBeforeSaving_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::addColumn<QString>("step"); // "", or "erase R": the value of row R typed away
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QByteArray>("saved"); // the file after "Salva"; with Annulla, after typing "_" and "Salva"
+
+    QTest::newRow("a space, saved all the same")
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << true << QStringList{"«␠» (codice 32, 0x20)"}
+        << QByteArray("a=1\r\n =\r\n");
+    QTest::newRow("a space, Annulla: its value opened for typing")
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << false << QStringList{"«␠» (codice 32, 0x20)"}
+        << QByteArray("a=1\r\n =_\r\n");
+    QTest::newRow("several new ones, named once")
+        << QByteArray() << QByteArray("\x1B\x0C") << "" << true
+        << QStringList{"«␛» (codice 27, 0x1B)|«␌» (codice 12, 0x0C)"} << QByteArray("\x1B=\r\n\x0C=\r\n");
+    QTest::newRow("a value typed away here") << QByteArray("\xE9=e'\r\n") << QByteArray("X") << "erase 0" << true
+                                             << QStringList{"«é» (codice 233, 0xE9)|«X» (codice 88, 0x58)"}
+                                             << QByteArray("\xE9=\r\nX=\r\n");
+    QTest::newRow("one from the file is not asked about")
+        << QByteArray("\x1B=\r\n") << QByteArray("X") << "type ics" << true << QStringList()
+        << QByteArray("\x1B=\r\nX=ics\r\n");
+}
+
+// "Salva" with entries added or changed here that delete their character
+// asks once, naming them; "Annulla" writes nothing and opens the first of
+// them for typing. An empty replacement stays a valid entry.
+void TestFrmTab::emptyReplacementIsAskedBeforeSaving()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, selected);
+    QFETCH(QString, step);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(table);
+    m_fx.saveEmpty = answer;
+
+    const auto drive = [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        if (step == "type ics") {
+            Type("ics");
+        } else if (step.startsWith("erase")) {
+            const int row = step.section(' ', 1).toInt();
+            ClickCell(editor, row, 1);
+            Press(Qt::Key_End);
+            for (int i = 0; i < 4; ++i)
+                Press(Qt::Key_Backspace);
+        }
+        const int last = editor.model()->rowCount() - 1;
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QCOMPARE(m_fx.emptyAsked, asked);
+        if (answer) {
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_fx.Table(), table);
+        QCOMPARE(editor.CurrentRow(), last);
+        Type("_");
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_fx.emptyAsked, asked);
+    };
+    const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Table(), saved);
 }
 
 QTEST_MAIN(TestFrmTab)
