@@ -96,7 +96,8 @@ void TestConvertCharacter::appendsSelectedCharacter_data()
     QTest::newRow("euro 0x80") << 3 << QByteArray() << QString(u'€') + "|" << QByteArray("\x80=\r\n");
     QTest::newRow("e grave 0xE8") << 4 << QByteArray() << "è|" << QByteArray("\xe8=\r\n");
     QTest::newRow("y diaeresis 0xFF") << 5 << QByteArray() << "ÿ|" << QByteArray("\xff=\r\n");
-    QTest::newRow("duplicate key kept") << 0 << QByteArray("A=x\r\n") << "A|" << QByteArray("A=x\r\nA=\r\n");
+    QTest::newRow("character already there: its entry, no second one")
+        << 0 << QByteArray("A=x\r\n") << "A|x" << QByteArray("A=x\r\n");
 }
 
 void TestConvertCharacter::appendsSelectedCharacter()

@@ -26,6 +26,8 @@ private slots:
     void nulByteRefusesTable();
     void failedSaveKeepsDialogAndOldTable_data();
     void failedSaveKeepsDialogAndOldTable();
+    void characterInTableOpensItsEntry_data();
+    void characterInTableOpensItsEntry();
     void spaceAndEmptyReplacementsAreVisible();
     void emptyReplacementIsAskedBeforeSaving_data();
     void emptyReplacementIsAskedBeforeSaving();
@@ -54,8 +56,8 @@ void TestFrmTab::opensTableWithAppendedLine_data()
                                   << QByteArray("\xe8=\r\n");
     QTest::newRow("y diaeresis 0xFF") << QByteArray() << QByteArray("\xff") << QStringList{"ÿ|"}
                                       << QByteArray("\xff=\r\n");
-    QTest::newRow("duplicate key kept") << QByteArray("A=x\r\n") << QByteArray("A") << QStringList{"A|x", "A|"}
-                                        << QByteArray("A=x\r\nA=\r\n");
+    QTest::newRow("character already there: no second entry")
+        << QByteArray("A=x\r\n") << QByteArray("A") << QStringList{"A|x"} << QByteArray("A=x\r\n");
     QTest::newRow("LF ends, no final break") << QByteArray("a=1\nb=2") << QByteArray("X")
                                              << QStringList{"a|1", "b|2", "X|"} << QByteArray("a=1\r\nb=2\r\nX=\r\n");
     QTest::newRow("lone CR, LF CR") << QByteArray("a\rb\n\rc") << QByteArray("X")
@@ -215,7 +217,7 @@ void TestFrmTab::duplicateKeysAreMarked()
     const auto run = m_fx.Open("A", [&](TFrmTab& dialog) {
         TValueListEditor& editor = *dialog.ValueListEditor1;
         const QString first = "già presente alla riga 1";
-        QCOMPARE(Notes(editor), (QStringList{"", "", first, "", "", "", "già presente alla riga 6", first}));
+        QCOMPARE(Notes(editor), (QStringList{"", "", first, "", "", "", "già presente alla riga 6"}));
         QCOMPARE(editor.model()->index(2, 0).data(Qt::ToolTipRole).toString(), first);
         QCOMPARE(editor.model()->index(2, 1).data(Qt::ToolTipRole), QVariant());
         QCOMPARE(Rows(editor).value(2), QString("A|3"));
@@ -223,12 +225,12 @@ void TestFrmTab::duplicateKeysAreMarked()
         QVERIFY(InkRightOfKey(editor, 2) > 20);
 
         QVERIFY(ChooseElimina(dialog, 0));
-        QCOMPARE(Notes(editor), (QStringList{"", "", "", "", "", "già presente alla riga 5", "già presente alla riga 2"}));
+        QCOMPARE(Notes(editor), (QStringList{"", "", "", "", "", "già presente alla riga 5"}));
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.Table(), QByteArray("B=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\nA=\r\n"));
+    QCOMPARE(m_fx.Table(), QByteArray("B=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\n"));
 }
 
 void TestFrmTab::emptySelectionOnlyWarns()
@@ -361,6 +363,76 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
     QVERIFY(!run.leftOpen);
     QCOMPARE(m_fx.errors.size(), 1);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
+}
+
+void TestFrmTab::characterInTableOpensItsEntry_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("selected"); // one character, or several as the panel gives them
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QByteArray>("saved"); // after typing "nuovo"
+
+    QTest::newRow("a letter") << QByteArray("a=1\r\n\xE0=a'\r\n") << QByteArray("\xE0")
+                              << QStringList{"a|1", "à|a'"} << 1 << "à è già nella tabella alla riga 42"
+                              << QByteArray("a=1\r\n\xE0=nuovo\r\n");
+    QTest::newRow("the equals sign") << QByteArray("==uguale\r\nb=2\r\n") << QByteArray("=")
+                                     << QStringList{"=|uguale", "b|2"} << 0 << "= è già nella tabella alla riga 41"
+                                     << QByteArray("==nuovo\r\nb=2\r\n");
+    QTest::newRow("a space, named visibly") << QByteArray("a=1\r\n =_\r\n") << QByteArray(" ")
+                                            << QStringList{"a|1", "␠|_"} << 1 << "␠ è già nella tabella alla riga 42"
+                                            << QByteArray("a=1\r\n =nuovo\r\n");
+    // A table written elsewhere keeps its duplicates and their mark; the
+    // first entry, the one that counts, is opened.
+    QTest::newRow("duplicates already there") << QByteArray("A=1\r\nA=2\r\n") << QByteArray("A")
+                                              << QStringList{"A|1", "A|2"} << 0 << "A è già nella tabella alla riga 41"
+                                              << QByteArray("A=nuovo\r\nA=2\r\n");
+    QTest::newRow("several: new ones appended, the first opened")
+        << QByteArray("\xE8=e'\r\n\xE0=a'\r\n") << QByteArray("\xE0" "b\xE8") << QStringList{"è|e'", "à|a'", "b|"} << 1
+        << "à, è sono già nella tabella (righe 42, 41)" << QByteArray("\xE8=e'\r\n\xE0=nuovo\r\nb=\r\n");
+    QTest::newRow("several, the first one new") << QByteArray("\xE0=a'\r\n") << QByteArray("b\xE0")
+                                                << QStringList{"à|a'", "b|"} << 1
+                                                << "à è già nella tabella alla riga 41"
+                                                << QByteArray("\xE0=a'\r\nb=nuovo\r\n");
+}
+
+// A character that already has an entry gets no second one, which the
+// first would hide at every conversion: its entry is opened for typing,
+// scrolled into view, its value selected so that typing replaces it, with a
+// note saying where it is.
+void TestFrmTab::characterInTableOpensItsEntry()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, selected);
+    QFETCH(QStringList, rows);
+    QFETCH(int, current);
+    QFETCH(QString, note);
+    QFETCH(QByteArray, saved);
+    // Enough rows above that the entry must be scrolled to (the notes count
+    // them: row 41 is the table's first).
+    QByteArray filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "\r\n";
+    m_fx.WriteTable(filler + table);
+    for (int i = 0; i < 40; ++i)
+        rows.prepend("|");
+
+    const auto drive = [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        QCOMPARE(Rows(editor), rows);
+        QCOMPARE(editor.CurrentRow(), 40 + current);
+        QVERIFY(editor.viewport()->rect().contains(editor.visualRect(editor.currentIndex())));
+        QCOMPARE(dialog.LblNota->text(), note);
+        Type("nuovo");
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    };
+    const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Table(), filler + saved);
 }
 
 namespace {
