@@ -141,7 +141,7 @@ bool Ask(const std::vector<TTableConflict>& conflicts, const TTableDeletions& de
 
 } // namespace
 
-std::string ConversionTablePath() { return (ApplicationFolder() + QStringLiteral("CvTable")).toStdString(); }
+std::string ConversionTablePath() { return ApplicationFolderPath() + "CvTable"; }
 
 TStringList ReadConversionTable(const std::string& path) { return ReadConversionTableSnapshot(path).lines; }
 
