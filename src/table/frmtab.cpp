@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <array>
+
 
 TFrmTab::TFrmTab(QWidget* owner) : QDialog(owner)
 {
@@ -129,16 +131,34 @@ bool TFrmTab::ConfirmEmptyReplacements()
     const TKeyValueModel& model = *ValueListEditor1->Model();
     const TStringList& lines = model.Strings();
     const std::vector<int>& origins = model.Origins();
-    QStringList named;
-    int first = -1;
+    // The rows added or changed here with a one-byte key and no value...
+    std::vector<int> empty;
     for (int row = 0; row < lines.Count(); ++row) {
         const int origin = origins[static_cast<std::size_t>(row)];
         const bool changedHere = origin < 0 || origin >= m_loaded.lines.Count() || lines[row] != m_loaded.lines[origin];
-        if (!changedHere || !model.DeletesCharacter(row))
+        const auto [key, value] = model.Split(row);
+        if (changedHere && key.size() == 1 && value.empty())
+            empty.push_back(row);
+    }
+    if (empty.empty())
+        return true;
+    // ...that are the first entry of their character, the one that counts
+    // (DeletesCharacter, found in one pass for a table of any size).
+    std::array<int, 256> firstRow;
+    firstRow.fill(-1);
+    for (int row = lines.Count() - 1; row >= 0; --row) {
+        const std::string_view key = model.Split(row).first;
+        if (key.size() == 1)
+            firstRow[static_cast<unsigned char>(key[0])] = row;
+    }
+    QStringList named;
+    int first = -1;
+    for (const int row : empty) {
+        const auto byte = static_cast<unsigned char>(model.Split(row).first[0]);
+        if (firstRow[byte] != row)
             continue;
         if (first < 0)
             first = row;
-        const auto byte = static_cast<unsigned char>(model.Split(row).first[0]);
         named << QStringLiteral("«%1» (codice %2, 0x%3)")
                      .arg(model.index(row, 0).data().toString(), QString::number(byte),
                           QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
