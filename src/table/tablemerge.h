@@ -2,6 +2,7 @@
 
 #include "stringlist.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,25 +48,25 @@ public:
                      const std::function<void(std::string_view line)>& take) const;
 
 private:
-    // One line of the result; a line of a conflict is kept only when the
-    // conflict is settled for its side, one of DeletedThere only when the
-    // deletions are kept out.
+    // One line of the result: a line of the editor's or of the file's. A
+    // line of a conflict is kept only when the conflict is settled for its
+    // side (the editor's line for the editor), one of DeletedThere only when
+    // the deletions are kept out.
     static constexpr int kDeletedThere = -2;
     struct TStep {
-        std::string_view text;
+        std::uint32_t index = 0;
+        bool mine = false;
         int conflict = -1;
-        bool ifMine = false;
     };
-    void Add(std::string_view text, int conflict = -1, bool ifMine = false);
+    static TStep MineStep(int row, int conflict = -1);
+    void AddMine(int row, int conflict = -1);
+    void AddTheirs(int line, int conflict = -1);
     int AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                     const std::optional<std::string_view>& theirs);
 
+    const TStringList& m_mine;
+    const TStringList& m_theirs;
     std::vector<TStep> m_steps;
     std::vector<TTableConflict> m_conflicts;
     std::vector<int> m_deletedThere;
 };
-
-// The pairs (loaded line, line now) that a shortest line diff keeps
-// unchanged, in increasing order of both. Past a bounded amount of work the
-// rest counts as changed, which gives more conflicts but never loses a line.
-std::vector<std::pair<int, int>> UnchangedLines(const TStringList& before, const TStringList& after);
