@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
@@ -23,6 +24,9 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// How long the dialog is left to paint and settle before Salva.
+constexpr int kSettleMs = 500;
 
 // A field of /proc/self/status in bytes (VmHWM: the peak resident size;
 // VmRSS: the resident size).
@@ -72,6 +76,10 @@ int RunTableSaveChild(int argc, char** argv)
             failure = QStringLiteral("Tabella did not open");
             return;
         }
+        // As an operator: the dialog painted and idle before Salva.
+        QEventLoop settle;
+        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+        settle.exec();
         if (changed) {
             std::ofstream(table, std::ios::app) << "w=1\r\n";
             // Past the moment a file must keep still before it is merged.
