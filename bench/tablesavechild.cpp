@@ -3,11 +3,10 @@
 #include "appfolder.h"
 #include "codepage.h"
 #include "conversiontable.h"
-#include "errorbox.h"
 #include "figures.h"
 #include "frmtab.h"
 #include "insertcharacter.h"
-#include "savequestions.h"
+#include "operatorbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,9 +63,16 @@ int RunTableSaveChild(int argc, char** argv)
     const bool changed = argc > 3 && std::string(argv[3]) == kChangedFlag;
     SetApplicationFolderOverride(QString::fromLocal8Bit(argv[2]));
     const std::string table = ConversionTablePath();
+    // The operator: an error ends the run; the question about the new entry,
+    // which deletes its character, is answered "Salva".
     QString failure;
-    SetErrorBoxHandler([&](const QString& text) { failure = text; });
-    SetEmptyReplacementsBoxHandler([](const QStringList&) { return true; });
+    SetOperatorBoxHandler([&](const TOperatorBox& box) {
+        if (box.icon == TBoxIcon::Critical) {
+            failure = box.text;
+            return box.escapeButton;
+        }
+        return box.text.startsWith(QStringLiteral("Salvare ")) ? 0 : box.escapeButton;
+    });
     const double idleRss = StatusBytes("VmRSS");
 
     bool saved = false;

@@ -1,10 +1,9 @@
 #include "windowchild.h"
 
 #include "appfolder.h"
-#include "errorbox.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
-#include "reloadquestion.h"
+#include "operatorbox.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "windowstate.h"
@@ -180,13 +179,10 @@ bool ShowsPage(const TSpoolGrid& grid, const std::string& file, int page)
 int Run(const QString& folder, const std::string& file, bool lastPage)
 {
     SetApplicationFolderOverride(folder);
-    // No modal box may wait for an operator who is not there.
-    SetErrorBoxHandler([](const QString& text) {
-        std::fprintf(stderr, "window child: error box: %s\n", text.toLocal8Bit().constData());
-        std::_Exit(1);
-    });
-    SetReloadQuestionHandler([](const QString&) -> bool {
-        std::fprintf(stderr, "window child: the spool changed while it was shown\n");
+    // No modal box may wait for an operator who is not there: an error, or
+    // the question whether to read a spool that changed while it was shown.
+    SetOperatorBoxHandler([](const TOperatorBox& box) -> int {
+        std::fprintf(stderr, "window child: %s\n", box.text.toLocal8Bit().constData());
         std::_Exit(1);
     });
     TPaintWatch paints;

@@ -65,7 +65,7 @@ void CheckModel(const TStringList& items)
 {
     TKeyValueModel model;
     model.SetStrings(items);
-    FUZZ_REQUIRE(model.rowCount() == std::max(1, items.Count()) && model.columnCount() == 2, "one row per item");
+    FUZZ_REQUIRE(model.rowCount() == std::max<TLineIndex>(1, items.Count()) && model.columnCount() == 2, "one row per item");
     for (int row = 0; row < model.rowCount(); ++row) {
         const std::string_view item = row < items.Count() ? items[row] : std::string_view();
         const auto eq = item.find('=');

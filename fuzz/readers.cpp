@@ -52,17 +52,18 @@ int OpenFiles()
 
 // The pages' rows as the document gives them, against the reference lines
 // (a page ends at a line whose last byte is a form feed, which no row shows).
-void CheckPages(const TSpoolDocument& document, std::string_view text, bool onWorker)
+void CheckPages(TSpoolDocument& document, std::string_view text, bool onWorker)
 {
     if (onWorker)
-        const_cast<TSpoolDocument&>(document).StartIndexing();
+        document.StartIndexing();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
     std::size_t line = 0;
     std::uint64_t n = 1;
     for (;; ++n) {
-        TPageRecord record;
-        if (!document.PageNow(n, record))
+        const std::optional<TPageRecord> found = document.PageNow(n);
+        if (!found)
             break;
+        const TPageRecord& record = *found;
         FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
         auto page = document.OpenPage(record);
         for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {

@@ -2,16 +2,11 @@
 
 #include "tableentries.h"
 
-bool IsToConvert(unsigned char byte, const TTableEntries& table)
-{
-    return (byte < 0x20 || byte > 0x7E) && !table.Has(byte);
-}
-
 QColor MarkFor(unsigned char byte, const TTableEntries& table)
 {
     if (table.Has(byte))
         return kMarkInTable;
-    return IsToConvert(byte, table) ? kMarkToConvert : QColor();
+    return table.ToConvert(byte) ? kMarkToConvert : QColor();
 }
 
 TByteTints MarkTints(const TTableEntries& table)

@@ -14,9 +14,6 @@ class TTableEntries;
 inline const QColor kMarkInTable(0xD4, 0xEE, 0xD0);   // pale green
 inline const QColor kMarkToConvert(0xFF, 0xDC, 0xB4); // pale amber
 
-// Outside printable ASCII and without an entry: a byte the table must still
-// learn.
-bool IsToConvert(unsigned char byte, const TTableEntries& table);
 // The byte's tint, or an invalid colour for none.
 QColor MarkFor(unsigned char byte, const TTableEntries& table);
 // The tint of every byte value, for the grid.

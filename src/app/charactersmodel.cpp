@@ -66,7 +66,7 @@ void TCharactersModel::AllRowsChanged()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-bool TCharactersModel::ToConvert(int row) const { return IsToConvert(ByteAt(row), m_table); }
+bool TCharactersModel::ToConvert(int row) const { return m_table.ToConvert(ByteAt(row)); }
 
 int TCharactersModel::rowCount(const QModelIndex& parent) const
 {

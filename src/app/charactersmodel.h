@@ -34,7 +34,7 @@ public:
     void SetCodePage(const TCodePage& codePage);
 
     unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
-    // Outside printable ASCII (0x20-0x7E) and without an entry.
+    // The row's byte is one the table must still learn (TTableEntries::ToConvert).
     bool ToConvert(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

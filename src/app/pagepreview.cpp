@@ -24,9 +24,10 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
                             const TTableEntries& table, const TCodePage& codePage)
 {
     clear();
-    TPageRecord record;
-    if (!document || page == 0 || !document->PageNow(page, record))
+    const std::optional<TPageRecord> found = document && page != 0 ? document->PageNow(page) : std::nullopt;
+    if (!found)
         return;
+    const TPageRecord& record = *found;
     const auto rows = document->OpenPage(record);
     QTextCharFormat plain;
     QTextCharFormat marked;
@@ -58,7 +59,7 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
             if (table.Has(byte))
                 add(Cp1252ToString(table.Replacement(byte)), false);
             else
-                add(QString(codePage.Symbol(byte)), IsToConvert(byte, table));
+                add(QString(codePage.Symbol(byte)), table.ToConvert(byte));
         }
         if (bytes.size() == static_cast<std::size_t>(kMaxColumns))
             add(QStringLiteral(" …"), false);

@@ -82,8 +82,8 @@ void TFrmTabConversion::GoToFirstOccurrence(unsigned char byte)
         return;
     // A search for the one byte, which F3 and Shift+F3 then repeat; it
     // starts on the first page that holds the byte, so it ends there.
-    TPageRecord page;
-    const TTextPos from{document->PageNow(first, page) ? page.linesBefore : 0, 0};
+    const std::optional<TPageRecord> page = document->PageNow(first);
+    const TTextPos from{page ? page->linesBefore : 0, 0};
     m_find->StartSearch(std::string(1, static_cast<char>(byte)), nullptr, TSearchDirection::Forward, from);
 }
 

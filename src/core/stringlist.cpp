@@ -52,7 +52,7 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines)
         Add(line);
 }
 
-void TStringList::ThrowIndexError(int index) { throw EListError(index); }
+void TStringList::ThrowIndexError(TLineIndex index) { throw EListError(index); }
 
 TLineSpan TStringList::Store(std::string_view line)
 {
@@ -95,7 +95,7 @@ void TStringList::Compact()
     m_deadBytes = 0;
 }
 
-void TStringList::SetStrings(int index, std::string_view line)
+void TStringList::SetStrings(TLineIndex index, std::string_view line)
 {
     CheckIndex(index);
     TLineSpan& slot = m_lines[static_cast<std::size_t>(index)];
@@ -104,14 +104,14 @@ void TStringList::SetStrings(int index, std::string_view line)
     Forget(old);
 }
 
-std::string TStringList::Names(int index) const
+std::string TStringList::Names(TLineIndex index) const
 {
     const std::string_view line = (*this)[index];
     const auto eq = line.find('=');
     return eq == std::string_view::npos ? std::string() : std::string(line.substr(0, eq));
 }
 
-std::string TStringList::ValueFromIndex(int index) const
+std::string TStringList::ValueFromIndex(TLineIndex index) const
 {
     const std::string_view line = (*this)[index];
     const auto eq = line.find('=');
@@ -120,14 +120,14 @@ std::string TStringList::ValueFromIndex(int index) const
 
 void TStringList::Add(std::string_view line) { m_lines.PushBack(Store(line)); }
 
-void TStringList::Insert(int index, std::string_view line)
+void TStringList::Insert(TLineIndex index, std::string_view line)
 {
     if (index < 0 || index > Count())
         throw EListError(index);
     m_lines.Insert(static_cast<std::size_t>(index), Store(line));
 }
 
-void TStringList::Delete(int index)
+void TStringList::Delete(TLineIndex index)
 {
     CheckIndex(index);
     const std::size_t old = m_lines[static_cast<std::size_t>(index)].Len();
@@ -266,17 +266,12 @@ std::vector<std::string> TStringList::ToVector() const
 {
     std::vector<std::string> v;
     v.reserve(m_lines.Size());
-    for (int i = 0; i < Count(); ++i)
-        v.emplace_back((*this)[i]);
+    for (const std::string_view line : *this)
+        v.emplace_back(line);
     return v;
 }
 
 bool TStringList::operator==(const TStringList& other) const
 {
-    if (Count() != other.Count())
-        return false;
-    for (int i = 0; i < Count(); ++i)
-        if ((*this)[i] != other[i])
-            return false;
-    return true;
+    return std::equal(begin(), end(), other.begin(), other.end());
 }

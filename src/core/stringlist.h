@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytebuffer.h"
+#include "lineindex.h"
 #include "linescan.h"
 #include "podarray.h"
 
@@ -49,32 +50,32 @@ public:
         return *this;
     }
 
-    int Count() const { return static_cast<int>(m_lines.Size()); }
+    TLineIndex Count() const { return static_cast<TLineIndex>(m_lines.Size()); }
     // The line at `index`; valid until the list is next changed.
-    std::string_view operator[](int index) const
+    std::string_view operator[](TLineIndex index) const
     {
         CheckIndex(index);
         const TLineSpan& s = m_lines[static_cast<std::size_t>(index)];
         return {m_bytes.Data() + s.pos, s.Len()};
     }
-    std::string Strings(int index) const { return std::string((*this)[index]); }
+    std::string Strings(TLineIndex index) const { return std::string((*this)[index]); }
     // The last byte of the line at `index`, 0 for an empty line. Answered
     // from the table of lines, without reading the line itself.
-    char Last(int index) const
+    char Last(TLineIndex index) const
     {
         CheckIndex(index);
         return m_lines[static_cast<std::size_t>(index)].Last();
     }
-    void SetStrings(int index, std::string_view line);
+    void SetStrings(TLineIndex index, std::string_view line);
     // Name and value: split at the first "="; the name is empty and the value
     // the whole line when there is none.
-    std::string Names(int index) const;
-    std::string ValueFromIndex(int index) const;
+    std::string Names(TLineIndex index) const;
+    std::string ValueFromIndex(TLineIndex index) const;
 
     void Add(std::string_view line);
-    void Insert(int index, std::string_view line);
+    void Insert(TLineIndex index, std::string_view line);
     // Throws EListError for an index outside the list.
-    void Delete(int index);
+    void Delete(TLineIndex index);
     void Clear();
 
     void SetText(std::string_view text);
@@ -97,6 +98,11 @@ public:
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
 
+    // The lines in order, as views valid until the list is next changed.
+    using const_iterator = TLineIterator<TStringList>;
+    [[nodiscard]] const_iterator begin() const { return {*this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {*this, Count()}; }
+
     std::vector<std::string> ToVector() const;
     bool operator==(const TStringList& other) const;
     // The bytes held for the lines, those left behind by edits included.
@@ -104,12 +110,12 @@ public:
 
 private:
     // Inline: paging asks millions of lines in a row; the throw stays out of line.
-    void CheckIndex(int index) const
+    void CheckIndex(TLineIndex index) const
     {
         if (index < 0 || index >= Count())
             ThrowIndexError(index);
     }
-    [[noreturn]] static void ThrowIndexError(int index);
+    [[noreturn]] static void ThrowIndexError(TLineIndex index);
     // Appends `line` to the buffer; it may be a line of this very list.
     TLineSpan Store(std::string_view line);
     // `bytes` of the buffer serve no line any more.

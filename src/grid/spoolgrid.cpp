@@ -145,18 +145,23 @@ void TSpoolGrid::ClearAllCells()
 bool TSpoolGrid::SkipTo(int N, TPageRecord& page)
 {
     const TSpoolDocument& document = *m_document;
-    if (N <= 1)
-        return document.PageNow(1, page);
+    if (N <= 1) {
+        const std::optional<TPageRecord> first = document.PageNow(1);
+        if (first)
+            page = *first;
+        return first.has_value();
+    }
     // One event per line before the page, raised as the index gets there:
     // the window's handler keeps it alive meanwhile.
     std::uint64_t raised = 0;
     for (;;) {
-        std::uint64_t before = 0;
-        const auto found = document.FindPage(static_cast<std::uint64_t>(N), page, before);
-        for (; raised < before; ++raised)
+        const TSpoolDocument::TPageLookup found = document.FindPage(static_cast<std::uint64_t>(N));
+        for (; raised < found.linesBefore; ++raised)
             DoProgressEvent();
-        if (found != TSpoolDocument::TLookup::NotYet)
-            return found == TSpoolDocument::TLookup::Found;
+        if (found.outcome != TSpoolDocument::TLookup::NotYet) {
+            page = found.page;
+            return found.outcome == TSpoolDocument::TLookup::Found;
+        }
         document.WaitForScan(std::chrono::milliseconds(16));
     }
 }

@@ -12,18 +12,22 @@
 #include <thread>
 #include <vector>
 
+// One of the piece buffers that go round: read into by the scan, counted
+// by the counting thread.
+struct TPieceSlot {
+    std::unique_ptr<char[]> bytes;
+    TInventoryCounter::TPiece piece;
+    std::vector<std::uint64_t> pageEnds;
+    bool last = false; // the text ends with this piece
+};
+
 // Counts the pieces the page scan reads on a thread of its own, in the
 // order they were read: the scan reads and splits a piece, hands it over
 // and goes on with the next while this thread counts it, still in the
 // cache. A few piece buffers go round between the two.
 class TPieceCounting {
 public:
-    struct TSlot {
-        std::unique_ptr<char[]> bytes;
-        TInventoryCounter::TPiece piece;
-        std::vector<std::uint64_t> pageEnds;
-        bool last = false; // the text ends with this piece
-    };
+    using TSlot = TPieceSlot;
 
     // `counter` is this object's to use until Drain returns or it is
     // destroyed; `publish` runs on the counting thread after a piece.

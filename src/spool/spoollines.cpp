@@ -3,12 +3,12 @@
 #include "errors.h"
 #include "spooldocument.h"
 
-long long TSpoolLines::Count() const
+TLineIndex TSpoolLines::Count() const
 {
-    return m_document ? static_cast<long long>(m_document->LineCount()) : 0;
+    return m_document ? static_cast<TLineIndex>(m_document->LineCount()) : 0;
 }
 
-std::string TSpoolLines::Strings(long long i) const
+std::string TSpoolLines::Strings(TLineIndex i) const
 {
     if (!m_document || i < 0)
         throw EListError(i);
@@ -18,9 +18,8 @@ std::string TSpoolLines::Strings(long long i) const
 std::vector<std::string> TSpoolLines::ToVector() const
 {
     std::vector<std::string> lines;
-    const long long count = Count();
-    lines.reserve(static_cast<std::size_t>(count));
-    for (long long i = 0; i < count; ++i)
-        lines.push_back(Strings(i));
+    lines.reserve(static_cast<std::size_t>(Count()));
+    for (std::string line : *this)
+        lines.push_back(std::move(line));
     return lines;
 }

@@ -18,6 +18,10 @@ public:
     explicit TTableEntries(const TStringList& lines);
 
     bool Has(unsigned char byte) const { return m_has[byte]; }
+    // A byte the table must still learn: outside printable ASCII
+    // (0x20-0x7E) and without an entry. The command line's --missing, the
+    // marks and the " Caratteri" panel all ask this.
+    bool ToConvert(unsigned char byte) const { return (byte < 0x20 || byte > 0x7E) && !m_has[byte]; }
     // The replacement of the byte's entry; empty without one.
     std::string_view Replacement(unsigned char byte) const
     {

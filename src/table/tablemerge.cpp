@@ -198,7 +198,7 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
     };
 
     const TUnchanged unchanged = UnchangedLines(loaded, theirs);
-    m_steps.reserve(static_cast<std::size_t>(std::max(nTheirs, mine.Count())) + 1);
+    m_steps.reserve(static_cast<std::size_t>(std::max<TLineIndex>(nTheirs, mine.Count())) + 1);
     for (int line = 0; line < unchanged.head; ++line)
         keepOrApplyMine(line);
     int loadedPos = unchanged.head;

@@ -1,24 +1,12 @@
 #include "errorbox.h"
 
 #include "errors.h"
+#include "operatorbox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <new>
-
-namespace {
-
-TErrorBoxHandler& BoxHandler()
-{
-    static TErrorBoxHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void SetErrorBoxHandler(TErrorBoxHandler handler) { BoxHandler() = std::move(handler); }
 
 QString ApplicationTitleFor(const QString& executablePath)
 {
@@ -39,13 +27,12 @@ QString ApplicationTitle()
 
 void ShowErrorBox(const QString& message)
 {
-    const QString text = ErrorBoxText(message);
-    if (BoxHandler()) {
-        BoxHandler()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
-    box.exec();
+    TOperatorBox box;
+    box.icon = TBoxIcon::Critical;
+    box.caption = ApplicationTitle();
+    box.text = ErrorBoxText(message);
+    box.buttons = {{TBoxRole::Ok, {}}};
+    AskOperator(box);
 }
 
 void HandleException(std::exception_ptr error) noexcept

@@ -3,7 +3,7 @@
 #include "errortext.h"
 
 #include <exception>
-#include <functional>
+#include <utility>
 #include <string>
 
 #include <QString>
@@ -12,16 +12,13 @@
 // let an exception cross its event loop, so every entry point from Qt into
 // our code runs through Guarded(), which hands any failure to the box.
 
-// Replaces what showing the box does (tests record instead of blocking).
-// An empty handler restores the real, modal box.
-using TErrorBoxHandler = std::function<void(const QString& text)>;
-void SetErrorBoxHandler(TErrorBoxHandler handler);
-
 // The executable's file name cut at its first ".", every letter after the
 // first in lower case: "spooltab" gives "Spooltab".
 QString ApplicationTitle();
 QString ApplicationTitleFor(const QString& executablePath);
 
+// The error box (through the operator-box seam): the critical icon, the
+// application title, the message with its full stop, one "OK" button.
 void ShowErrorBox(const QString& message);
 void HandleException(std::exception_ptr error) noexcept;
 

@@ -175,7 +175,8 @@ void TKeyValueModel::RowChanged(int row) { emit dataChanged(index(row, 0), index
 
 int TKeyValueModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : std::max(1, m_lines.Count());
+    // A list holds fewer lines than an int counts.
+    return parent.isValid() ? 0 : static_cast<int>(std::max<TLineIndex>(1, m_lines.Count()));
 }
 
 int TKeyValueModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }

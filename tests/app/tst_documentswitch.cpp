@@ -4,7 +4,6 @@
 
 #include "windowfixture.h"
 
-#include "reloadquestion.h"
 #include "spooldocument.h"
 
 #include <QSignalSpy>
@@ -48,7 +47,7 @@ void TestDocumentSwitch::choiceThatShowsNothingLeavesNothing()
     QVERIFY(w.BtnPageSpoolBack->isEnabled());
 
     ClickEntry(w.SpoolList, 1);
-    QCOMPARE(fx.errors.Texts().size(), refused ? 1 : 0);
+    QCOMPARE(fx.boxes.Errors().size(), refused ? 1 : 0);
     QCOMPARE(w.SpoolList->currentRow(), 1);
     // Nothing of a.spool stays beside the file the list selects.
     if (name != "b.spool" || refused)
@@ -80,11 +79,7 @@ void TestDocumentSwitch::changedFileIsOfferedForANewRead()
     const QString path = fx.Spool("a.txt");
     fx.Write(path, "H=1\r\n" + PagedText(4));
     TFrmTabConversion& w = fx.Open();
-    QStringList asked;
-    SetReloadQuestionHandler([&](const QString& text) {
-        asked << text;
-        return answer;
-    });
+    fx.boxes.Choose({answer ? QStringLiteral("Sì") : QStringLiteral("No")});
     ClickEntry(w.SpoolList, 0);
     w.SGSpool->Document()->WaitForIndex();
 
@@ -94,10 +89,14 @@ void TestDocumentSwitch::changedFileIsOfferedForANewRead()
     QVERIFY(file.resize(5));
     file.close();
     ClickButton(w.BtnPageSpoolForward);
-    QTRY_COMPARE(asked.size(), 1);
-    SetReloadQuestionHandler({});
+    QTRY_COMPARE(fx.boxes.Questions().size(), 1);
+    const QStringList asked = fx.boxes.Questions();
     QVERIFY(asked[0].startsWith("Il file \"" + path + "\" è cambiato da quando è stato aperto"));
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
+    const TOperatorBox& question = fx.boxes.Boxes().front();
+    QCOMPARE(question.caption, ApplicationTitle());
+    QCOMPARE(TOperatorBoxRecorder::Labels(question), (QStringList{"Sì", "No"}));
+    QCOMPARE(question.defaultButton, 0);
     if (answer) {
         // Read again: the header alone, no page.
         QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=1"});

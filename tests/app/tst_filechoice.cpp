@@ -62,7 +62,7 @@ void TestFileChoice::extensionChoosesReader()
 
     ClickEntry(w.SpoolList, 0);
 
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{header});
     if (header == kSpoolHeader)
         QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
@@ -102,7 +102,7 @@ void TestFileChoice::arrowKeysLoadEachFileReached()
         QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{header});
     }
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga b"));
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 // After a load the buttons follow the grid, so that Back never asks for
@@ -157,13 +157,13 @@ void TestFileChoice::vanishedFileGivesErrorBoxAndWindowStaysUsable()
     ClickEntry(w.SpoolList, gone);
 
     const QString path = QFileInfo(fx.App("MSpool")).canonicalFilePath() + u'/' + name;
-    QCOMPARE(fx.errors.Texts(),
+    QCOMPARE(fx.boxes.Errors(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path)});
     QCOMPARE(w.SpoolList->ItemIndex(), gone);
 
-    fx.errors.Clear();
+    fx.boxes.Clear();
     ClickEntry(w.SpoolList, ok);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=ok"});
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
 }
@@ -191,11 +191,11 @@ void TestFileChoice::namesThatAreNotUtf8AreListedAndOpened()
     QCOMPARE(w.SpoolList->Names(), (QStringList{"caffè.txt", "caff" + bad + ".txt", "r" + bad + "sum" + bad + ".spool"}));
     ClickEntry(w.SpoolList, 1);
     QCOMPARE(w.SpoolList->FilePath(), folder + "/caff\xe8.txt");
-    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(fx.boxes.Errors(), QStringList());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=latino"});
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga latina"));
     ClickEntry(w.SpoolList, 2);
-    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(fx.boxes.Errors(), QStringList());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=spool"});
     ClickEntry(w.SpoolList, 0);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=utf8"});
@@ -225,12 +225,12 @@ void TestFileChoice::commandLineNamesThatAreNotUtf8()
     QCOMPARE(command.Action(), TCommandLine::TAction::OpenWindow);
     SetApplicationFolderOverridePath(command.FolderPath());
     TFrmTabConversion& w = fx.Open();
-    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(fx.boxes.Errors(), QStringList());
     QCOMPARE(w.SpoolList->Names(), QStringList{"caff" + QString(QChar(0xFFFD)) + ".txt"});
     w.OpenFile(command.FilePath());
     QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=altrove"});
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga altrove"));
-    QCOMPARE(fx.errors.Texts(), QStringList());
+    QCOMPARE(fx.boxes.Errors(), QStringList());
 }
 
 QTEST_MAIN(TestFileChoice)

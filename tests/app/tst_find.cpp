@@ -6,7 +6,6 @@
 #include "findhelpers.h"
 #include "windowfixture.h"
 
-#include "reloadquestion.h"
 #include "spooldocument.h"
 
 #include <QCheckBox>
@@ -88,7 +87,7 @@ void TestFind::findsAcrossPagesBothWays()
     QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
     QVERIFY(Settled(w));
     QCOMPARE(w.FindBar->Status(), QString());
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 void TestFind::notFoundSaysSoAndMovesNothing()
@@ -229,20 +228,15 @@ void TestFind::changedFileIsOfferedForANewRead()
 {
     TAppFixture fx;
     TFrmTabConversion& w = OpenFind(fx);
-    QStringList asked;
-    SetReloadQuestionHandler([&asked](const QString& text) {
-        asked.append(text);
-        return false;
-    });
+    fx.boxes.Choose({QStringLiteral("No")});
     QFile file(fx.Spool("a.txt"));
     QVERIFY(file.resize(40));
     Type(w, QStringLiteral("Totale"));
     QTest::keyClick(w.FindBar->EdtFind, Qt::Key_Return);
-    QTRY_COMPARE(asked.size(), 1);
-    SetReloadQuestionHandler({});
-    QVERIFY(asked.front().contains(QStringLiteral("Rileggerlo ora?")));
+    QTRY_COMPARE(fx.boxes.Questions().size(), 1);
+    QVERIFY(fx.boxes.Questions().front().contains(QStringLiteral("Rileggerlo ora?")));
     QCOMPARE(w.SGSpool->PageIndex(), 1);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 QTEST_MAIN(TestFind)

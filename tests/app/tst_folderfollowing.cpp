@@ -98,7 +98,7 @@ void TestFolderFollowing::listFollowsCreateRemoveRename()
     QCOMPARE(loads, 0);
     ClickEntry(w.SpoolList, 1);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=a"});
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 void TestFolderFollowing::shownFileRemovedKeepsItsPage()
@@ -120,7 +120,7 @@ void TestFolderFollowing::shownFileRemovedKeepsItsPage()
     ClickEntry(w.SpoolList, 0);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=b.txt"});
     QCOMPARE(w.LblFileGone->text(), QString());
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 void TestFolderFollowing::shownFileRenamedStaysSelected()
@@ -222,8 +222,8 @@ void TestFolderFollowing::openFileFromAnywhere()
 
     // A file that cannot be read is reported as a choice in the list would be.
     w.OpenFile(fx.Current(QStringLiteral("manca.txt")).toStdString());
-    QCOMPARE(fx.errors.Texts().size(), 1);
-    QVERIFY(fx.errors.Texts().front().startsWith(QStringLiteral("Cannot open file")));
+    QCOMPARE(fx.boxes.Errors().size(), 1);
+    QVERIFY(fx.boxes.Errors().front().startsWith(QStringLiteral("Cannot open file")));
     QCOMPARE(w.SGSpool->RowCount(), 1);
 }
 

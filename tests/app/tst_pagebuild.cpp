@@ -93,7 +93,7 @@ void TestPageBuild::forwardAndBackThroughThreePages()
         QVERIFY2(w.BtnPageSpoolBack->isEnabled() == step.back, where);
         QVERIFY2(w.BtnPageSpoolForward->isEnabled() == step.forward, where);
     }
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 // The bar is redrawn at most every 16 ms and the clock read every few
@@ -166,7 +166,7 @@ void TestPageBuild::forwardClickDuringBuildWaitsForTheBuild()
     ClickButton(w.BtnPageSpoolForward);
 
     QVERIFY(hook.buildingDuringAction);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(hook.log, (QStringList{"start 68", "end", "start 69", "end"}));
     QCOMPARE(w.SGSpool->PageIndex(), 3);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 3 riga 1"));
@@ -193,7 +193,7 @@ void TestPageBuild::fileChoicesDuringBuildLoadTheLastOneAfterIt()
 
     ClickEntry(w.SpoolList, 0);
 
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(hook.log, (QStringList{"start 67", "end", "start 67", "end"}));
     QCOMPARE(w.SpoolList->ItemIndex(), 3);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=d"});
@@ -218,7 +218,7 @@ void TestPageBuild::pageClickDoesNotDisplaceWaitingFileChoice()
 
     ClickButton(w.BtnPageSpoolForward);
 
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=b"});
     QCOMPARE(w.SGSpool->PageIndex(), 1);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
@@ -244,7 +244,7 @@ void TestPageBuild::closeDuringBuildEndsOnceBuildReturns()
     QVERIFY(!w.isVisible());
     QCOMPARE(hook.log, (QStringList{"start 68", "end"}));
     QCOMPARE(w.SGSpool->PageIndex(), 2);
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 QTEST_MAIN(TestPageBuild)

@@ -7,7 +7,7 @@
 #include "pagenavigator.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
-#include "../table/modaldriver.h"
+#include "../modaldriver.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -173,7 +173,7 @@ void TestPageNavigation::keysMoveAsTheArrows()
         QCOMPARE(w.BtnPageSpoolForward->isEnabled(), step.forward);
         QCOMPARE(w.LblPage->text(), QStringLiteral("Pagina %1 di 5").arg(step.page));
     }
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 void TestPageNavigation::keysDoNothingWithNothingShown()
@@ -189,7 +189,7 @@ void TestPageNavigation::keysDoNothingWithNothingShown()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(w.SGSpool->RowCount(), 1);
     QCOMPARE(w.LblPage->text(), QString());
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
 void TestPageNavigation::arrowsNameTheirKeys()
@@ -286,7 +286,7 @@ void TestPageNavigation::pagePastTheLastIsRefused()
     TFrmTabConversion& w = OpenPaged(fx, 4);
     ClickButton(w.BtnPageSpoolForward);
     w.GoToPage(9);
-    QCOMPARE(fx.errors.Texts(), QStringList{"La pagina 9 non esiste: lo spool ha 4 pagine."});
+    QCOMPARE(fx.boxes.Errors(), QStringList{"La pagina 9 non esiste: lo spool ha 4 pagine."});
     QCOMPARE(w.SGSpool->PageIndex(), 2);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 2 riga 1"));
     QVERIFY(w.BtnPageSpoolBack->isEnabled());

@@ -43,7 +43,7 @@ void TestStartup::opensInStartUpState()
     }
     TFrmTabConversion& w = fx.Open();
 
-    QVERIFY(fx.errors.Texts().isEmpty());
+    QVERIFY(fx.boxes.Errors().isEmpty());
     QVERIFY(QFileInfo(fx.App("MSpool")).isDir());
     QVERIFY(QFileInfo(fx.App("Modelli")).isDir());
     if (foldersExist)
@@ -150,7 +150,7 @@ void TestStartup::spoolFolderThatCannotBeEntered()
 
     TFrmTabConversion& w = fx.Open();
 
-    QCOMPARE(fx.errors.Texts(), QStringList{"Impossibile aprire la cartella \"" + spool + "\". " + reason + "."});
+    QCOMPARE(fx.boxes.Errors(), QStringList{"Impossibile aprire la cartella \"" + spool + "\". " + reason + "."});
     QVERIFY(w.isVisible());
     QVERIFY(QFileInfo(fx.App("Modelli")).isDir());
     QCOMPARE(w.SpoolList->Names(), QStringList());

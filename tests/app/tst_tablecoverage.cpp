@@ -16,7 +16,7 @@
 #include "valuelisteditor.h"
 #include "findhelpers.h"
 #include "windowfixture.h"
-#include "../table/modaldriver.h"
+#include "../modaldriver.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -249,7 +249,7 @@ void TestTableCoverage::goesToTheFirstOccurrenceAcrossPages()
     QTRY_COMPARE(w.SGSpool->PageIndex(), 1);
     QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
     QVERIFY(!w.BtnPageSpoolBack->isEnabled());
-    QVERIFY(m_fx->errors.Texts().isEmpty());
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
 }
 
 void TestTableCoverage::f3RepeatsWhicheverSearchCameLast()
@@ -284,7 +284,7 @@ void TestTableCoverage::f3RepeatsWhicheverSearchCameLast()
     QTest::keyClick(Panel().GrdCaratteri, Qt::Key_F3);
     QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 1, 1}));
     QVERIFY(Settled(w));
-    QVERIFY(m_fx->errors.Texts().isEmpty());
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
 }
 
 void TestTableCoverage::insertsSeveralCharactersAndReadsTheTableAgain()
@@ -305,7 +305,7 @@ void TestTableCoverage::insertsSeveralCharactersAndReadsTheTableAgain()
     // Read again as soon as the dialog is gone, not only when the watcher notices.
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColInTable), QStringLiteral("sì"));
     QCOMPARE(Cell(Panel(), 0x1B, TCharactersModel::ColInTable), QStringLiteral("sì"));
-    QVERIFY(m_fx->errors.Texts().isEmpty());
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
     Q_UNUSED(w);
 }
 
@@ -355,7 +355,7 @@ void TestTableCoverage::marksTintCellsByTheirEntry()
     // Another program gives É an entry: its cells change colour.
     WriteBytes(Table(), "a=A\r\n\xC9=E\r\n");
     QTRY_COMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkInTable);
-    QVERIFY(m_fx->errors.Texts().isEmpty());
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
 }
 
 void TestTableCoverage::previewShowsThePageAsItWillComeOut()

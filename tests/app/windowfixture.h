@@ -1,15 +1,16 @@
 #pragma once
 
 // Fixtures for the main-window tests: an application folder of our own, a
-// current folder of our own, spool files, and an error box that records.
+// current folder of our own, spool files, and an operator who records every
+// box.
 
 #include "appfolder.h"
 #include "errorbox.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
-#include "savequestions.h"
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
+#include "../operatorboxrecorder.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -50,34 +51,6 @@ inline QByteArray PagedText(int pages, int linesPerPage = 3)
     return text;
 }
 
-// The operator saves entries that delete their character when asked.
-class TEmptyReplacementsAnswer {
-public:
-    TEmptyReplacementsAnswer()
-    {
-        SetEmptyReplacementsBoxHandler([this](const QStringList& named) {
-            asked << named.join(u'|');
-            return true;
-        });
-    }
-    ~TEmptyReplacementsAnswer() { SetEmptyReplacementsBoxHandler({}); }
-    QStringList asked;
-};
-
-class TErrorBoxRecorder {
-public:
-    TErrorBoxRecorder()
-    {
-        SetErrorBoxHandler([this](const QString& text) { m_texts.append(text); });
-    }
-    ~TErrorBoxRecorder() { SetErrorBoxHandler({}); }
-    const QStringList& Texts() const { return m_texts; }
-    void Clear() { m_texts.clear(); }
-
-private:
-    QStringList m_texts;
-};
-
 // A fresh application folder and a fresh current folder for one test; both
 // go away with the object.
 class TAppFixture {
@@ -87,6 +60,8 @@ public:
         QDir().mkpath(m_current.path());
         QDir::setCurrent(m_current.path());
         SetApplicationFolderOverride(m_app.path());
+        // An operator who means the entries that delete their character.
+        boxes.Always(QStringLiteral("Salvare "), QStringLiteral("Salva"));
     }
     ~TAppFixture()
     {
@@ -114,8 +89,7 @@ public:
         return *window;
     }
 
-    TErrorBoxRecorder errors;
-    TEmptyReplacementsAnswer emptyReplacements;
+    TOperatorBoxRecorder boxes;
     std::unique_ptr<TFrmTabConversion> window;
 
 private:

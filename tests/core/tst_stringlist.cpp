@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -28,6 +32,7 @@ private slots:
     void editsKeepTheStoreBounded();
     void mixedEditsKeepEveryLine();
     void lineOfTheListItself();
+    void walkedInOrder();
     void loadAndSave();
     void openErrors_data();
     void openErrors();
@@ -265,6 +270,22 @@ void TestStringList::lineOfTheListItself()
     QCOMPARE(list.Strings(2), std::string(1000, 'x'));
     list.SetStrings(0, list[0].substr(10, 3));
     QCOMPARE(list.Strings(0), std::string("xxx"));
+}
+
+void TestStringList::walkedInOrder()
+{
+    TStringList list{"one", "", "three\r"};
+    list.Delete(0);
+    list.Add("four");
+    std::vector<std::string> walked;
+    for (const std::string_view line : list)
+        walked.emplace_back(line);
+    QCOMPARE(walked, (std::vector<std::string>{"", "three\r", "four"}));
+    QCOMPARE(std::distance(list.begin(), list.end()), std::ptrdiff_t{3});
+    QVERIFY(TStringList() == TStringList());
+    QVERIFY(list == (TStringList{"", "three\r", "four"}));
+    QVERIFY(!(list == TStringList{"", "three\r"}));
+    QVERIFY(!(list == TStringList{"", "three\r", "fouR"}));
 }
 
 void TestStringList::loadAndSave()

@@ -2,6 +2,7 @@
 #include "errorbox.h"
 #include "errors.h"
 #include "shownspoolgrid.h"
+#include "../operatorboxrecorder.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -49,12 +50,8 @@ class TestSpoolGridDrawing : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { SetErrorBoxHandler([this](const QString& text) { m_boxes << text; }); }
-    void cleanup()
-    {
-        SetErrorBoxHandler({});
-        m_boxes.clear();
-    }
+    void init() { m_boxes = std::make_unique<TOperatorBoxRecorder>(); }
+    void cleanup() { m_boxes.reset(); }
 
     void frames_data();
     void frames();
@@ -76,7 +73,7 @@ private slots:
     void paintFailureReportedOnceAfterThePaint();
 
 private:
-    QStringList m_boxes;
+    std::unique_ptr<TOperatorBoxRecorder> m_boxes;
 };
 
 // The current cell is (1,0), a space. Handlers answer the same for every cell.
@@ -501,17 +498,17 @@ void TestSpoolGridDrawing::paintFailureReportedOnceAfterThePaint()
             throw EError("Cella non disegnabile");
     });
     shown.Shot();
-    QVERIFY(m_boxes.isEmpty()); // never from inside the paint
-    QTRY_COMPARE(m_boxes, QStringList{QStringLiteral("Cella non disegnabile.")});
+    QVERIFY(m_boxes->Errors().isEmpty()); // never from inside the paint
+    QTRY_COMPARE(m_boxes->Errors(), QStringList{QStringLiteral("Cella non disegnabile.")});
     shown.Shot();
     QTest::qWait(20);
-    QCOMPARE(m_boxes.size(), 1); // the same failure on every repaint is not reported again
+    QCOMPARE(m_boxes->Errors().size(), 1); // the same failure on every repaint is not reported again
 
     fail = false;
     shown.Shot();
     fail = true;
     shown.Shot();
-    QTRY_COMPARE(m_boxes.size(), 2); // a new failure after a good paint is
+    QTRY_COMPARE(m_boxes->Errors().size(), 2); // a new failure after a good paint is
 }
 
 QTEST_MAIN(TestSpoolGridDrawing)

@@ -44,10 +44,10 @@ TPages DocumentPages(const TSpoolDocument& document)
 {
     TPages pages;
     for (std::uint64_t n = 1;; ++n) {
-        TPageRecord record;
-        if (!document.PageNow(n, record))
+        const std::optional<TPageRecord> record = document.PageNow(n);
+        if (!record)
             break;
-        auto page = document.OpenPage(record);
+        auto page = document.OpenPage(*record);
         auto& rows = pages.emplace_back();
         for (std::uint64_t r = 0; r < page->RowCount(); ++r)
             rows.push_back(page->RowText(r));
@@ -168,10 +168,10 @@ void TestSpoolDocument::workerIndexMatchesAndCounts()
     document->StartIndexing([&calls] { ++calls; });
     // Pages asked for while the worker runs are waited for.
     const TPages expected = ReferencePages(text);
-    TPageRecord last;
-    QVERIFY(document->PageNow(expected.size(), last));
-    QCOMPARE(last.number, expected.size());
-    QVERIFY(!document->PageNow(expected.size() + 1, last));
+    const std::optional<TPageRecord> last = document->PageNow(expected.size());
+    QVERIFY(last);
+    QCOMPARE(last->number, expected.size());
+    QVERIFY(!document->PageNow(expected.size() + 1));
     document->WaitForIndex();
     QVERIFY(calls >= 1);
     QVERIFY(document->Progress().complete);
@@ -184,8 +184,9 @@ void TestSpoolDocument::rowsFromAnyColumnOfALongLine()
     for (int i = 0; i < 700000; ++i)
         line.push_back(static_cast<char>('a' + i % 26));
     auto document = Open("short\r\n" + line + "\f\r\nafter\r\n");
-    TPageRecord record;
-    QVERIFY(document->PageNow(1, record));
+    const std::optional<TPageRecord> found = document->PageNow(1);
+    QVERIFY(found);
+    const TPageRecord& record = *found;
     QCOMPARE(record.longest, std::uint64_t{700001});
     auto page = document->OpenPage(record);
     QCOMPARE(page->Row(0, 0, 100), std::string_view("short"));
@@ -232,8 +233,9 @@ void TestSpoolDocument::fileThatChanges()
     WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
     auto document = ReadTextFile(path.toStdString());
     document->IndexNow();
-    TPageRecord record;
-    QVERIFY(document->PageNow(150, record));
+    const std::optional<TPageRecord> found = document->PageNow(150);
+    QVERIFY(found);
+    const TPageRecord& record = *found;
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -264,9 +266,9 @@ void TestSpoolDocument::renamedOverStillShowsWhatWasRead()
     WriteBytes(other, "H=2\r\nnew\r\n");
     QVERIFY(::rename(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0);
     document->IndexNow();
-    TPageRecord record;
-    QVERIFY(document->PageNow(2, record));
-    QCOMPARE(document->OpenPage(record)->Row(0, 0, 10), std::string_view("old c"));
+    const std::optional<TPageRecord> record = document->PageNow(2);
+    QVERIFY(record);
+    QCOMPARE(document->OpenPage(*record)->Row(0, 0, 10), std::string_view("old c"));
 }
 
 void TestSpoolDocument::cancelledWorkerLeavesNothingRunning()
@@ -291,13 +293,13 @@ void TestSpoolDocument::pageOneNeedsOnlyItsOwnBytes()
     auto* counter = source.get();
     TSpoolDocument document(std::move(source), TStringList(), 0, bytes.size());
     document.ScanFirstPage();
-    TPageRecord record;
-    std::uint64_t before = 0;
-    QCOMPARE(document.FindPage(1, record, before), TSpoolDocument::TLookup::Found);
+    const TSpoolDocument::TPageLookup first = document.FindPage(1);
+    QCOMPARE(first.outcome, TSpoolDocument::TLookup::Found);
+    const TPageRecord& record = first.page;
     QCOMPARE(record.lineCount, std::uint64_t{1});
     QVERIFY(document.HasTextAt(record.endOffset));
     QVERIFY(counter->farthest <= TSpoolDocument::kPiece);
-    QCOMPARE(document.FindPage(3, record, before), TSpoolDocument::TLookup::NotYet);
+    QCOMPARE(document.FindPage(3).outcome, TSpoolDocument::TLookup::NotYet);
 }
 
 void TestSpoolDocument::waitingWithNoWorkerScansHere()
@@ -307,14 +309,15 @@ void TestSpoolDocument::waitingWithNoWorkerScansHere()
     const std::string text = RandomText(11, 3 << 20);
     auto document = Open(text);
     const TPages expected = ReferencePages(text);
-    TPageRecord page;
-    std::uint64_t before = 0;
     int waits = 0;
-    while (document->FindPage(expected.size(), page, before) == TSpoolDocument::TLookup::NotYet) {
+    TSpoolDocument::TPageLookup found = document->FindPage(expected.size());
+    while (found.outcome == TSpoolDocument::TLookup::NotYet) {
         QVERIFY(++waits <= static_cast<int>(text.size() / TSpoolDocument::kPiece) + 2);
         document->WaitForScan(std::chrono::milliseconds(1000));
+        found = document->FindPage(expected.size());
     }
     QVERIFY(waits > 0);
+    const TPageRecord& page = found.page;
     QCOMPARE(page.number, expected.size());
     auto opened = document->OpenPage(page);
     QCOMPARE(opened->RowText(0), expected.back().front());

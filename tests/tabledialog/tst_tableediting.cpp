@@ -138,7 +138,7 @@ void TestTableEditing::typingChangesValue()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), saved);
 }
 
@@ -263,7 +263,7 @@ void TestTableEditing::newEntryTakesTypingStraightAway()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), table + "X=de\r\n");
 }
 
@@ -365,7 +365,7 @@ void TestTableEditing::steps()
         QCOMPARE(Lines(editor), lines);
         QCOMPARE(editor.currentIndex().row(), current);
         QCOMPARE(editor.currentIndex().column(), 1);
-        QCOMPARE(m_fx.errors, errors);
+        QCOMPARE(m_fx.Errors(), errors);
         QVERIFY(dialog.isVisible());
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
     });

@@ -87,8 +87,6 @@ std::string Utf8(const QString& text)
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-bool Printable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
-
 void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTableEntries& table, std::string& buffer,
                const TOutputSink& out)
 {
@@ -124,7 +122,7 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!count[b] || (missingOnly && (table.Has(byte) || Printable(byte))))
+        if (!count[b] || (missingOnly && !table.ToConvert(byte)))
             continue;
         text += std::to_string(b);
         text += '\t';
@@ -146,21 +144,26 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
 void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out)
 {
     const auto document = ReadSpool(file);
-    TPageRecord record;
     std::string buffer;
     if (page > 0) {
-        if (!document || !document->PageNow(static_cast<std::uint64_t>(page), record)) {
+        const std::optional<TPageRecord> record =
+            document ? document->PageNow(static_cast<std::uint64_t>(page)) : std::nullopt;
+        if (!record) {
             const std::uint64_t pages = document ? document->PageCount() : 0;
             throw EError("Il file \"" + file + "\" non ha la pagina " + std::to_string(page) + ": le sue pagine sono " +
                          std::to_string(pages));
         }
-        WritePage(*document, record, table, buffer, out);
+        WritePage(*document, *record, table, buffer, out);
     } else if (document) {
         // Pages are written as the index finds them; no byte is counted.
         document->SkipInventory();
         document->StartIndexing();
-        for (std::uint64_t n = 1; document->PageNow(n, record); ++n)
-            WritePage(*document, record, table, buffer, out);
+        for (std::uint64_t n = 1;; ++n) {
+            const std::optional<TPageRecord> record = document->PageNow(n);
+            if (!record)
+                break;
+            WritePage(*document, *record, table, buffer, out);
+        }
         if (document->Progress().changed)
             throw ESpoolChanged(file);
     }

@@ -1,9 +1,8 @@
 #include "frmtab.h"
-#include "modaldriver.h"
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
-#include "warningbox.h"
-#include "../app/windowfixture.h"
+#include "windowfixture.h"
+#include "../modaldriver.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,19 +35,15 @@ private:
     QString Table() const { return m_fx->App(QStringLiteral("CvTable")); }
 
     std::unique_ptr<TAppFixture> m_fx;
-    QStringList m_warnings;
 };
 
 void TestConvertCharacter::init()
 {
     m_fx = std::make_unique<TAppFixture>();
-    m_warnings.clear();
-    SetWarningBoxHandler([this](const QString& text) { m_warnings << text; });
 }
 
 void TestConvertCharacter::cleanup()
 {
-    SetWarningBoxHandler({});
     m_fx.reset();
 }
 
@@ -117,7 +112,7 @@ void TestConvertCharacter::appendsSelectedCharacter()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx->errors.Texts(), QStringList());
+    QCOMPARE(m_fx->boxes.Errors(), QStringList());
     QCOMPARE(ReadBytes(Table()), saved);
 }
 
@@ -164,7 +159,7 @@ void TestConvertCharacter::unreadableTableShowsNoDialog()
 
     const auto run = RunCommand(0, 0, [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx->errors.Texts(), QStringList{error.arg(Table())});
+    QCOMPARE(m_fx->boxes.Errors(), QStringList{error.arg(Table())});
     QCOMPARE(QFile::exists(Table()), exists);
     if (exists)
         QCOMPARE(ReadBytes(Table()), table);
@@ -228,8 +223,8 @@ void TestConvertCharacter::commandOnlyOverACharacter()
     window.PopupMenu1->close();
     QCOMPARE(run.shown, !added.isEmpty());
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_warnings, QStringList());
-    QCOMPARE(m_fx->errors.Texts(), QStringList());
+    QCOMPARE(m_fx->boxes.Warnings(), QStringList());
+    QCOMPARE(m_fx->boxes.Errors(), QStringList());
     QCOMPARE(ReadBytes(Table()), added.isEmpty() ? QByteArray("a=1\r\n") : "a=1\r\n" + added + "\r\n");
 }
 

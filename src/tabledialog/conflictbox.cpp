@@ -1,17 +1,9 @@
 #include "conflictbox.h"
 
 #include "cp1252.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "operatorbox.h"
 
 namespace {
-
-TConflictQuestion& Handler()
-{
-    static TConflictQuestion handler;
-    return handler;
-}
 
 // A line as the operator reads it, cut where it would fill the screen.
 QString Shown(const std::string& line)
@@ -23,8 +15,6 @@ QString Shown(const std::string& line)
 }
 
 } // namespace
-
-void SetConflictBoxHandler(TConflictQuestion handler) { Handler() = std::move(handler); }
 
 QString ConflictText(const TTableConflict& conflict)
 {
@@ -41,19 +31,23 @@ QString ConflictText(const TTableConflict& conflict)
 
 TConflictChoice AskConflict(const TTableConflict& conflict, QWidget* owner)
 {
-    if (Handler())
-        return Handler()(conflict);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Tabella"), ConflictText(conflict), QMessageBox::NoButton,
-                    owner);
-    QPushButton* mine = box.addButton(QStringLiteral("Quella di qui"), QMessageBox::AcceptRole);
-    QPushButton* theirs = box.addButton(QStringLiteral("Quella del file"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-    box.setDefaultButton(mine);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == mine)
+    enum { kMine, kTheirs, kCancel };
+    TOperatorBox box;
+    box.icon = TBoxIcon::Question;
+    box.caption = QStringLiteral("Tabella");
+    box.text = ConflictText(conflict);
+    box.buttons = {{TBoxRole::Accept, QStringLiteral("Quella di qui")},
+                   {TBoxRole::Accept, QStringLiteral("Quella del file")},
+                   {TBoxRole::Reject, QStringLiteral("Annulla")}};
+    box.defaultButton = kMine;
+    box.escapeButton = kCancel;
+    box.owner = owner;
+    switch (AskOperator(box)) {
+    case kMine:
         return TConflictChoice::KeepMine;
-    if (box.clickedButton() == theirs)
+    case kTheirs:
         return TConflictChoice::KeepTheirs;
-    return TConflictChoice::Cancel;
+    default:
+        return TConflictChoice::Cancel;
+    }
 }

@@ -1,7 +1,5 @@
-#include "conflictbox.h"
 #include "cp1252.h"
 #include "ownlinks.h"
-#include "savequestions.h"
 #include "tablefixture.h"
 
 #include <unistd.h>
@@ -14,10 +12,9 @@ QByteArray Cp1252(const QByteArray& utf8)
     return QByteArray::fromStdString(StringToCp1252(QString::fromUtf8(utf8)).value());
 }
 
-QByteArray Theirs(const TTableConflict& conflict)
-{
-    return conflict.theirs ? QByteArray::fromStdString(*conflict.theirs) : QByteArray("(none)");
-}
+const QString kMine = QStringLiteral("Quella di qui");
+const QString kTheirs = QStringLiteral("Quella del file");
+const QString kCancel = QStringLiteral("Annulla");
 
 } // namespace
 
@@ -44,33 +41,19 @@ private slots:
     void linkOfAnotherUserIsNotFollowed();
 
 private:
+    // The questions "Salva" asked about the file, by their text.
+    QStringList Asked() const { return FileQuestions(*m_fx.boxes); }
+
     TTableFixture m_fx;
-    QList<TTableConflict> m_asked;
-    QList<TConflictChoice> m_answers;
-    QList<TTableDeletions> m_deletions;
-    TConflictChoice m_deletionsAnswer = TConflictChoice::Cancel;
 };
 
 void TestTableSave::init()
 {
     m_fx.Init();
-    m_asked.clear();
-    m_answers.clear();
-    SetConflictBoxHandler([this](const TTableConflict& conflict) {
-        m_asked.append(conflict);
-        return m_answers.isEmpty() ? TConflictChoice::Cancel : m_answers.takeFirst();
-    });
-    m_deletions.clear();
-    SetDeletionsBoxHandler([this](const TTableDeletions& deletions) {
-        m_deletions.append(deletions);
-        return m_deletionsAnswer;
-    });
 }
 
 void TestTableSave::cleanup()
 {
-    SetConflictBoxHandler({});
-    SetDeletionsBoxHandler({});
     m_fx.Cleanup();
 }
 
@@ -96,8 +79,8 @@ void TestTableSave::twoDialogsSavingInTurnKeepBothEntries()
     });
     QVERIFY(first.shown);
     QVERIFY(!first.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE(m_asked.size(), 0);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked().size(), 0);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nY=ipsilon\r\nX=ics\r\n"));
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -168,8 +151,8 @@ void TestTableSave::changeMadeMeanwhileSurvives()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE(m_asked.size(), 0);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked().size(), 0);
     QCOMPARE(m_fx.Table(), saved);
 }
 
@@ -177,37 +160,35 @@ void TestTableSave::conflictAsksWhichToKeep_data()
 {
     QTest::addColumn<QString>("step"); // what the dialog does to line 1, "b=2"
     QTest::addColumn<QByteArray>("meanwhile");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QByteArray>("saved");
 
-    const auto mine = int(TConflictChoice::KeepMine);
-    const auto theirs = int(TConflictChoice::KeepTheirs);
     const QString edited = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable proprio "
                            "nella riga 2, che era «b=2».\n\nQui è diventata «b=qui».\nNel file è diventata "
                            "«b=là».\n\nQuale versione va salvata?";
     QTest::newRow("edited on both sides, keep mine")
-        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << mine << edited
+        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << kMine << edited
         << QByteArray("a=1\r\nb=qui\r\nc=3\r\nX=\r\n");
     QTest::newRow("edited on both sides, keep theirs")
-        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << theirs << edited
+        << "edit qui" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << kTheirs << edited
         << QByteArray("a=1\r\nb=là\r\nc=3\r\nX=\r\n");
     const QString deletedThere = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable "
                                  "proprio nella riga 2, che era «b=2».\n\nQui è diventata «b=qui».\nNel file è "
                                  "stata eliminata.\n\nQuale versione va salvata?";
     QTest::newRow("edited here, deleted there, keep mine")
-        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << mine << deletedThere
+        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << kMine << deletedThere
         << QByteArray("a=1\r\nb=qui\r\nc=3\r\nX=\r\n");
     QTest::newRow("edited here, deleted there, keep theirs")
-        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << theirs << deletedThere << QByteArray("a=1\r\nc=3\r\nX=\r\n");
+        << "edit qui" << QByteArray("a=1\r\nc=3\r\n") << kTheirs << deletedThere << QByteArray("a=1\r\nc=3\r\nX=\r\n");
     const QString deletedHere = "Mentre la tabella era aperta, un altro programma ha cambiato il file CvTable "
                                 "proprio nella riga 2, che era «b=2».\n\nQui è stata eliminata.\nNel file è "
                                 "diventata «b=là».\n\nQuale versione va salvata?";
     QTest::newRow("deleted here, edited there, keep mine")
-        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << mine << deletedHere
+        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << kMine << deletedHere
         << QByteArray("a=1\r\nc=3\r\nX=\r\n");
     QTest::newRow("deleted here, edited there, keep theirs")
-        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << theirs << deletedHere
+        << "elimina" << QByteArray("a=1\r\nb=là\r\nc=3\r\n") << kTheirs << deletedHere
         << QByteArray("a=1\r\nb=là\r\nc=3\r\nX=\r\n");
 }
 
@@ -215,13 +196,15 @@ void TestTableSave::conflictAsksWhichToKeep()
 {
     QFETCH(QString, step);
     QFETCH(QByteArray, meanwhile);
-    QFETCH(int, answer);
+    QFETCH(QString, answer);
     QFETCH(QString, question);
     QFETCH(QByteArray, saved);
     m_fx.WriteTable("a=1\r\nb=2\r\nc=3\r\n");
-    m_answers = {static_cast<TConflictChoice>(answer)};
+    m_fx.boxes->Choose({answer});
 
+    const QWidget* shown = nullptr;
     const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        shown = &dialog;
         if (step == "elimina") {
             ClickCell(*dialog.ValueListEditor1, 1, 1);
             QVERIFY(ChooseElimina(dialog, 1));
@@ -235,8 +218,15 @@ void TestTableSave::conflictAsksWhichToKeep()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_asked.size(), 1);
-    QCOMPARE(ConflictText(m_asked[0]), question);
+    QCOMPARE(Asked(), QStringList{question});
+    // A question box over the dialog: "Quella di qui" by default, "Annulla" for Escape.
+    const TOperatorBox& box = m_fx.boxes->Boxes().front();
+    QCOMPARE(box.icon, TBoxIcon::Question);
+    QCOMPARE(box.caption, QString("Tabella"));
+    QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{kMine, kTheirs, kCancel}));
+    QCOMPARE(box.defaultButton, 0);
+    QCOMPARE(box.escapeButton, 2);
+    QCOMPARE(box.owner, shown);
     QCOMPARE(m_fx.Table(), Cp1252(saved));
 }
 
@@ -246,7 +236,7 @@ void TestTableSave::cancelledQuestionWritesNothing()
 {
     m_fx.WriteTable("a=1\r\n");
     const QByteArray other("a=altro\r\n");
-    m_answers = {TConflictChoice::Cancel, TConflictChoice::KeepMine};
+    m_fx.boxes->Choose({kCancel, kMine});
     const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
         ClickCell(*dialog.ValueListEditor1, 0, 1);
         Type("mio");
@@ -260,8 +250,8 @@ void TestTableSave::cancelledQuestionWritesNothing()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_asked.size(), 2);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(Asked().size(), 2);
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), QByteArray("a=mio\r\nX=\r\n"));
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -271,12 +261,11 @@ void TestTableSave::cancelledQuestionWritesNothing()
 void TestTableSave::fileChangedAgainWhileAskingAsksAgain()
 {
     m_fx.WriteTable("a=1\r\n");
-    SetConflictBoxHandler([this](const TTableConflict& conflict) {
-        m_asked.append(conflict);
-        if (m_asked.size() == 1)
+    m_fx.boxes->SetOnBox([this](const TOperatorBox&) {
+        if (Asked().size() == 1)
             m_fx.WriteTable("a=terzo\r\nt=3\r\n");
-        return TConflictChoice::KeepTheirs;
     });
+    m_fx.boxes->Choose({kTheirs, kTheirs});
     const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
         ClickCell(*dialog.ValueListEditor1, 0, 1);
         Type("mio");
@@ -285,9 +274,9 @@ void TestTableSave::fileChangedAgainWhileAskingAsksAgain()
         QVERIFY(!dialog.isVisible());
     });
     QVERIFY(run.shown);
-    QCOMPARE(m_asked.size(), 2);
-    QCOMPARE(Theirs(m_asked[0]), QByteArray("a=secondo"));
-    QCOMPARE(Theirs(m_asked[1]), QByteArray("a=terzo"));
+    QCOMPARE(Asked().size(), 2);
+    QVERIFY(Asked()[0].contains(QStringLiteral("Nel file è diventata «a=secondo».")));
+    QVERIFY(Asked()[1].contains(QStringLiteral("Nel file è diventata «a=terzo».")));
     QCOMPARE(m_fx.Table(), QByteArray("a=terzo\r\nt=3\r\nX=\r\n"));
 }
 
@@ -301,25 +290,22 @@ const QByteArray kSixEntries("a=1\r\n\r\n\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\nf=6\r\n
 void TestTableSave::manyDeletionsByTheFileAreAsked_data()
 {
     QTest::addColumn<QByteArray>("meanwhile");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("question"); // "" for none
     QTest::addColumn<QByteArray>("saved");  // "-": the file as another program left it
 
     const QString four = "Il file CvTable ha 4 voci in meno da quando è stato aperto: «b=2», «c=3», «d=4», «e=5».\n\n"
                          "Forse un altro programma le ha eliminate, o lo sta ancora scrivendo.\n"
                          "Salvare la tabella senza queste voci?";
-    const int keep = int(TConflictChoice::KeepMine);
-    const int without = int(TConflictChoice::KeepTheirs);
-    const int cancel = int(TConflictChoice::Cancel);
     QTest::newRow("three entries and two empty lines deleted: a few, not asked")
-        << QByteArray("a=1\r\ne=5\r\nf=6\r\n") << cancel << "" << QByteArray("a=1\r\ne=5\r\nf=6\r\nX=ics\r\n");
+        << QByteArray("a=1\r\ne=5\r\nf=6\r\n") << "" << "" << QByteArray("a=1\r\ne=5\r\nf=6\r\nX=ics\r\n");
     QTest::newRow("four deleted, saved without them")
-        << QByteArray("a=1\r\nf=6\r\n") << without << four << QByteArray("a=1\r\nf=6\r\nX=ics\r\n");
-    QTest::newRow("four deleted, kept in place") << QByteArray("a=1\r\nf=6\r\n") << keep << four
+        << QByteArray("a=1\r\nf=6\r\n") << "Salva senza" << four << QByteArray("a=1\r\nf=6\r\nX=ics\r\n");
+    QTest::newRow("four deleted, kept in place") << QByteArray("a=1\r\nf=6\r\n") << "Conserva le voci" << four
                                                  << kSixEntries + "X=ics\r\n";
-    QTest::newRow("four deleted, Annulla") << QByteArray("a=1\r\nf=6\r\n") << cancel << four << QByteArray("-");
+    QTest::newRow("four deleted, Annulla") << QByteArray("a=1\r\nf=6\r\n") << "Annulla" << four << QByteArray("-");
     QTest::newRow("emptied: five named, and the count")
-        << QByteArray() << keep
+        << QByteArray() << "Conserva le voci"
         << "Il file CvTable ha 6 voci in meno da quando è stato aperto: «a=1», «b=2», «c=3», «d=4», «e=5» e "
            "un'altra.\n\nForse un altro programma le ha eliminate, o lo sta ancora scrivendo.\nSalvare la tabella "
            "senza queste voci?"
@@ -332,11 +318,12 @@ void TestTableSave::manyDeletionsByTheFileAreAsked_data()
 void TestTableSave::manyDeletionsByTheFileAreAsked()
 {
     QFETCH(QByteArray, meanwhile);
-    QFETCH(int, answer);
+    QFETCH(QString, answer);
     QFETCH(QString, question);
     QFETCH(QByteArray, saved);
     m_fx.WriteTable(kSixEntries);
-    m_deletionsAnswer = static_cast<TConflictChoice>(answer);
+    if (!answer.isEmpty())
+        m_fx.boxes->Choose({answer});
     const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
         Type("ics");
         m_fx.WriteTable(meanwhile);
@@ -345,11 +332,14 @@ void TestTableSave::manyDeletionsByTheFileAreAsked()
         QCOMPARE(Lines(*dialog.ValueListEditor1).size(), 9);
     });
     QVERIFY(run.shown);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE(m_asked.size(), 0);
-    QCOMPARE(m_deletions.size(), question.isEmpty() ? 0 : 1);
-    if (!question.isEmpty())
-        QCOMPARE(DeletionsText(m_deletions[0]), question);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked(), question.isEmpty() ? QStringList() : QStringList{question});
+    if (!question.isEmpty()) {
+        const TOperatorBox& box = m_fx.boxes->Boxes().constLast();
+        QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{"Salva senza", "Conserva le voci", "Annulla"}));
+        QCOMPARE(box.defaultButton, 1);
+        QCOMPARE(box.escapeButton, 2);
+    }
     QCOMPARE(m_fx.Table(), saved == "-" ? meanwhile : saved);
 }
 
@@ -392,7 +382,7 @@ void TestTableSave::linkOfAnotherUserIsNotFollowed()
         });
         QVERIFY(run.shown);
     }
-    QCOMPARE(m_fx.errors, QStringList{message});
+    QCOMPARE(m_fx.Errors(), QStringList{message});
     QCOMPARE(ReadBytes(victim), QByteArray("private\r\n"));
     QVERIFY(QFileInfo(m_fx.TablePath()).isSymLink());
 }

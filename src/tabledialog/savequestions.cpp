@@ -1,23 +1,9 @@
 #include "savequestions.h"
 
 #include "cp1252.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "operatorbox.h"
 
 namespace {
-
-TDeletionsQuestion& DeletionsHandler()
-{
-    static TDeletionsQuestion handler;
-    return handler;
-}
-
-TEmptyReplacementsQuestion& EmptyHandler()
-{
-    static TEmptyReplacementsQuestion handler;
-    return handler;
-}
 
 // A line as the operator reads it, cut where it would fill the screen.
 QString Shown(const std::string& line)
@@ -29,8 +15,6 @@ QString Shown(const std::string& line)
 }
 
 } // namespace
-
-void SetDeletionsBoxHandler(TDeletionsQuestion handler) { DeletionsHandler() = std::move(handler); }
 
 QString DeletionsText(const TTableDeletions& deletions)
 {
@@ -51,24 +35,26 @@ QString DeletionsText(const TTableDeletions& deletions)
 
 TConflictChoice AskDeletions(const TTableDeletions& deletions, QWidget* owner)
 {
-    if (DeletionsHandler())
-        return DeletionsHandler()(deletions);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Tabella"), DeletionsText(deletions), QMessageBox::NoButton,
-                    owner);
-    QPushButton* without = box.addButton(QStringLiteral("Salva senza"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(QStringLiteral("Conserva le voci"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == without)
+    enum { kWithout, kKeep, kCancel };
+    TOperatorBox box;
+    box.icon = TBoxIcon::Question;
+    box.caption = QStringLiteral("Tabella");
+    box.text = DeletionsText(deletions);
+    box.buttons = {{TBoxRole::Accept, QStringLiteral("Salva senza")},
+                   {TBoxRole::Accept, QStringLiteral("Conserva le voci")},
+                   {TBoxRole::Reject, QStringLiteral("Annulla")}};
+    box.defaultButton = kKeep;
+    box.escapeButton = kCancel;
+    box.owner = owner;
+    switch (AskOperator(box)) {
+    case kWithout:
         return TConflictChoice::KeepTheirs;
-    if (box.clickedButton() == keep)
+    case kKeep:
         return TConflictChoice::KeepMine;
-    return TConflictChoice::Cancel;
+    default:
+        return TConflictChoice::Cancel;
+    }
 }
-
-void SetEmptyReplacementsBoxHandler(TEmptyReplacementsQuestion handler) { EmptyHandler() = std::move(handler); }
 
 QString EmptyReplacementsText(const QStringList& named)
 {
@@ -83,15 +69,15 @@ QString EmptyReplacementsText(const QStringList& named)
 
 bool AskSaveEmptyReplacements(const QStringList& named, QWidget* owner)
 {
-    if (EmptyHandler())
-        return EmptyHandler()(named);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Tabella"), EmptyReplacementsText(named),
-                    QMessageBox::NoButton, owner);
-    QPushButton* save = box.addButton(QStringLiteral("Salva"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    enum { kSave, kCancel };
+    TOperatorBox box;
+    box.icon = TBoxIcon::Question;
+    box.caption = QStringLiteral("Tabella");
+    box.text = EmptyReplacementsText(named);
+    box.buttons = {{TBoxRole::Accept, QStringLiteral("Salva")}, {TBoxRole::Reject, QStringLiteral("Annulla")}};
     // The safe answer is the one Enter gives.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == save;
+    box.defaultButton = kCancel;
+    box.escapeButton = kCancel;
+    box.owner = owner;
+    return AskOperator(box) == kSave;
 }

@@ -3,9 +3,8 @@
 // never stops, and a change that comes while the new table is being
 // written. Real writers: a shell process, and a thread for the last case.
 
-#include "conflictbox.h"
+#include "conversiontable.h"
 #include "errors.h"
-#include "savequestions.h"
 #include "stillwait.h"
 #include "tablefixture.h"
 
@@ -94,30 +93,15 @@ private slots:
     void changeWhileTheNewTableIsWrittenStartsOver();
 
 private:
+    // The questions "Salva" asked about the file, by their text.
+    QStringList Asked() const { return FileQuestions(*m_fx.boxes); }
+
     TTableFixture m_fx;
-    QStringList m_asked;
 };
 
-void TestTableWriters::init()
-{
-    m_fx.Init();
-    m_asked.clear();
-    SetConflictBoxHandler([this](const TTableConflict&) {
-        m_asked << "conflict";
-        return TConflictChoice::Cancel;
-    });
-    SetDeletionsBoxHandler([this](const TTableDeletions& deletions) {
-        m_asked << DeletionsText(deletions);
-        return TConflictChoice::Cancel;
-    });
-}
+void TestTableWriters::init() { m_fx.Init(); }
 
-void TestTableWriters::cleanup()
-{
-    SetConflictBoxHandler({});
-    SetDeletionsBoxHandler({});
-    m_fx.Cleanup();
-}
+void TestTableWriters::cleanup() { m_fx.Cleanup(); }
 
 // The writer truncates CvTable, writes half of it and pauses with the file
 // open; "Salva" in the pause waits for it to finish, saying so, and then
@@ -155,8 +139,8 @@ void TestTableWriters::writerKeepingTheFileOpenIsWaitedFor()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE(m_asked, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked(), QStringList());
     QCOMPARE(notes, QStringList{"Un altro programma sta scrivendo CvTable: attendo che finisca…"});
     QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));
     QVERIFY(tried);
@@ -165,11 +149,11 @@ void TestTableWriters::writerKeepingTheFileOpenIsWaitedFor()
 
 void TestTableWriters::pauseWithTheFileClosedAsksAboutTheMissingEntries_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("save without them, once the writer has finished") << int(TConflictChoice::KeepTheirs) << true;
-    QTest::newRow("keep them, once the writer has finished") << int(TConflictChoice::KeepMine) << true;
-    QTest::newRow("Annulla: nothing written") << int(TConflictChoice::Cancel) << false;
+    QTest::newRow("save without them, once the writer has finished") << "Salva senza" << true;
+    QTest::newRow("keep them, once the writer has finished") << "Conserva le voci" << true;
+    QTest::newRow("Annulla: nothing written") << "Annulla" << false;
 }
 
 // The writer closes the file between its halves: a still file with 25
@@ -178,16 +162,16 @@ void TestTableWriters::pauseWithTheFileClosedAsksAboutTheMissingEntries_data()
 // whole file and loses nothing, whatever the answer.
 void TestTableWriters::pauseWithTheFileClosedAsksAboutTheMissingEntries()
 {
-    QFETCH(int, answer);
+    QFETCH(QString, answer);
     QFETCH(bool, closes);
     m_fx.WriteTable(kFirstHalf + Entries(25, 50));
     std::unique_ptr<TWriter> writer;
-    SetDeletionsBoxHandler([&](const TTableDeletions& deletions) {
-        m_asked << DeletionsText(deletions);
+    // The operator reads the question while the writer finishes.
+    m_fx.boxes->SetOnBox([&](const TOperatorBox&) {
         if (!writer->Finish())
             qWarning("the writer failed");
-        return static_cast<TConflictChoice>(answer);
     });
+    m_fx.boxes->Choose({answer});
     const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
         Type("ics");
         writer = std::make_unique<TWriter>(m_fx.TablePath(), kFirstHalf, kSecondHalf, 2000, false);
@@ -197,8 +181,8 @@ void TestTableWriters::pauseWithTheFileClosedAsksAboutTheMissingEntries()
         QCOMPARE(Lines(*dialog.ValueListEditor1).size(), 51);
     });
     QVERIFY(run.shown);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE(m_asked, QStringList{"Il file CvTable ha 25 voci in meno da quando è stato aperto: «Ù=v25», «Ú=v26», "
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked(), QStringList{"Il file CvTable ha 25 voci in meno da quando è stato aperto: «Ù=v25», «Ú=v26», "
                                   "«Û=v27», «Ü=v28», «Ý=v29» e altre 20.\n\nForse un altro programma le ha eliminate, "
                                   "o lo sta ancora scrivendo.\nSalvare la tabella senza queste voci?"});
     QCOMPARE(m_fx.Table(), kFirstHalf + kSecondHalf + (closes ? QByteArray("X=ics\r\n") : QByteArray()));

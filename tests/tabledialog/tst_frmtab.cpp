@@ -1,4 +1,5 @@
 #include "tablefixture.h"
+#include "warningbox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,7 +91,7 @@ void TestFrmTab::opensTableWithAppendedLine()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), saved);
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -238,14 +239,14 @@ void TestFrmTab::emptySelectionOnlyWarns()
     // No table at all: the command must not even try to read one.
     const auto run = m_fx.Open("", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.warnings, QStringList{"Selezionare un carattere valido."});
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Warnings(), QStringList{"Selezionare un carattere valido."});
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.FolderEntries(), QStringList());
 }
 
 void TestFrmTab::warningBoxIsModalWithOneOkButton()
 {
-    SetWarningBoxHandler({});
+    SetOperatorBoxHandler({}); // the real box, in place of the fixture's operator
     const auto run = RunModal<QMessageBox>([] { ShowWarningBox("Selezionare un carattere valido."); },
                                            [](QMessageBox& box) {
                                                QCOMPARE(box.windowTitle(), QString("Warning"));
@@ -264,7 +265,7 @@ void TestFrmTab::missingTableEndsCommandUnshown()
 {
     const auto run = m_fx.Open("X", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.errors,
+    QCOMPARE(m_fx.Errors(),
              QStringList{"Cannot open file \"" + m_fx.TablePath() + "\". No such file or directory."});
     QCOMPARE(m_fx.FolderEntries(), QStringList());
     const auto widgets = QApplication::allWidgets();
@@ -277,9 +278,9 @@ void TestFrmTab::nulByteRefusesTable()
     m_fx.WriteTable(table);
     const auto run = m_fx.Open("X", [](TFrmTab&) {});
     QVERIFY(!run.shown);
-    QCOMPARE(m_fx.errors.size(), 1);
-    QVERIFY2(m_fx.errors[0].contains("\"" + m_fx.TablePath() + "\"") && m_fx.errors[0].contains("offset 6"),
-             qPrintable(m_fx.errors[0]));
+    QCOMPARE(m_fx.Errors().size(), 1);
+    QVERIFY2(m_fx.Errors()[0].contains("\"" + m_fx.TablePath() + "\"") && m_fx.Errors()[0].contains("offset 6"),
+             qPrintable(m_fx.Errors()[0]));
     QCOMPARE(m_fx.Table(), table);
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
@@ -350,7 +351,7 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
             QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        QCOMPARE(m_fx.errors, QStringList{"Cannot create file \"" + m_fx.TablePath() + "\". " + reason});
+        QCOMPARE(m_fx.Errors(), QStringList{"Cannot create file \"" + m_fx.TablePath() + "\". " + reason});
         QVERIFY(dialog.isVisible());
         QCOMPARE(Lines(*dialog.ValueListEditor1), (ByteLines{"a=1", "b=2", "X=ics"}));
         QCOMPARE(m_fx.Table(), table);
@@ -361,7 +362,7 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors.size(), 1);
+    QCOMPARE(m_fx.Errors().size(), 1);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
 }
 
@@ -431,7 +432,7 @@ void TestFrmTab::characterInTableOpensItsEntry()
     const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), filler + saved);
 }
 
@@ -500,18 +501,23 @@ void TestFrmTab::emptyReplacementIsAskedBeforeSaving_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QByteArray>("saved"); // the file after "Salva"; with Annulla, after typing "_" and "Salva"
 
+    const QString space = "Salvare 1 voce che elimina il carattere?\n\n«␠» (codice 32, 0x20) non ha sostituzione: "
+                          "nel testo convertito sparirà.";
     QTest::newRow("a space, saved all the same")
-        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << true << QStringList{"«␠» (codice 32, 0x20)"}
-        << QByteArray("a=1\r\n =\r\n");
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << true << QStringList{space} << QByteArray("a=1\r\n =\r\n");
     QTest::newRow("a space, Annulla: its value opened for typing")
-        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << false << QStringList{"«␠» (codice 32, 0x20)"}
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << false << QStringList{space}
         << QByteArray("a=1\r\n =_\r\n");
     QTest::newRow("several new ones, named once")
         << QByteArray() << QByteArray("\x1B\x0C") << "" << true
-        << QStringList{"«␛» (codice 27, 0x1B)|«␌» (codice 12, 0x0C)"} << QByteArray("\x1B=\r\n\x0C=\r\n");
-    QTest::newRow("a value typed away here") << QByteArray("\xE9=e'\r\n") << QByteArray("X") << "erase 0" << true
-                                             << QStringList{"«é» (codice 233, 0xE9)|«X» (codice 88, 0x58)"}
-                                             << QByteArray("\xE9=\r\nX=\r\n");
+        << QStringList{"Salvare 2 voci che eliminano il carattere?\n\n«␛» (codice 27, 0x1B), «␌» (codice 12, 0x0C) "
+                       "non hanno sostituzione: nel testo convertito spariranno."}
+        << QByteArray("\x1B=\r\n\x0C=\r\n");
+    QTest::newRow("a value typed away here")
+        << QByteArray("\xE9=e'\r\n") << QByteArray("X") << "erase 0" << true
+        << QStringList{"Salvare 2 voci che eliminano il carattere?\n\n«é» (codice 233, 0xE9), «X» (codice 88, 0x58) "
+                       "non hanno sostituzione: nel testo convertito spariranno."}
+        << QByteArray("\xE9=\r\nX=\r\n");
     QTest::newRow("one from the file is not asked about")
         << QByteArray("\x1B=\r\n") << QByteArray("X") << "type ics" << true << QStringList()
         << QByteArray("\x1B=\r\nX=ics\r\n");
@@ -529,7 +535,8 @@ void TestFrmTab::emptyReplacementIsAskedBeforeSaving()
     QFETCH(QStringList, asked);
     QFETCH(QByteArray, saved);
     m_fx.WriteTable(table);
-    m_fx.saveEmpty = answer;
+    if (!answer)
+        m_fx.boxes->Always(QStringLiteral("Salvare "), QStringLiteral("Annulla"));
 
     const auto drive = [&](TFrmTab& dialog) {
         TValueListEditor& editor = *dialog.ValueListEditor1;
@@ -544,7 +551,13 @@ void TestFrmTab::emptyReplacementIsAskedBeforeSaving()
         }
         const int last = editor.model()->rowCount() - 1;
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
-        QCOMPARE(m_fx.emptyAsked, asked);
+        QCOMPARE(m_fx.boxes->Questions(), asked);
+        if (!asked.isEmpty()) {
+            const TOperatorBox& box = m_fx.boxes->Boxes().constLast();
+            QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{"Salva", "Annulla"}));
+            QCOMPARE(box.defaultButton, 1);
+            QCOMPARE(box.escapeButton, 1);
+        }
         if (answer) {
             QVERIFY(!dialog.isVisible());
             return;
@@ -555,12 +568,12 @@ void TestFrmTab::emptyReplacementIsAskedBeforeSaving()
         Type("_");
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(m_fx.emptyAsked, asked);
+        QCOMPARE(m_fx.boxes->Questions(), asked);
     };
     const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.Table(), saved);
 }
 

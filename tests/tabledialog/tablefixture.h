@@ -1,18 +1,17 @@
 #pragma once
 
-// A conversion table in a temporary application folder, recorders in place
-// of the error box and the "Warning" box, and the hands that work the editor
-// dialog: clicks on cells, the popup menu, typing.
+// A conversion table in a temporary application folder, an operator who
+// records every box, and the hands that work the editor dialog: clicks on
+// cells, the popup menu, typing.
 
 #include "appfolder.h"
 #include "codepage.h"
 #include "errorbox.h"
 #include "frmtab.h"
 #include "insertcharacter.h"
-#include "savequestions.h"
 #include "valuelisteditor.h"
-#include "warningbox.h"
-#include "modaldriver.h"
+#include "../modaldriver.h"
+#include "../operatorboxrecorder.h"
 #include "../testbytes.h"
 
 #include <QAction>
@@ -29,24 +28,14 @@ public:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         SetApplicationFolderOverride(m_dir->path());
-        errors.clear();
-        warnings.clear();
-        SetErrorBoxHandler([this](const QString& text) { errors << text; });
-        SetWarningBoxHandler([this](const QString& text) { warnings << text; });
-        // The operator saves entries that delete their character, unless a
-        // test answers otherwise.
-        emptyAsked.clear();
-        saveEmpty = true;
-        SetEmptyReplacementsBoxHandler([this](const QStringList& named) {
-            emptyAsked << named.join(u'|');
-            return saveEmpty;
-        });
+        boxes = std::make_unique<TOperatorBoxRecorder>();
+        // An operator who means the entries that delete their character,
+        // unless a test answers otherwise.
+        boxes->Always(QStringLiteral("Salvare "), QStringLiteral("Salva"));
     }
     void Cleanup()
     {
-        SetErrorBoxHandler({});
-        SetWarningBoxHandler({});
-        SetEmptyReplacementsBoxHandler({});
+        boxes.reset();
         SetApplicationFolderOverride({});
         m_dir.reset();
     }
@@ -69,16 +58,24 @@ public:
         return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharactersIntoTable(nullptr, bytes, TCodePage::Windows1252()); }); }, drive);
     }
 
-    QStringList errors;
-    QStringList warnings;
-    // Each question about entries that delete their character, the named
-    // characters joined by "|", and the answer it gets.
-    QStringList emptyAsked;
-    bool saveEmpty = true;
+    QStringList Errors() const { return boxes->Errors(); }
+    QStringList Warnings() const { return boxes->Warnings(); }
+
+    std::unique_ptr<TOperatorBoxRecorder> boxes;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// The questions "Salva" put about the file (a conflict, entries the file
+// lost), by their text: the one about entries that delete their character,
+// which the fixture's operator answers, left out.
+inline QStringList FileQuestions(const TOperatorBoxRecorder& boxes)
+{
+    QStringList questions = boxes.Questions();
+    questions.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("Salvare ")); });
+    return questions;
+}
 
 // Every row as "key|value", as the operator reads it.
 inline QStringList Rows(const TValueListEditor& editor)
