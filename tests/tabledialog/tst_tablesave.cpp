@@ -2,6 +2,8 @@
 #include "ownlinks.h"
 #include "tablefixture.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -220,7 +222,11 @@ void TestTableSave::conflictAsksWhichToKeep()
     QVERIFY(!run.leftOpen);
     QCOMPARE(Asked(), QStringList{question});
     // A question box over the dialog: "Quella di qui" by default, "Annulla" for Escape.
-    const TOperatorBox& box = m_fx.boxes->Boxes().front();
+    const auto& boxes = m_fx.boxes->Boxes();
+    const auto asked = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const TOperatorBox& box) { return box.text == question; });
+    QVERIFY(asked != boxes.end());
+    const TOperatorBox& box = *asked;
     QCOMPARE(box.icon, TBoxIcon::Question);
     QCOMPARE(box.caption, QString("Tabella"));
     QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{kMine, kTheirs, kCancel}));
