@@ -17,7 +17,6 @@
 
 #include <array>
 
-
 TFrmTab::TFrmTab(QWidget* owner) : QDialog(owner)
 {
     BuildControls();
