@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-
 namespace {
 
 // A file that keeps changing between its reading and its replacement is

@@ -6,11 +6,12 @@
 # replacement straight away and saves; the same character again opens its
 # entry instead of adding a second one, and a second copy of spooltab adds
 # another character and saves while the first one's "Tabella" is open:
-# CvTable must hold exactly both entries, the first one retyped. Last it resizes the window and closes the windows as a window
-# manager would; a second start, given a spool from another folder on its
-# command line, opens at the size the first one was left at with that spool
-# shown, goes to its last page by Ctrl+Shift+PgDn, and lists a file copied
-# into MSpool while it runs.
+# CvTable must hold exactly both entries, the first one retyped. Last it
+# resizes the window and closes the windows as a window manager would; a
+# second start, given a spool from another folder on its command line, opens
+# at the size the first one was left at with that spool shown, goes to its
+# last page by Ctrl+Shift+PgDn, and lists a file copied into MSpool while it
+# runs.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
