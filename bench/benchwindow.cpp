@@ -1,6 +1,8 @@
 #include "benchwindow.h"
 
+#include "spooldocument.h"
 #include "spoolgrid.h"
+#include "spoolreaders.h"
 #include "stringlist.h"
 #include "valuelisteditor.h"
 
@@ -41,4 +43,16 @@ void TBenchWindow::Empty()
     m_grid->LoadSpool(TStringList(), 0);
     m_grid->ShowPage(1);
     QCoreApplication::processEvents();
+}
+
+void TBenchWindow::Load(const std::string& path)
+{
+    constexpr int kPageRows = 66;
+    const auto document = ReadSpool(path);
+    if (!document)
+        return;
+    m_header->SetStrings(document->Header());
+    m_grid->LoadSpool(document, kPageRows);
+    m_grid->ShowPage(1);
+    document->Unlock();
 }

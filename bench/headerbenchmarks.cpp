@@ -3,7 +3,6 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
-#include "spoolloading.h"
 #include "valuelisteditor.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +25,7 @@ bool ShowsLongItem(TValueListEditor& header)
 // repaint of the list.
 void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window)
 {
-    const QString path = QString::fromStdString(spools.LongHeaderTxt());
+    const std::string path = spools.LongHeaderTxt();
     RegisterFigure(BenchName::Load("longheader.txt"), [path, &window](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
@@ -34,14 +33,14 @@ void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window)
             window.Header().ClearStrings();
             window.Header().viewport()->repaint();
             state.ResumeTiming();
-            LoadTextFile(path, window.Header(), window.Grid(), 66);
+            window.Load(path);
             window.Header().viewport()->repaint();
         }
         if (!ShowsLongItem(window.Header()))
             state.SkipWithError("the header list does not show the long item");
     })->Iterations(1);
     RegisterFigure(BenchName::HeaderRepaint, [path, &window](benchmark::State& state) {
-        LoadTextFile(path, window.Header(), window.Grid(), 66);
+        window.Load(path);
         for (auto _ : state)
             window.Header().viewport()->repaint();
         if (!ShowsLongItem(window.Header()))

@@ -6,27 +6,15 @@
 #include "figures.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
-#include "spoolloading.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QString>
 
 #include <functional>
 #include <string>
 
 namespace {
 
-constexpr int kPageRows = 66;
-
-void LoadInto(TBenchWindow& window, const std::string& path)
-{
-    const QString file = QString::fromStdString(path);
-    if (file.endsWith(QLatin1String(".spool")))
-        LoadSpoolFile(file, window.Header(), window.Grid(), kPageRows);
-    else
-        LoadTextFile(file, window.Header(), window.Grid(), kPageRows);
-}
+void LoadInto(TBenchWindow& window, const std::string& path) { window.Load(path); }
 
 // The grid shows page `page` with `rows` lines; anything else means the
 // benchmark measured the wrong thing.

@@ -4,6 +4,7 @@
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "operatorbox.h"
+#include "pagecursor.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "windowstate.h"
@@ -116,7 +117,7 @@ class TIndexWatch {
 public:
     explicit TIndexWatch(TFrmTabConversion& window) : m_window(window)
     {
-        QObject::connect(&window, &TFrmTabConversion::IndexProgressed, &m_context, [this] { Look(); });
+        QObject::connect(&window.PageCursor(), &TPageCursor::IndexProgressed, &m_context, [this] { Look(); });
     }
 
     // Runs the event loop until the index is complete; returns when the
@@ -126,7 +127,7 @@ public:
         Look();
         if (!m_done) {
             QEventLoop loop;
-            QObject::connect(&m_window, &TFrmTabConversion::IndexProgressed, &loop, [this, &loop] {
+            QObject::connect(&m_window.PageCursor(), &TPageCursor::IndexProgressed, &loop, [this, &loop] {
                 if (m_done)
                     loop.quit();
             });
@@ -218,7 +219,8 @@ int Run(const QString& folder, const std::string& file, bool lastPage)
         const int last = static_cast<int>(pages);
         paints.Expect([&](QWidget* w) { return w == grid.viewport() && ShowsPage(grid, file, last); });
         const TClock::time_point asked = TClock::now();
-        grid.ShowPage(last);
+        // As Ctrl+Shift+PgDn asks for it.
+        window.PageCursor().GoToLast();
         const TClock::time_point shown = paints.Wait("the last page");
         if (!grid.IsLastPage())
             throw std::runtime_error("the page shown is not the last one");

@@ -98,12 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        bool handed = false;
-        auto document = ReadSpoolFile(OpenSpoolFile(path), [&handed](const TStringList& items) {
-            handed = true;
-            CheckModel(items);
-        });
-        FUZZ_REQUIRE(handed && document, "a read container hands its items over");
+        // The header items stand whether the text block is read or refused.
+        const TSpoolRead read = ReadSpoolContainer(OpenSpoolFile(path));
+        CheckModel(read.Header());
+        try {
+            FUZZ_REQUIRE(read.Document() != nullptr, "a text block read gives a document");
+        } catch (const ESpoolFormatError&) {
+        }
     } catch (const ESpoolFormatError&) {
     }
     if (const auto document = ReadTextFile(path))

@@ -2,7 +2,8 @@
 // program reads it, as a ".spool" container and as a ".txt" spool (header,
 // page index on the worker thread, every page's rows), and compared with the
 // text-to-lines rule read byte by byte. A refused container gives
-// ESpoolFormatError and nothing else; no file is left open.
+// ESpoolFormatError and nothing else, its header items when only the text
+// block is refused; no file is left open.
 
 #include "errors.h"
 #include "fuzzcheck.h"
@@ -14,6 +15,7 @@
 #include "spoolformat.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
+#include "stringlist.h"
 
 #include <cstdint>
 #include <optional>
@@ -109,15 +111,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         blocks = ParseSpoolContainer(bytes);
     } catch (const ESpoolFormatError&) {
     }
+    // The header block is read before the text block is looked at: its
+    // items stand when the text block is refused.
+    std::optional<std::string> headerBlock;
     try {
-        auto document = ReadSpoolFile(OpenSpoolFile(path));
-        FUZZ_REQUIRE(blocks.has_value(), "a refused container is refused by the reader too");
-        TStringList header;
-        header.SetCommaText(blocks->header);
-        FUZZ_REQUIRE(document->Header().ToVector() == header.ToVector(), "header items");
-        CheckPages(*document, blocks->text.View(), onWorker);
+        TMemorySpoolSource source(bytes);
+        headerBlock = ReadSpoolHeader(source);
     } catch (const ESpoolFormatError&) {
-        FUZZ_REQUIRE(!blocks.has_value(), "a good container is read");
+    }
+    try {
+        const TSpoolRead read = ReadSpoolContainer(OpenSpoolFile(path));
+        FUZZ_REQUIRE(headerBlock.has_value(), "a refused header block is refused by the reader too");
+        TStringList header;
+        header.SetCommaText(*headerBlock);
+        FUZZ_REQUIRE(read.Header().ToVector() == header.ToVector(), "header items");
+        try {
+            const auto& document = read.Document();
+            FUZZ_REQUIRE(blocks.has_value(), "a refused container is refused by the reader too");
+            FUZZ_REQUIRE(document->Header().ToVector() == header.ToVector(), "the document's header items");
+            CheckPages(*document, blocks->text.View(), onWorker);
+        } catch (const ESpoolFormatError&) {
+            FUZZ_REQUIRE(!blocks.has_value(), "a good container is read");
+        }
+    } catch (const ESpoolFormatError&) {
+        FUZZ_REQUIRE(!headerBlock.has_value(), "a good header block is read");
     }
 
     // As a ".txt" spool: the first line is the header.

@@ -2,6 +2,7 @@
 
 #include "charactersmodel.h"
 #include "errorbox.h"
+#include "guardedconnect.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -87,22 +88,20 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     QAction* insert = PopupCaratteri->addAction(QStringLiteral("Inserisci nella Tabella"));
     QAction* goTo = PopupCaratteri->addAction(QStringLiteral("Vai alla prima occorrenza"));
 
-    connect(ChkSoloDaConvertire, &QCheckBox::toggled, this,
-            [this](bool on) { Guarded([&] { m_filter->SetOnlyToConvert(on); }); });
-    connect(BtnInserisci, &QPushButton::clicked, this, [this] { Guarded([this] { RequestInsert(); }); });
-    connect(insert, &QAction::triggered, this, [this] { Guarded([this] { RequestInsert(); }); });
-    connect(goTo, &QAction::triggered, this, [this] { Guarded([this] { ChooseCurrent(); }); });
-    connect(GrdCaratteri, &QTableView::doubleClicked, this, [this] { Guarded([this] { ChooseCurrent(); }); });
-    connect(GrdCaratteri, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        Guarded([&] {
-            // A right click with nothing selected acts on the row under it.
-            const QModelIndex under = GrdCaratteri->indexAt(pos);
-            if (under.isValid() && !GrdCaratteri->selectionModel()->isRowSelected(under.row(), {}))
-                GrdCaratteri->setCurrentIndex(under);
-            if (!GrdCaratteri->currentIndex().isValid())
-                return;
-            PopupCaratteri->popup(GrdCaratteri->viewport()->mapToGlobal(pos));
-        });
+    ConnectGuarded(ChkSoloDaConvertire, &QCheckBox::toggled, this,
+                   [this](bool on) { m_filter->SetOnlyToConvert(on); });
+    ConnectGuarded(BtnInserisci, &QPushButton::clicked, this, [this] { RequestInsert(); });
+    ConnectGuarded(insert, &QAction::triggered, this, [this] { RequestInsert(); });
+    ConnectGuarded(goTo, &QAction::triggered, this, [this] { ChooseCurrent(); });
+    ConnectGuarded(GrdCaratteri, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
+    ConnectGuarded(GrdCaratteri, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // A right click with nothing selected acts on the row under it.
+        const QModelIndex under = GrdCaratteri->indexAt(pos);
+        if (under.isValid() && !GrdCaratteri->selectionModel()->isRowSelected(under.row(), {}))
+            GrdCaratteri->setCurrentIndex(under);
+        if (!GrdCaratteri->currentIndex().isValid())
+            return;
+        PopupCaratteri->popup(GrdCaratteri->viewport()->mapToGlobal(pos));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "codepagechoice.h"
 
 #include "codepage.h"
+#include "guardedconnect.h"
 
 #include <QSignalBlocker>
 
@@ -10,7 +11,7 @@ TCodePageChoice::TCodePageChoice(QWidget* parent) : QComboBox(parent)
         addItem(QString::fromLatin1(TCodePage::Get(id).Name()), static_cast<int>(id));
     setToolTip(QStringLiteral("La code page in cui mostrare i caratteri dello spool: i byte non cambiano"));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(this, &QComboBox::activated, this, [this] { emit CodePageChosen(CodePage()); });
+    ConnectGuarded(this, &QComboBox::activated, this, [this] { emit CodePageChosen(CodePage()); });
 }
 
 const TCodePage& TCodePageChoice::CodePage() const

@@ -1,14 +1,12 @@
 #include "filedrop.h"
 
-#include "errorbox.h"
-
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
-TFileDrop::TFileDrop(QWidget& window, TOpen open) : QObject(&window), m_open(std::move(open))
+TFileDrop::TFileDrop(QWidget& window) : QObject(&window)
 {
     window.setAcceptDrops(true);
     window.installEventFilter(this);
@@ -48,7 +46,7 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         drop->acceptProposedAction();
-        Guarded([&] { m_open(path); });
+        emit FileDropped(path);
         return true;
     }
     default:

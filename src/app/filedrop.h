@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QObject>
 #include <QString>
 
@@ -9,22 +7,20 @@ class QMimeData;
 class QWidget;
 
 // Lets a spool file be dropped on a window from a file manager: a drag that
-// carries a file (not a folder) is accepted, and its drop hands the file's
-// path on. Of several files, the first is taken.
+// carries a file (not a folder) is accepted, and its drop tells the file's
+// path (FileDropped). Of several files, the first is taken.
 class TFileDrop : public QObject {
     Q_OBJECT
 
 public:
-    using TOpen = std::function<void(const QString& path)>;
-
-    TFileDrop(QWidget& window, TOpen open);
+    explicit TFileDrop(QWidget& window);
 
     // The first file that `data` carries, or "".
     static QString DroppedFile(const QMimeData* data);
 
+signals:
+    void FileDropped(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    TOpen m_open;
 };

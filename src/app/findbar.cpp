@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "errorbox.h"
+#include "guardedconnect.h"
 #include "spoolsearch.h"
 
 #include <QApplication>
@@ -62,16 +63,17 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent)
     BtnFindClose = BarButton(this, QStyle::SP_TitleBarCloseButton, QStringLiteral("Chiudi (Esc)"), "BtnFindClose");
     layout->addWidget(BtnFindClose);
 
-    connect(BtnFindNext, &QToolButton::clicked, this, [this] { emit FindRequested(TSearchDirection::Forward); });
-    connect(BtnFindPrevious, &QToolButton::clicked, this,
-            [this] { emit FindRequested(TSearchDirection::Backward); });
-    connect(BtnFindClose, &QToolButton::clicked, this, [this] {
+    ConnectGuarded(BtnFindNext, &QToolButton::clicked, this,
+                   [this] { emit FindRequested(TSearchDirection::Forward); });
+    ConnectGuarded(BtnFindPrevious, &QToolButton::clicked, this,
+                   [this] { emit FindRequested(TSearchDirection::Backward); });
+    ConnectGuarded(BtnFindClose, &QToolButton::clicked, this, [this] {
         hide();
         emit Closed();
     });
     // A new text or option makes the old status meaningless.
-    connect(EdtFind, &QLineEdit::textEdited, this, [this] { SetStatus({}); });
-    connect(ChkMatchCase, &QCheckBox::toggled, this, [this] { SetStatus({}); });
+    ConnectGuarded(EdtFind, &QLineEdit::textEdited, this, [this] { SetStatus({}); });
+    ConnectGuarded(ChkMatchCase, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
 std::optional<std::string> TFindBar::SpoolBytes(const QString& text) const { return m_codePage->FromString(text); }

@@ -1,8 +1,10 @@
 #include "findcommands.h"
 
-#include "errorbox.h"
 #include "errors.h"
 #include "findbar.h"
+#include "guardedconnect.h"
+#include "pagecursor.h"
+#include "pagelookup.h"
 #include "spooldocument.h"
 #include "spoolfinder.h"
 #include "spoolgrid.h"
@@ -14,30 +16,27 @@
 
 #include <climits>
 
-TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, TGoToPage goToPage,
-                             std::function<void()> fileChanged)
-    : QObject(&window), m_window(window), m_grid(grid), m_bar(bar), m_finder(new TSpoolFinder(this)),
-      m_goToPage(std::move(goToPage)), m_fileChanged(std::move(fileChanged))
+TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TPageCursor& cursor, TFindBar& bar)
+    : QObject(&window), m_window(window), m_grid(grid), m_cursor(cursor), m_bar(bar), m_finder(new TSpoolFinder(this))
 {
     AddWindowKey(window, Qt::CTRL | Qt::Key_F, [this] { m_bar.Open(); });
     AddWindowKey(window, QKeyCombination(Qt::Key_F3), [this] { FindAgain(TSearchDirection::Forward); });
     AddWindowKey(window, Qt::SHIFT | Qt::Key_F3, [this] { FindAgain(TSearchDirection::Backward); });
     AddWindowKey(window, QKeyCombination(Qt::Key_Escape), [this] { m_bar.Escape(); });
 
-    connect(&m_bar, &TFindBar::FindRequested, this,
-            [this](TSearchDirection direction) { Guarded([&] { FindFromBar(direction); }); });
-    connect(&m_bar, &TFindBar::CancelRequested, this, [this] {
+    ConnectGuarded(&m_bar, &TFindBar::FindRequested, this, &TFindCommands::FindFromBar);
+    ConnectGuarded(&m_bar, &TFindBar::CancelRequested, this, [this] {
         m_finder->Cancel();
         m_bar.SetSearching(false);
         Report({});
     });
-    connect(&m_bar, &TFindBar::Closed, this, [this] { m_grid.setFocus(); });
+    ConnectGuarded(&m_bar, &TFindBar::Closed, this, [this] { m_grid.setFocus(); });
 
-    connect(m_finder, &TSpoolFinder::Started, this, [this] {
+    ConnectGuarded(m_finder, &TSpoolFinder::Started, this, [this] {
         m_bar.SetSearching(true);
         Report(QStringLiteral("Ricerca in corso…"));
     });
-    connect(m_finder, &TSpoolFinder::Found, this, [this](const TSearchHit& hit) {
+    ConnectGuarded(m_finder, &TSpoolFinder::Found, this, [this](const TSearchHit& hit) {
         m_bar.SetSearching(false);
         const bool forward = hit.wrapped && m_lastForward;
         Report(!hit.wrapped ? QString()
@@ -45,17 +44,17 @@ TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, T
                             : QStringLiteral("Ricominciata dalla fine"));
         ShowHit(hit);
     });
-    connect(m_finder, &TSpoolFinder::NotFound, this, [this] {
+    ConnectGuarded(m_finder, &TSpoolFinder::NotFound, this, [this] {
         m_bar.SetSearching(false);
         Report(QStringLiteral("Non trovato"));
         if (!m_bar.isVisible())
             m_bar.show();
     });
-    connect(m_finder, &TSpoolFinder::Failed, this, [this](const QString& message, bool changed) {
+    ConnectGuarded(m_finder, &TSpoolFinder::Failed, this, [this](const QString& message, bool changed) {
         m_bar.SetSearching(false);
         Report({});
         if (changed)
-            m_fileChanged();
+            emit SpoolChanged();
         else
             throw EError(message.toStdString());
     });
@@ -73,6 +72,20 @@ void TFindCommands::StartSearch(std::string pattern, const TByteFold* fold, TSea
     m_lastFromBar = false;
     m_lastForward = direction == TSearchDirection::Forward;
     m_finder->StartSearch(m_grid.Document(), std::move(pattern), fold, direction, from);
+}
+
+void TFindCommands::FindFirstOccurrence(unsigned char byte)
+{
+    const auto& document = m_grid.Document();
+    const std::uint64_t first = document->Inventory().firstPage[byte];
+    if (first == 0)
+        return;
+    // It starts on the first page that holds the byte, so it ends there; on
+    // the first line, found by the search's own worker, while the index has
+    // not got past that page.
+    const auto page = LookUpPage(*document, first);
+    const TTextPos from{page && page->page ? page->linesBefore : 0, 0};
+    StartSearch(std::string(1, static_cast<char>(byte)), nullptr, TSearchDirection::Forward, from);
 }
 
 void TFindCommands::FindAgain(TSearchDirection direction)
@@ -133,7 +146,7 @@ void TFindCommands::ShowHit(const TSearchHit& hit)
     const int row = static_cast<int>(hit.row);
     const int col = static_cast<int>(hit.col);
     const int length = static_cast<int>(std::min<std::uint64_t>(hit.length, INT_MAX));
-    m_goToPage(static_cast<int>(hit.page), [this, col, row, length] { m_grid.ShowFound(col, row, length); });
+    m_cursor.GoTo(static_cast<int>(hit.page), [this, col, row, length] { m_grid.ShowFound(col, row, length); });
 }
 
 void TFindCommands::Report(const QString& status) { m_bar.SetStatus(status); }

@@ -2,7 +2,6 @@
 
 #include "spoolsearch.h"
 
-#include <functional>
 #include <string>
 
 #include <QObject>
@@ -10,24 +9,21 @@
 class QWidget;
 class TCodePage;
 class TFindBar;
+class TPageCursor;
 class TSpoolFinder;
 class TSpoolGrid;
 
 // The window's find commands: Ctrl+F opens the find bar; Enter (or a click
 // on its arrows) finds the bar's text; F3 and Shift+F3 repeat the last
 // search, whatever started it, to the next and the previous match; Esc stops
-// a search under way. A match is shown on its page, reached as an arrow
-// reaches a page, with its cells framed; the bar says "Non trovato" when
-// there is none.
+// a search under way. A match is shown on its page, reached through the
+// page cursor, with its cells framed; the bar says "Non trovato" when there
+// is none.
 class TFindCommands : public QObject {
     Q_OBJECT
 
 public:
-    // Shows page N as the arrows do, then runs `then` once it is shown.
-    using TGoToPage = std::function<void(int N, std::function<void()> then)>;
-
-    TFindCommands(QWidget& window, TSpoolGrid& grid, TFindBar& bar, TGoToPage goToPage,
-                  std::function<void()> fileChanged);
+    TFindCommands(QWidget& window, TSpoolGrid& grid, TPageCursor& cursor, TFindBar& bar);
 
     TSpoolFinder& Finder() { return *m_finder; }
 
@@ -36,12 +32,20 @@ public:
     // elsewhere is found from the start of the text with
     // StartSearch(std::string(1, byte), nullptr, TSearchDirection::Forward, {}).
     void StartSearch(std::string pattern, const TByteFold* fold, TSearchDirection direction, TTextPos from);
+    // The first page that holds `byte`, shown with the byte's first cell
+    // there framed: a search for that byte from that page, which F3 and
+    // Shift+F3 then repeat. Nothing for a byte the spool does not hold.
+    void FindFirstOccurrence(unsigned char byte);
     // F3 and Shift+F3.
     void FindAgain(TSearchDirection direction);
     // Enter in the bar, or its arrows: the bar's text.
     void FindFromBar(TSearchDirection direction);
     // The spool shown is replaced: the search under way stops.
     void DocumentChanged();
+
+signals:
+    // A search found that the file changed since it was opened.
+    void SpoolChanged();
 
 private:
     // The grid's current cell as a place in the text.
@@ -51,10 +55,9 @@ private:
 
     QWidget& m_window;
     TSpoolGrid& m_grid;
+    TPageCursor& m_cursor;
     TFindBar& m_bar;
     TSpoolFinder* m_finder;
-    TGoToPage m_goToPage;
-    std::function<void()> m_fileChanged;
     // The bar's text and option when the last search was started from the bar.
     bool m_lastFromBar = false;
     QString m_barText;

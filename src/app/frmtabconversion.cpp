@@ -1,96 +1,102 @@
 #include "frmtabconversion.h"
 
 #include "appfolder.h"
-#include "elidedlabel.h"
-#include "errorbox.h"
-#include "filelistbox.h"
-#include "filepaths.h"
-#include "filedrop.h"
-#include "findbar.h"
-#include "findcommands.h"
-#include "pagenavigator.h"
-#include "progresspump.h"
-#include "reloadquestion.h"
-#include "spoolfolderfollower.h"
-#include "spoolloading.h"
-#include "spoolreaders.h"
-#include "spooldocument.h"
-#include "spoolgrid.h"
 #include "bytesource.h"
 #include "conversiontable.h"
-#include "tablewatcher.h"
+#include "elidedlabel.h"
+#include "filedrop.h"
+#include "filelistbox.h"
+#include "filepaths.h"
+#include "findcommands.h"
+#include "guardedconnect.h"
+#include "lockedfile.h"
+#include "pagecursor.h"
+#include "pagenavigator.h"
+#include "progresssteps.h"
+#include "reloadquestion.h"
+#include "spooldocument.h"
+#include "spoolfolderfollower.h"
+#include "spoolgrid.h"
+#include "spoolreaders.h"
 #include "stringlist.h"
+#include "tablecoverage.h"
 #include "valuelisteditor.h"
+#include "waitcursor.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QToolButton>
 
 #include <sys/stat.h>
 
-TFrmTabConversion* FrmTabConversion = nullptr;
+namespace {
+
+// Whatever ends a reader, the file is no longer held: another copy of
+// spooltab may open it once the reader has returned. The document keeps it
+// open, so a file replaced by a rename goes on showing what was read.
+class TUnlockOnExit {
+public:
+    explicit TUnlockOnExit(TSpoolDocument& document) : m_document(document) {}
+    ~TUnlockOnExit() { m_document.Unlock(); }
+    TUnlockOnExit(const TUnlockOnExit&) = delete;
+    TUnlockOnExit& operator=(const TUnlockOnExit&) = delete;
+
+private:
+    TSpoolDocument& m_document;
+};
+
+} // namespace
 
 TFrmTabConversion::TFrmTabConversion(QWidget* parent) : QWidget(parent)
 {
     BuildControls();
-    m_progress = std::make_unique<TProgressPump>(*ProgressBar1);
+    m_progress = std::make_unique<TProgressSteps>(*ProgressBar1);
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
 }
 
-TFrmTabConversion::~TFrmTabConversion()
-{
-    // No report of the worker may reach a window being destroyed.
-    if (SGSpool->Document())
-        SGSpool->Document()->Cancel();
-    if (FrmTabConversion == this)
-        FrmTabConversion = nullptr;
-}
+TFrmTabConversion::~TFrmTabConversion() = default;
 
 void TFrmTabConversion::ConnectHandlers()
 {
-    using TKind = TRequestQueue::TKind;
-    SpoolList->SetOnChange([this](TFileListBox* Sender) {
-        m_requests.Submit(TKind::FileChoice, [this, Sender] { SpoolListChange(Sender); });
-    });
-    // A page click that waited for a build is carried out only if its
-    // button is still enabled once the build is over.
-    connect(BtnPageSpoolForward, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            m_requests.Submit(TKind::PageTurn, [this] {
-                if (BtnPageSpoolForward->isEnabled())
-                    TurnPage([this] { BtnPageSpoolForwardClick(); });
-            });
-        });
-    });
-    connect(BtnPageSpoolBack, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            m_requests.Submit(TKind::PageTurn, [this] {
-                if (BtnPageSpoolBack->isEnabled())
-                    TurnPage([this] { BtnPageSpoolBackClick(); });
-            });
-        });
-    });
-    SGSpool->SetOnProgressStart([this](TSpoolGrid* Sender, int aMax) { SGSpoolProgressStart(Sender, aMax); });
-    SGSpool->SetOnProgressEvent([this](TSpoolGrid* Sender) { SGSpoolProgressEvent(Sender); });
-    SGSpool->SetOnProgressEnd([this](TSpoolGrid* Sender) { SGSpoolProgressEnd(Sender); });
-    SGSpool->SetOnFileChanged([this](TSpoolGrid*) { Guarded([this] { OfferReload(); }); });
-    connect(ConvertiCarattere1, &QAction::triggered, this, [this] { Guarded([this] { ConvertiCarattere1Click(); }); });
-
-    m_navigator = new TPageNavigator(*this, *SGSpool, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage,
-                                     [this](int N) { GoToPage(N); });
-    connect(this, &TFrmTabConversion::IndexProgressed, this,
-            [this] { Guarded([this] { m_navigator->UpdateLabel(); }); });
-    m_find = new TFindCommands(
-        *this, *SGSpool, *FindBar, [this](int N, std::function<void()> then) { GoToPage(N, std::move(then)); },
-        [this] { OfferReload(); });
+    m_cursor = new TPageCursor(this);
+    m_cursor->setObjectName(QStringLiteral("PageCursor"));
+    new TPageNavigator(*this, *m_cursor, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage);
+    m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
-    new TFileDrop(*this, [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
-    ConnectCoverage();
+    m_coverage = new TTableCoverage(
+        *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar},
+        *m_cursor, *m_find);
+    auto* drop = new TFileDrop(*this);
+
+    ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
+    ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
+    ConnectGuarded(BtnPageSpoolBack, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolBackClick);
+    // The grid's progress events are callbacks of its own, with the grid as
+    // Sender, which the window's handlers do not need.
+    SGSpool->SetOnProgressStart([this](TSpoolGrid*, int aMax) { SGSpoolProgressStart(aMax); });
+    SGSpool->SetOnProgressEvent([this](TSpoolGrid*) { SGSpoolProgressEvent(); });
+    SGSpool->SetOnProgressEnd([this](TSpoolGrid*) { SGSpoolProgressEnd(); });
+    ConnectGuarded(ConvertiCarattere1, &QAction::triggered, this, &TFrmTabConversion::ConvertiCarattere1Click);
+
+    ConnectGuarded(m_cursor, &TPageCursor::PageReached, this, [this](int N) {
+        try {
+            ShowGridPage(N);
+        } catch (const ESpoolChanged&) {
+            OfferReload();
+        }
+    });
+    ConnectGuarded(m_cursor, &TPageCursor::RequestFailed, this,
+                   [](const QString& message) { throw EError(message.toStdString()); });
+    ConnectGuarded(drop, &TFileDrop::FileDropped, this,
+                   [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
+    // The file shown changed under the window: a page turn (above), a row
+    // being painted, a search or the preview found out.
+    ConnectGuarded(SGSpool, &TSpoolGrid::FileChanged, this, &TFrmTabConversion::OfferReload);
+    ConnectGuarded(m_find, &TFindCommands::SpoolChanged, this, &TFrmTabConversion::OfferReload);
+    ConnectGuarded(m_coverage, &TTableCoverage::SpoolChanged, this, &TFrmTabConversion::OfferReload);
 }
 
 void TFrmTabConversion::FormCreate()
@@ -110,10 +116,10 @@ void TFrmTabConversion::FormCreate()
         throw;
     }
     m_follower->FollowListFolder();
-    TableWatcher->SetPath(ConversionTablePath());
+    m_coverage->WatchTable(ConversionTablePath());
 }
 
-void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
+void TFrmTabConversion::SpoolListChange()
 {
     const std::string path = SpoolList->FilePath();
     if (path.empty())
@@ -123,7 +129,9 @@ void TFrmTabConversion::SpoolListChange(TFileListBox* /*Sender*/)
 
 void TFrmTabConversion::OpenFile(const std::string& path)
 {
-    m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
+    // From outside any handler (the command line, a drop): a failure goes to
+    // the error box here.
+    Guarded([&] {
         // A file of the list's folder is selected there; any other file
         // leaves nothing selected in the list.
         const std::string name = NameOf(path);
@@ -153,9 +161,41 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
         return;
     }
     m_follower->Showing(path);
-    // A load shows page 1: no click may then ask for page 0, or for a page
-    // past the last one.
-    SetPageButtonsFromGrid();
+}
+
+void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
+                                      int pageRows)
+{
+    header.ClearStrings();
+    auto file = OpenSpoolFile(path);
+    const TWaitCursor waitCursor;
+    ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
+}
+
+bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
+                                     int pageRows)
+{
+    // An empty file changes nothing.
+    if (auto document = ReadTextFile(path))
+        ShowSpool(TSpoolRead(std::move(document)), header, grid, pageRows);
+    return true;
+}
+
+void TFrmTabConversion::ShowSpool(const TSpoolRead& read, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
+{
+    header.SetStrings(read.Header());
+    const std::shared_ptr<TSpoolDocument>& document = read.Document();
+    const TUnlockOnExit unlock(*document);
+    grid.LoadSpool(document, pageRows);
+    if (&grid != SGSpool) {
+        // A caller's own grid: no cursor follows it.
+        grid.ShowPage(1);
+        return;
+    }
+    // The index starts now, to run while page 1 is built and painted; the
+    // reader has found page 1 already.
+    m_cursor->Open(document);
+    ShowGridPage(1);
 }
 
 const std::string& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }
@@ -163,66 +203,13 @@ const std::string& TFrmTabConversion::ShownPath() const { return m_follower->Sho
 void TFrmTabConversion::ShowNothing()
 {
     m_follower->Showing({});
-    vlsSpool->ClearStrings();
-    if (!SGSpool->Building()) {
-        SGSpool->LoadSpool(TStringList(), kPageRows);
-        SGSpool->ShowPage(1);
-    }
-    BtnPageSpoolBack->setEnabled(false);
-    BtnPageSpoolForward->setEnabled(false);
+    ShowSpool(TSpoolRead(TSpoolDocument::FromLines(TStringList())), *vlsSpool, *SGSpool, kPageRows);
 }
 
-void TFrmTabConversion::StartIndexing(const std::shared_ptr<TSpoolDocument>& document)
+void TFrmTabConversion::ShowGridPage(int N)
 {
-    // The worker only tells that the index grew; the window asks the
-    // document itself, and a replaced document is no longer asked. The
-    // worker is joined before its document, or the window, goes away.
-    const std::weak_ptr<TSpoolDocument> shown = document;
-    document->StartIndexing([this, shown] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, shown] {
-                if (shown.lock() == SGSpool->Document())
-                    emit IndexProgressed();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void TFrmTabConversion::TurnPage(const std::function<void()>& turn)
-{
-    try {
-        turn();
-    } catch (const ESpoolChanged&) {
-        OfferReload();
-    }
-}
-
-void TFrmTabConversion::GoToPage(int N, std::function<void()> then)
-{
-    m_requests.Submit(TRequestQueue::TKind::PageTurn, [this, N, then = std::move(then)] {
-        TurnPage([&] {
-            if (!SGSpool->PageShown())
-                return;
-            if (SGSpool->PageIndex() != N) {
-                const int before = SGSpool->PageIndex();
-                SGSpool->ShowPage(N);
-                if (!SGSpool->PageShown()) {
-                    // Asked for before the index knew how many pages there are.
-                    SGSpool->ShowPage(before);
-                    SetPageButtonsFromGrid();
-                    const QLocale italian(QLocale::Italian);
-                    const auto pages = static_cast<qulonglong>(SGSpool->Document()->Progress().pages);
-                    throw EError(QStringLiteral("La pagina %1 non esiste: lo spool ha %2 pagine")
-                                     .arg(italian.toString(N), italian.toString(pages))
-                                     .toStdString());
-                }
-                SetPageButtonsFromGrid();
-            }
-            if (then)
-                then();
-        });
-    });
+    SGSpool->ShowPage(N);
+    m_cursor->Shown(SGSpool->PageIndex(), SGSpool->IsLastPage(), SGSpool->PageShown());
 }
 
 void TFrmTabConversion::OfferReload()
@@ -233,76 +220,21 @@ void TFrmTabConversion::OfferReload()
     const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
                                         "corrisponde più a quella letta.\nRileggerlo ora?")
                              .arg(QString::fromLocal8Bit(path));
-    if (!AskReload(text))
-        return;
-    m_requests.Submit(TRequestQueue::TKind::FileChoice, [this, path] {
-        if (ShownPath() == path)
-            OpenSpool(path);
-    });
+    if (AskReload(text) && ShownPath() == path)
+        OpenSpool(path);
 }
 
-void TFrmTabConversion::BtnPageSpoolForwardClick()
-{
-    SGSpool->ShowPage(SGSpool->PageIndex() + 1);
-    BtnPageSpoolForward->setEnabled(!SGSpool->IsLastPage());
-    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
-}
+void TFrmTabConversion::BtnPageSpoolForwardClick() { m_cursor->Forward(); }
 
-void TFrmTabConversion::BtnPageSpoolBackClick()
-{
-    SGSpool->ShowPage(SGSpool->PageIndex() - 1);
-    BtnPageSpoolBack->setEnabled(SGSpool->PageIndex() > 1);
-    BtnPageSpoolForward->setEnabled(true);
-}
+void TFrmTabConversion::BtnPageSpoolBackClick() { m_cursor->Back(); }
 
-void TFrmTabConversion::SetPageButtonsFromGrid()
-{
-    // An empty spool shows no page: neither arrow leads anywhere.
-    const bool shown = SGSpool->PageShown();
-    BtnPageSpoolBack->setEnabled(shown && SGSpool->PageIndex() > 1);
-    BtnPageSpoolForward->setEnabled(shown && !SGSpool->IsLastPage());
-}
+void TFrmTabConversion::SGSpoolProgressStart(int aMax) { m_progress->Start(aMax); }
 
-void TFrmTabConversion::SGSpoolProgressStart(TSpoolGrid* /*Sender*/, int aMax) { m_progress->Start(aMax); }
+void TFrmTabConversion::SGSpoolProgressEvent() { m_progress->Step(); }
 
-void TFrmTabConversion::SGSpoolProgressEvent(TSpoolGrid* /*Sender*/) { m_progress->Step(); }
+void TFrmTabConversion::SGSpoolProgressEnd() { m_progress->End(); }
 
-void TFrmTabConversion::SGSpoolProgressEnd(TSpoolGrid* /*Sender*/)
-{
-    // The page shown is known by now: the label says which it is.
-    m_navigator->UpdateLabel();
-    m_progress->End();
-}
-
-void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
-{
-    ::LoadSpoolFile(path, header, grid, pageRows, IndexStarter(grid));
-}
-
-bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
-{
-    return ::LoadTextFile(path, header, grid, pageRows, IndexStarter(grid));
-}
-
-TOnDocumentLoaded TFrmTabConversion::IndexStarter(const TSpoolGrid& grid)
-{
-    // The index of the spool the window shows starts as soon as the grid
-    // holds it, to run while page 1 is built and painted.
-    if (&grid != SGSpool)
-        return {};
-    return [this](const std::shared_ptr<TSpoolDocument>& document) { StartIndexing(document); };
-}
-
-void TFrmTabConversion::closeEvent(QCloseEvent* event)
-{
-    Guarded([&] {
-        if (!m_requests.Running())
-            return;
-        // The build under way finishes first; then the window closes.
-        event->ignore();
-        m_requests.CloseWhenIdle([this] { close(); });
-    });
-}
+void TFrmTabConversion::ConvertiCarattere1Click() { m_coverage->InsertSelectedCharacter(); }
 
 bool TFrmTabConversion::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "requestqueue.h"
-#include "spoolloading.h"
-
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,26 +14,28 @@ class QProgressBar;
 class QTabWidget;
 class QToolButton;
 class TCharactersPanel;
-class TCodePage;
 class TCodePageChoice;
-class TFileListBox;
-class TPagePreview;
-class TProgressPump;
-class TSpoolGrid;
-class TSplitter;
-class TSpoolDocument;
 class TElidedLabel;
+class TFileListBox;
 class TFindBar;
 class TFindCommands;
-class TPageNavigator;
+class TPageCursor;
+class TPagePreview;
+class TProgressSteps;
 class TSpoolFolderFollower;
-class TTableWatcher;
+class TSpoolGrid;
+class TSpoolRead;
+class TSplitter;
+class TTableCoverage;
 class TValueListEditor;
 
 // The program's main window: the list of the spool files in MSpool, the
 // header list and the grid of the chosen spool, the page buttons, the
-// progress bar of a page build and the grid's popup menu. The document
-// lives in the header list and the grid; the window keeps no data of its own.
+// progress bar of a page build and the grid's popup menu. It lays the
+// controls out and wires them to the parts that do the work: the page
+// cursor and its navigator (which page is shown, the arrows, the label, the
+// keys), the table's coverage, the find commands, the folder follower. The
+// document lives in the header list and the grid.
 class TFrmTabConversion : public QWidget {
     Q_OBJECT
 
@@ -75,47 +73,32 @@ public:
     // The status line below the tabs: the application folder in use.
     TElidedLabel* LblFolder = nullptr;
     // The table's coverage: marks in the grid, the page as it will come
-    // out in place of the grid, the display code page (on the " Spool"
-    // strip), and the "Caratteri" panel below the grid.
+    // out in place of the grid, the display code page (on the " Caratteri"
+    // strip), and the "Caratteri" panel below the grid, sized by its
+    // splitter.
     QCheckBox* ChkEvidenzia = nullptr;
     QCheckBox* ChkAnteprima = nullptr;
     TCodePageChoice* CbCodePage = nullptr;
     TPagePreview* MemAnteprima = nullptr;
-    TSplitter* Splitter4 = nullptr;
+    TSplitter* SplCaratteri = nullptr;
     TCharactersPanel* PnlCaratteri = nullptr;
-    // CvTable as the file holds it now.
-    TTableWatcher* TableWatcher = nullptr;
 
-    // Handlers. Page clicks and file choices reach them through the request
-    // queue, so that none runs inside a page build.
+    // Handlers.
     void FormCreate();
-    void SpoolListChange(TFileListBox* Sender);
+    void SpoolListChange();
     void BtnPageSpoolForwardClick();
     void BtnPageSpoolBackClick();
-    void SGSpoolProgressStart(TSpoolGrid* Sender, int aMax);
-    void SGSpoolProgressEvent(TSpoolGrid* Sender);
-    void SGSpoolProgressEnd(TSpoolGrid* Sender);
+    void SGSpoolProgressStart(int aMax);
+    void SGSpoolProgressEvent();
+    void SGSpoolProgressEnd();
     void ConvertiCarattere1Click();
-    void PnlCaratteriByteChosen(unsigned char byte);
-    void PnlCaratteriInsertRequested(const std::string& bytes);
-    void ChkEvidenziaClick();
-    void ChkAnteprimaClick();
-    void CbCodePageChange(const TCodePage& codePage);
-    void TableWatcherChange();
-    void SGSpoolPageShown();
-    void IndexProgress();
-
-    // Shows the first page that holds `byte`, as an arrow shows a page, and
-    // frames the byte's first cell there: a search for that byte, which F3
-    // and Shift+F3 repeat.
-    void GoToFirstOccurrence(unsigned char byte);
-    // The code page the spool's bytes are shown in.
-    const TCodePage& DisplayCodePage() const;
-    void SetDisplayCodePage(const TCodePage& codePage);
 
     // The readers as the window calls them, with the file's path as the
-    // file system's bytes. Into SGSpool, they start the page index of the
-    // document before page 1 is shown.
+    // file system's bytes. The ".spool" reader empties the header list,
+    // opens the file unshared and shows the wait cursor from then until it
+    // returns; both fill the header list before the text is looked at, then
+    // give the text to the grid, which shows page 1. Into SGSpool, the
+    // document's page index starts before page 1 is shown.
     void LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
     bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
@@ -126,21 +109,16 @@ public:
 
     // Opens a spool file from anywhere as if chosen in the list, which
     // selects it when it lies in the list's folder (the command line's FILE,
-    // a file dropped on the window). `path` is the file system's bytes.
+    // a file dropped on the window). `path` is the file system's bytes. A
+    // failure goes to the error box.
     void OpenFile(const std::string& path);
-    // Shows page N of the spool shown as the arrows do (ShowPage, then the
-    // arrows set from the grid), then runs `then`. A page past the last one
-    // is refused with a message and the page shown stays.
-    void GoToPage(int N, std::function<void()> then = {});
-    // The find commands: the searches that F3 and Shift+F3 repeat.
-    TFindCommands& Find() { return *m_find; }
 
-signals:
-    // The page index of the spool shown has grown (or is complete).
-    void IndexProgressed();
+    // The parts the window wires.
+    TPageCursor& PageCursor() const { return *m_cursor; }
+    TFindCommands& Find() const { return *m_find; }
+    TTableCoverage& Coverage() const { return *m_coverage; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,34 +129,25 @@ private:
     int Px(int designPixels) const;
 
     void ConnectHandlers();
-    // Reads the spool file `path` (the file system's bytes) into the header
-    // list and the grid.
+    // Reads the spool file `path` (the file system's bytes) with the reader
+    // its name calls for.
     void OpenSpool(const std::string& path);
-    void SetPageButtonsFromGrid();
+    // What a reader read, in that order: the header items into `header`,
+    // then, unless the text was refused, the document into `grid`, its page
+    // index started, and page 1 shown. The document gives up its file's lock
+    // on every path.
+    void ShowSpool(const TSpoolRead& read, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
     // A refused or empty file: header list and grid empty, both arrows off.
     void ShowNothing();
-    // Runs a page turn, offering to read the file again when it changed.
-    void TurnPage(const std::function<void()>& turn);
+    // Shows page N in SGSpool and tells the cursor what it shows.
+    void ShowGridPage(int N);
     // The file shown changed since it was opened: asks whether to read it again.
     void OfferReload();
-    void StartIndexing(const std::shared_ptr<TSpoolDocument>& document);
-    TOnDocumentLoaded IndexStarter(const TSpoolGrid& grid);
     void EnableConvertCommand(const QContextMenuEvent& event);
-    // The table's coverage shown again: panel, marks and preview.
-    void ConnectCoverage();
-    void ShowInventory();
-    void ShowMarks();
-    void ShowPreview();
 
-    std::unique_ptr<TProgressPump> m_progress;
-    TRequestQueue m_requests;
-    std::string m_shownPath;
-    // The document whose figures the panel shows.
-    std::weak_ptr<const TSpoolDocument> m_inventoryDocument;
-    TPageNavigator* m_navigator = nullptr;
+    std::unique_ptr<TProgressSteps> m_progress;
+    TPageCursor* m_cursor = nullptr;
     TFindCommands* m_find = nullptr;
     TSpoolFolderFollower* m_follower = nullptr;
+    TTableCoverage* m_coverage = nullptr;
 };
-
-// The program's one main window, set by the program entry.
-extern TFrmTabConversion* FrmTabConversion;

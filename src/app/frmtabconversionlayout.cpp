@@ -4,7 +4,6 @@
 #include "characterspanel.h"
 #include "codepagechoice.h"
 #include "pagepreview.h"
-#include "tablewatcher.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "findbar.h"
@@ -107,46 +106,46 @@ void TFrmTabConversion::BuildControls()
     move(350, 272);
     resize(Px(699), Px(407));
 
-    auto* client = Docked(QBoxLayout::TopToBottom, this);
+    auto* windowColumn = Docked(QBoxLayout::TopToBottom, this);
     PcSpool = Named(new QTabWidget(this), "PcSpool");
     PcSpool->setFocusPolicy(Qt::NoFocus);
     PcSpool->tabBar()->setFocusPolicy(Qt::NoFocus);
-    client->addWidget(PcSpool);
+    windowColumn->addWidget(PcSpool);
 
     LblFolder = Named(new TElidedLabel(this), "LblFolder");
     LblFolder->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
-    client->addWidget(LblFolder);
+    windowColumn->addWidget(LblFolder);
 
     TabSheet3 = Named(new QWidget(PcSpool), "TabSheet3");
     PcSpool->addTab(TabSheet3, QStringLiteral("Spool"));
     PcSpool->setCurrentWidget(TabSheet3);
-    auto* sheet = Docked(QBoxLayout::LeftToRight, TabSheet3);
+    auto* sheetRow = Docked(QBoxLayout::LeftToRight, TabSheet3);
 
     SpoolList = Named(new TFileListBox(TabSheet3, QStringLiteral("*.spool;*.txt")), "SpoolList");
     SpoolList->setFixedWidth(Px(170));
     SpoolList->SetItemHeight(Px(13));
-    sheet->addWidget(SpoolList);
+    sheetRow->addWidget(SpoolList);
 
     Splitter1 = Named(new TSplitter(TSplitter::TAlign::Left, TabSheet3), "Splitter1");
     Splitter1->setFixedWidth(Px(4));
     Splitter1->SetControl(SpoolList);
-    sheet->addWidget(Splitter1);
+    sheetRow->addWidget(Splitter1);
 
     Panel2 = Named(new QWidget(TabSheet3), "Panel2");
     // However narrow the window or wide the file list, the page buttons
     // stay whole on the caption strip.
     Panel2->setMinimumWidth(Px(216 + 23));
-    sheet->addWidget(Panel2, 1);
-    auto* panel2 = Docked(QBoxLayout::TopToBottom, Panel2);
+    sheetRow->addWidget(Panel2, 1);
+    auto* spoolColumn = Docked(QBoxLayout::TopToBottom, Panel2);
 
     Panel3 = Named(new QWidget(Panel2), "Panel3");
     Panel3->setFixedHeight(Px(113));
-    panel2->addWidget(Panel3);
-    auto* panel3 = Docked(QBoxLayout::TopToBottom, Panel3);
+    spoolColumn->addWidget(Panel3);
+    auto* headerColumn = Docked(QBoxLayout::TopToBottom, Panel3);
 
     Panel4 = Named(CaptionStrip(QStringLiteral(" Dati Spool"), Panel3), "Panel4");
     Panel4->setFixedHeight(Px(17));
-    panel3->addWidget(Panel4);
+    headerColumn->addWidget(Panel4);
 
     vlsSpool = Named(new TValueListEditor(Panel3), "vlsSpool");
     vlsSpool->setFont(CourierNew());
@@ -158,20 +157,20 @@ void TFrmTabConversion::BuildControls()
     vlsSpool->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the list for the next control instead of moving between cells.
     vlsSpool->setTabKeyNavigation(false);
-    panel3->addWidget(vlsSpool, 1);
+    headerColumn->addWidget(vlsSpool, 1);
 
     Splitter3 = Named(new TSplitter(TSplitter::TAlign::Top, Panel2), "Splitter3");
     Splitter3->setFixedHeight(Px(4));
     Splitter3->SetControl(Panel3);
-    panel2->addWidget(Splitter3);
+    spoolColumn->addWidget(Splitter3);
 
     Panel5 = Named(new QWidget(Panel2), "Panel5");
-    panel2->addWidget(Panel5, 1);
-    auto* panel5 = Docked(QBoxLayout::TopToBottom, Panel5);
+    spoolColumn->addWidget(Panel5, 1);
+    auto* pageColumn = Docked(QBoxLayout::TopToBottom, Panel5);
 
     Panel6 = Named(CaptionStrip(QStringLiteral(" Spool"), Panel5), "Panel6");
     Panel6->setFixedHeight(Px(25));
-    panel5->addWidget(Panel6);
+    pageColumn->addWidget(Panel6);
     BtnPageSpoolBack = Named(PageButton(LeftArrowPicture(), Panel6), "BtnPageSpoolBack");
     BtnPageSpoolBack->setGeometry(Px(192), Px(2), Px(23), Px(22));
     BtnPageSpoolBack->setIconSize(QSize(Px(16), Px(16)));
@@ -186,16 +185,16 @@ void TFrmTabConversion::BuildControls()
     QFont regular = WindowFont();
     regular.setBold(false);
     PnlPageInfo->setFont(regular);
-    auto* pageInfo = Docked(QBoxLayout::LeftToRight, PnlPageInfo);
-    pageInfo->setSpacing(Px(12));
+    auto* pageInfoRow = Docked(QBoxLayout::LeftToRight, PnlPageInfo);
+    pageInfoRow->setSpacing(Px(12));
     LblPage = Named(new QLabel(PnlPageInfo), "LblPage");
-    pageInfo->addWidget(LblPage);
+    pageInfoRow->addWidget(LblPage);
     LblFileGone = Named(new QLabel(PnlPageInfo), "LblFileGone");
     QPalette warning = LblFileGone->palette();
     warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
     LblFileGone->setPalette(warning);
-    pageInfo->addWidget(LblFileGone);
-    pageInfo->addStretch(1);
+    pageInfoRow->addWidget(LblFileGone);
+    pageInfoRow->addStretch(1);
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);
@@ -208,37 +207,37 @@ void TFrmTabConversion::BuildControls()
     SGSpool->setFont(CourierNew());
     SGSpool->SetOptions(goFixedVertLine | goFixedHorzLine | goDrawFocusSelected);
     SGSpool->SetReadOnly(false);
-    panel5->addWidget(SGSpool, 1);
+    pageColumn->addWidget(SGSpool, 1);
     FindBar = new TFindBar(Panel5);
     FindBar->hide();
-    panel5->addWidget(FindBar);
+    pageColumn->addWidget(FindBar);
 
     // The page as it will come out, in place of the grid while "Anteprima" is on.
     MemAnteprima = Named(new TPagePreview(Panel5), "MemAnteprima");
     MemAnteprima->setFont(CourierNew());
     MemAnteprima->hide();
-    panel5->addWidget(MemAnteprima, 1);
+    pageColumn->addWidget(MemAnteprima, 1);
 
     // Right of the page buttons: what is known of the page, then how the
     // grid shows the bytes at the strip's right edge. The page's text gives
     // way when the strip is narrow; the strip asks for no more room than it
     // had, so the window's minimum is kept.
-    auto* view = Docked(QBoxLayout::LeftToRight, Panel6);
-    view->setSizeConstraint(QLayout::SetNoConstraint);
-    view->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
-    view->setSpacing(Px(8));
+    auto* stripRow = Docked(QBoxLayout::LeftToRight, Panel6);
+    stripRow->setSizeConstraint(QLayout::SetNoConstraint);
+    stripRow->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
+    stripRow->setSpacing(Px(8));
     PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    view->addWidget(PnlPageInfo, 1);
+    stripRow->addWidget(PnlPageInfo, 1);
     ChkEvidenzia = Named(new QCheckBox(QStringLiteral("Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
     ChkEvidenzia->setChecked(true);
     ChkEvidenzia->setToolTip(QStringLiteral("In verde chiaro i caratteri che CvTable converte, in arancio chiaro "
                                             "quelli fuori da 0x20-0x7E che non converte ancora"));
-    view->addWidget(ChkEvidenzia);
+    stripRow->addWidget(ChkEvidenzia);
     ChkAnteprima = Named(new QCheckBox(QStringLiteral("Anteprima"), Panel6), "ChkAnteprima");
     ChkAnteprima->setFont(WindowFont());
     ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
-    view->addWidget(ChkAnteprima);
+    stripRow->addWidget(ChkAnteprima);
     // Like the page buttons, the strip's controls are worked with the mouse.
     ChkEvidenzia->setFocusPolicy(Qt::NoFocus);
     ChkAnteprima->setFocusPolicy(Qt::NoFocus);
@@ -253,9 +252,9 @@ void TFrmTabConversion::BuildControls()
     PlaceProgressBar();
 
     // Below the grid: every character of the spool and what the table makes of it.
-    Splitter4 = Named(new TSplitter(TSplitter::TAlign::Bottom, Panel2), "Splitter4");
-    Splitter4->setFixedHeight(Px(4));
-    panel2->addWidget(Splitter4);
+    SplCaratteri = Named(new TSplitter(TSplitter::TAlign::Bottom, Panel2), "SplCaratteri");
+    SplCaratteri->setFixedHeight(Px(4));
+    spoolColumn->addWidget(SplCaratteri);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
     // The code page the bytes are shown in, on the panel's strip, where
@@ -264,10 +263,8 @@ void TFrmTabConversion::BuildControls()
     CbCodePage->setFont(WindowFont());
     CbCodePage->setFocusPolicy(Qt::NoFocus);
     PnlCaratteri->AddToStrip(CbCodePage);
-    Splitter4->SetControl(PnlCaratteri);
-    panel2->addWidget(PnlCaratteri);
-
-    TableWatcher = Named(new TTableWatcher(this), "TableWatcher");
+    SplCaratteri->SetControl(PnlCaratteri);
+    spoolColumn->addWidget(PnlCaratteri);
 
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
     ConvertiCarattere1 = Named(PopupMenu1->addAction(QStringLiteral("Inserisci carattere nella Tabella di conversione")),

@@ -1,6 +1,7 @@
 #include "gotopagedialog.h"
 
 #include "errorbox.h"
+#include "guardedconnect.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -49,8 +50,8 @@ TGoToPageDialog::TGoToPageDialog(QWidget* parent, int current, int pageCount)
     BtnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
     buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ConnectGuarded(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    ConnectGuarded(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     EdtPage->setFocus();
 }

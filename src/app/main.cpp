@@ -87,15 +87,14 @@ int main(int argc, char* argv[])
         SetApplicationFolderOverridePath(command.FolderPath());
 
     QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
-    TFrmTabConversion window;
-    FrmTabConversion = &window;
-    const bool restored = RestoreWindowState(window, settings);
-    window.show();
+    TFrmTabConversion FrmTabConversion;
+    const bool restored = RestoreWindowState(FrmTabConversion, settings);
+    FrmTabConversion.show();
     if (!restored)
-        ApplyFirstRunGeometry(window, window.screen()->availableGeometry());
+        ApplyFirstRunGeometry(FrmTabConversion, FrmTabConversion.screen()->availableGeometry());
     if (!command.File().isEmpty())
-        window.OpenFile(command.FilePath());
+        FrmTabConversion.OpenFile(command.FilePath());
     const int status = app.exec();
-    SaveWindowState(window, settings);
+    SaveWindowState(FrmTabConversion, settings);
     return status;
 }

@@ -1,9 +1,9 @@
 #include "spoolfolderfollower.h"
 
-#include "errorbox.h"
 #include "filelistbox.h"
 #include "filepaths.h"
 #include "folderwatcher.h"
+#include "guardedconnect.h"
 #include "windowkey.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@
 TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note)
     : QObject(&window), m_list(list), m_note(note), m_watcher(new TFolderWatcher(this))
 {
-    connect(m_watcher, &TFolderWatcher::Changed, this, [this] { Guarded([this] { Refresh(); }); });
+    ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this, &TSpoolFolderFollower::Refresh);
     AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
         m_watcher->Rewatch();
         Refresh();

@@ -1,10 +1,4 @@
-// TFrmTabConversion: the table's coverage beside the grid. The "Caratteri"
-// panel with the figures of the document's scan, the go-to of a byte's
-// first occurrence, adding bytes to the table from the panel, the marks in
-// the grid, the preview, the display code page, and CvTable re-read
-// whenever it may have changed.
-
-#include "frmtabconversion.h"
+#include "tablecoverage.h"
 
 #include "bytecharacters.h"
 #include "bytesource.h"
@@ -13,140 +7,153 @@
 #include "characterspanel.h"
 #include "codepage.h"
 #include "codepagechoice.h"
-#include "conversiontable.h"
-#include "errorbox.h"
 #include "findbar.h"
 #include "findcommands.h"
+#include "guardedconnect.h"
 #include "insertcharacter.h"
+#include "pagecursor.h"
 #include "pagepreview.h"
-#include "pagerecord.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "tablewatcher.h"
 
 #include <QCheckBox>
 
+namespace {
 
-void TFrmTabConversion::ConnectCoverage()
+// The table on disk is the truth: whatever a command did to it, it is read
+// again once the command is over, however it ends.
+class TRereadOnExit {
+public:
+    explicit TRereadOnExit(TTableWatcher& watcher) : m_watcher(watcher) {}
+    ~TRereadOnExit() { m_watcher.Reread(); }
+    TRereadOnExit(const TRereadOnExit&) = delete;
+    TRereadOnExit& operator=(const TRereadOnExit&) = delete;
+
+private:
+    TTableWatcher& m_watcher;
+};
+
+} // namespace
+
+TTableCoverage::TTableCoverage(QWidget& window, const TControls& controls, TPageCursor& cursor, TFindCommands& find)
+    : QObject(&window), m_window(window), m_controls(controls), m_cursor(cursor), m_watcher(new TTableWatcher(this))
 {
-    connect(PnlCaratteri, &TCharactersPanel::ByteChosen, this,
-            [this](unsigned char byte) { Guarded([&] { PnlCaratteriByteChosen(byte); }); });
-    connect(PnlCaratteri, &TCharactersPanel::InsertRequested, this,
-            [this](const std::string& bytes) { Guarded([&] { PnlCaratteriInsertRequested(bytes); }); });
-    connect(ChkEvidenzia, &QCheckBox::clicked, this, [this] { Guarded([this] { ChkEvidenziaClick(); }); });
-    connect(ChkAnteprima, &QCheckBox::clicked, this, [this] { Guarded([this] { ChkAnteprimaClick(); }); });
-    connect(CbCodePage, &TCodePageChoice::CodePageChosen, this,
-            [this](const TCodePage& codePage) { Guarded([&] { CbCodePageChange(codePage); }); });
-    connect(TableWatcher, &TTableWatcher::EntriesChanged, this, [this] { Guarded([this] { TableWatcherChange(); }); });
-    connect(TableWatcher, &TTableWatcher::ProblemChanged, this, [this] {
-        PnlCaratteri->setToolTip(TableWatcher->Problem().isEmpty()
-                                     ? QString()
-                                     : QStringLiteral("CvTable non letta: ") + TableWatcher->Problem());
+    m_watcher->setObjectName(QStringLiteral("TableWatcher"));
+    TCharactersPanel* panel = &m_controls.panel;
+    ConnectGuarded(panel, &TCharactersPanel::ByteChosen, &find, &TFindCommands::FindFirstOccurrence);
+    ConnectGuarded(panel, &TCharactersPanel::InsertRequested, this, &TTableCoverage::InsertCharacters);
+    ConnectGuarded(&m_controls.marks, &QCheckBox::clicked, this, &TTableCoverage::ShowMarks);
+    ConnectGuarded(&m_controls.preview, &QCheckBox::clicked, this, &TTableCoverage::PreviewToggled);
+    ConnectGuarded(&m_controls.codePage, &TCodePageChoice::CodePageChosen, this, &TTableCoverage::CodePageChosen);
+    ConnectGuarded(m_watcher, &TTableWatcher::EntriesChanged, this, &TTableCoverage::TableChanged);
+    ConnectGuarded(m_watcher, &TTableWatcher::ProblemChanged, this, [this] {
+        m_controls.panel.setToolTip(m_watcher->Problem().isEmpty()
+                                        ? QString()
+                                        : QStringLiteral("CvTable non letta: ") + m_watcher->Problem());
     });
-    connect(SGSpool, &TSpoolGrid::PageBuilt, this, [this] { Guarded([this] { SGSpoolPageShown(); }); });
-    connect(this, &TFrmTabConversion::IndexProgressed, this, [this] { Guarded([this] { IndexProgress(); }); });
+    ConnectGuarded(&m_cursor, &TPageCursor::PageChanged, this, &TTableCoverage::PageShown);
+    ConnectGuarded(&m_cursor, &TPageCursor::IndexProgressed, this, &TTableCoverage::ShowInventory);
 }
 
-void TFrmTabConversion::SGSpoolPageShown()
+void TTableCoverage::WatchTable(const std::string& path)
+{
+    m_watcher->SetPath(path);
+    // A table without entries is no change from none, and tells nothing:
+    // the marks of what is to convert show all the same.
+    TableChanged();
+}
+
+void TTableCoverage::InsertSelectedCharacter()
+{
+    int row = 0;
+    int col = 0;
+    int length = 0;
+    std::string text;
+    m_controls.grid.GetSelectedText(row, col, length, text);
+    const TRereadOnExit reread(*m_watcher);
+    InsertCharacterIntoTable(&m_window, text, DisplayCodePage());
+}
+
+void TTableCoverage::InsertCharacters(const std::string& bytes)
+{
+    const TRereadOnExit reread(*m_watcher);
+    InsertCharactersIntoTable(&m_window, bytes, DisplayCodePage());
+}
+
+void TTableCoverage::PageShown()
 {
     // A page of another document: the panel's figures are that document's.
-    if (m_inventoryDocument.lock() != SGSpool->Document())
+    if (m_inventoryDocument.lock() != m_cursor.Document())
         ShowInventory();
     ShowPreview();
 }
 
-void TFrmTabConversion::IndexProgress() { ShowInventory(); }
-
-void TFrmTabConversion::ShowInventory()
+void TTableCoverage::ShowInventory()
 {
-    const auto& document = SGSpool->Document();
+    const auto& document = m_cursor.Document();
+    if (!document)
+        return;
     m_inventoryDocument = document;
     const TByteInventory inventory = document->Inventory();
-    PnlCaratteri->Model().SetInventory(inventory);
+    TCharactersPanel& panel = m_controls.panel;
+    panel.Model().SetInventory(inventory);
     if (inventory.complete) {
-        PnlCaratteri->SetCounting(-1);
+        panel.SetCounting(-1);
         return;
     }
     const TSpoolDocument::TProgress progress = document->Progress();
-    PnlCaratteri->SetCounting(progress.bytesTotal ? static_cast<int>(progress.bytesScanned * 100 / progress.bytesTotal)
-                                                  : 0);
+    panel.SetCounting(progress.bytesTotal ? static_cast<int>(progress.bytesScanned * 100 / progress.bytesTotal) : 0);
 }
 
-void TFrmTabConversion::PnlCaratteriByteChosen(unsigned char byte) { GoToFirstOccurrence(byte); }
-
-void TFrmTabConversion::GoToFirstOccurrence(unsigned char byte)
+void TTableCoverage::TableChanged()
 {
-    const auto& document = SGSpool->Document();
-    const std::uint64_t first = document->Inventory().firstPage[byte];
-    if (first == 0)
-        return;
-    // A search for the one byte, which F3 and Shift+F3 then repeat; it
-    // starts on the first page that holds the byte, so it ends there.
-    const std::optional<TPageRecord> page = document->PageNow(first);
-    const TTextPos from{page ? page->linesBefore : 0, 0};
-    m_find->StartSearch(std::string(1, static_cast<char>(byte)), nullptr, TSearchDirection::Forward, from);
-}
-
-void TFrmTabConversion::PnlCaratteriInsertRequested(const std::string& bytes)
-{
-    // The table on disk is the truth: whatever the dialog did, it is read again.
-    struct TReread {
-        TTableWatcher* watcher;
-        ~TReread() { watcher->Reread(); }
-    } reread{TableWatcher};
-    InsertCharactersIntoTable(this, bytes, DisplayCodePage());
-}
-
-void TFrmTabConversion::TableWatcherChange()
-{
-    PnlCaratteri->Model().SetTable(TableWatcher->Entries());
+    m_controls.panel.Model().SetTable(m_watcher->Entries());
     ShowMarks();
     ShowPreview();
 }
 
-void TFrmTabConversion::ChkEvidenziaClick() { ShowMarks(); }
-
-void TFrmTabConversion::ChkAnteprimaClick()
+void TTableCoverage::PreviewToggled()
 {
-    const bool preview = ChkAnteprima->isChecked();
-    MemAnteprima->setVisible(preview);
-    SGSpool->setVisible(!preview);
+    const bool preview = m_controls.preview.isChecked();
+    m_controls.previewPage.setVisible(preview);
+    m_controls.grid.setVisible(!preview);
     ShowPreview();
 }
 
-void TFrmTabConversion::ShowPreview()
+void TTableCoverage::ShowPreview()
 {
-    if (!ChkAnteprima->isChecked())
+    if (!m_controls.preview.isChecked())
         return;
     try {
-        MemAnteprima->ShowPage(SGSpool->Document(), SGSpool->PageShown() ? SGSpool->PageIndex() : 0,
-                               TableWatcher->Entries(), DisplayCodePage());
+        m_controls.previewPage.ShowPage(m_cursor.Document(), m_cursor.PageShown() ? m_cursor.PageIndex() : 0,
+                                        m_watcher->Entries(), DisplayCodePage());
     } catch (const ESpoolChanged&) {
-        MemAnteprima->clear();
-        OfferReload();
+        m_controls.previewPage.clear();
+        emit SpoolChanged();
     }
 }
 
-void TFrmTabConversion::ShowMarks()
+void TTableCoverage::ShowMarks()
 {
-    if (ChkEvidenzia->isChecked())
-        SGSpool->SetByteTints(MarkTints(TableWatcher->Entries()));
+    if (m_controls.marks.isChecked())
+        m_controls.grid.SetByteTints(MarkTints(m_watcher->Entries()));
     else
-        SGSpool->ClearByteTints();
+        m_controls.grid.ClearByteTints();
 }
 
-const TCodePage& TFrmTabConversion::DisplayCodePage() const { return CbCodePage->CodePage(); }
+const TCodePage& TTableCoverage::DisplayCodePage() const { return m_controls.codePage.CodePage(); }
 
-void TFrmTabConversion::SetDisplayCodePage(const TCodePage& codePage)
+void TTableCoverage::SetDisplayCodePage(const TCodePage& codePage)
 {
-    CbCodePage->SetCodePage(codePage);
-    CbCodePageChange(codePage);
+    m_controls.codePage.SetCodePage(codePage);
+    CodePageChosen(codePage);
 }
 
-void TFrmTabConversion::CbCodePageChange(const TCodePage& codePage)
+void TTableCoverage::CodePageChosen(const TCodePage& codePage)
 {
-    SGSpool->SetByteCharacters(ByteCharactersOf(codePage));
-    FindBar->SetCodePage(codePage);
-    PnlCaratteri->Model().SetCodePage(codePage);
+    m_controls.grid.SetByteCharacters(ByteCharactersOf(codePage));
+    m_controls.findBar.SetCodePage(codePage);
+    m_controls.panel.Model().SetCodePage(codePage);
     ShowPreview();
 }

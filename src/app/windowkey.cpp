@@ -1,6 +1,6 @@
 #include "windowkey.h"
 
-#include "errorbox.h"
+#include "guardedconnect.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -10,5 +10,5 @@ void AddWindowKey(QWidget& window, QKeyCombination key, std::function<void()> ac
 {
     auto* shortcut = new QShortcut(QKeySequence(key), &window);
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &window, [action = std::move(action)] { Guarded(action); });
+    ConnectGuarded(shortcut, &QShortcut::activated, &window, std::move(action));
 }

@@ -5,6 +5,7 @@
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "spoolgrid.h"
+#include "tablecoverage.h"
 
 #include <QRect>
 #include <QScrollBar>
@@ -39,7 +40,7 @@ int StoredSize(const QSettings& settings, const QString& key)
 
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
-    window.SetDisplayCodePage(StoredCodePage(settings));
+    window.Coverage().SetDisplayCodePage(StoredCodePage(settings));
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
     // Whatever a pane does not need of the window's minimum belongs to the
@@ -69,7 +70,7 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kFileListWidth, window.SpoolList->width());
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
-    StoreCodePage(settings, window.DisplayCodePage());
+    StoreCodePage(settings, window.Coverage().DisplayCodePage());
 }
 
 void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)

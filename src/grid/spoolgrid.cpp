@@ -2,33 +2,18 @@
 
 #include "bytesource.h"
 #include "errors.h"
-#include "pagerecord.h"
+#include "pagelookup.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "stringlist.h"
 
 #include <QFontMetrics>
 #include <QMetaObject>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-// Calls a progress handler when one is assigned. A progress handler's
-// failure never stops a page: whatever it throws is discarded here.
-template <class Handler, class... Args>
-void RaiseProgress(const Handler& handler, Args... args)
-{
-    if (!handler)
-        return;
-    try {
-        handler(args...);
-    } catch (...) {
-    }
-}
-
-} // namespace
+#include <exception>
 
 TSpoolGrid::TSpoolGrid(QWidget* owner) : TStringGrid(owner)
 {
@@ -114,9 +99,23 @@ void TSpoolGrid::UpdateCellSize()
     viewport()->repaint();
 }
 
-void TSpoolGrid::DoProgressStart(int aMax) { RaiseProgress(m_onProgressStart, this, aMax); }
+void TSpoolGrid::DoProgressStart(int aMax) { RaiseProgress(m_onProgressStart, aMax); }
 
-void TSpoolGrid::DoProgressEnd() { RaiseProgress(m_onProgressEnd, this); }
+void TSpoolGrid::DoProgressEnd() { RaiseProgress(m_onProgressEnd); }
+
+void TSpoolGrid::ReportProgressFailure() noexcept
+{
+    if (m_progressFailureReported)
+        return;
+    m_progressFailureReported = true;
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        qWarning("Griglia dello spool: un gestore del progresso ha fallito, la pagina prosegue: %s", e.what());
+    } catch (...) {
+        qWarning("Griglia dello spool: un gestore del progresso ha fallito, la pagina prosegue");
+    }
+}
 
 void TSpoolGrid::ClearCells()
 {
@@ -142,30 +141,6 @@ void TSpoolGrid::ClearAllCells()
     TStringGrid::ClearAllCells();
 }
 
-bool TSpoolGrid::SkipTo(int N, TPageRecord& page)
-{
-    const TSpoolDocument& document = *m_document;
-    if (N <= 1) {
-        const std::optional<TPageRecord> first = document.PageNow(1);
-        if (first)
-            page = *first;
-        return first.has_value();
-    }
-    // One event per line before the page, raised as the index gets there:
-    // the window's handler keeps it alive meanwhile.
-    std::uint64_t raised = 0;
-    for (;;) {
-        const TSpoolDocument::TPageLookup found = document.FindPage(static_cast<std::uint64_t>(N));
-        for (; raised < found.linesBefore; ++raised)
-            DoProgressEvent();
-        if (found.outcome != TSpoolDocument::TLookup::NotYet) {
-            page = found.page;
-            return found.outcome == TSpoolDocument::TLookup::Found;
-        }
-        document.WaitForScan(std::chrono::milliseconds(16));
-    }
-}
-
 void TSpoolGrid::ShowPage(int N)
 {
     RefuseWhileBuilding("ShowPage");
@@ -174,6 +149,7 @@ void TSpoolGrid::ShowPage(int N)
         explicit TBuildFlag(bool& f) : flag(f) { flag = true; }
         ~TBuildFlag() { flag = false; }
     } building(m_building);
+    m_progressFailureReported = false;
 
     m_isFirstPage = (N == 1);
     ClearCells();
@@ -181,9 +157,14 @@ void TSpoolGrid::ShowPage(int N)
     const long long aMax = static_cast<long long>(m_pageRows) + N;
     DoProgressStart(static_cast<int>(std::clamp<long long>(aMax, INT32_MIN, INT32_MAX)));
 
-    TPageRecord page;
-    const bool shown = SkipTo(N, page);
-    if (shown) {
+    const TPageView found = LookUpPageNow(*m_document, static_cast<std::uint64_t>(std::max(N, 1)));
+    // One event per line before the page: none for the first page.
+    if (N > 1) {
+        for (std::uint64_t line = 0; line < found.linesBefore; ++line)
+            DoProgressEvent();
+    }
+    if (found.page) {
+        const TPageRecord& page = *found.page;
         // A row per line and one blank row below: a page needs its rows to
         // be counted in an int.
         if (page.lineCount >= static_cast<std::uint64_t>(INT_MAX))
@@ -200,7 +181,7 @@ void TSpoolGrid::ShowPage(int N)
         SetRowCount(static_cast<int>(page.lineCount) + 1);
         m_pageIndex = N;
         // The page is the last one when no line of the spool follows it.
-        m_isLastPage = !m_document->HasTextAt(page.endOffset);
+        m_isLastPage = found.last;
     } else {
         m_isLastPage = true;
     }
@@ -208,7 +189,6 @@ void TSpoolGrid::ShowPage(int N)
     // in the spool, has exactly one blank row below its last line.
     MeasureCellSize();
     DoProgressEnd();
-    emit PageBuilt();
 }
 
 std::uint64_t TSpoolGrid::PageFirstLine() const { return m_page ? m_page->Record().linesBefore : 0; }
@@ -244,13 +224,7 @@ void TSpoolGrid::NoticeFileChanged() const
     m_changeNoticed = true;
     // Not from inside a paint or a read: the handler may open a dialog.
     auto* self = const_cast<TSpoolGrid*>(this);
-    QMetaObject::invokeMethod(
-        self,
-        [self] {
-            if (self->m_onFileChanged)
-                self->m_onFileChanged(self);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(self, [self] { emit self->FileChanged(); }, Qt::QueuedConnection);
 }
 
 void TSpoolGrid::StoreCell(int col, int row, char byte)

@@ -20,14 +20,12 @@
 class TSpoolDocument;
 class TSpoolGrid;
 class TSpoolPage;
-struct TPageRecord;
 
 using TShowSelectionEvent =
     std::function<void(TSpoolGrid* Sender, int ACol, int ARow, bool& AShow, QColor& AColor)>;
 using TOnProgressStartEvent = std::function<void(TSpoolGrid* Sender, int aMax)>;
 using TOnProgressEvent = std::function<void(TSpoolGrid* Sender)>;
 using TOnProgressEndEvent = std::function<void(TSpoolGrid* Sender)>;
-using TOnFileChangedEvent = std::function<void(TSpoolGrid* Sender)>;
 
 // A view of a spool document: it shows one page at a time, a line per row
 // and a character per cell, reading the rows being painted or asked for
@@ -61,7 +59,7 @@ public:
     bool IsLastPage() const { return m_isLastPage; }
     // Whether the last ShowPage showed a line (an empty spool shows none).
     bool PageShown() const { return m_page != nullptr; }
-    bool Clicked() const { return FClicked; }
+    bool Clicked() const { return m_clicked; }
     // True while ShowPage runs (its progress handlers included).
     bool Building() const { return m_building; }
 
@@ -71,14 +69,12 @@ public:
     void LoadSpool(const TStringList& lines, int pageRows);
     void LoadSpool(const TSpoolLines& lines, int pageRows);
     // Shows page N (pages count from 1). A page past the end gives an empty
-    // grid; a number below 1 shows the first page. A page the document's
-    // index has not reached yet is waited for, its skipped lines raising
-    // their progress events as the index finds them. Throws ESpoolChanged
-    // when the file no longer holds the page as indexed.
+    // grid; a number below 1 shows the first page. The lines before the page
+    // raise one progress event each. A page that the document's index has
+    // not reached yet is found first (a host that follows the index, as the
+    // window does, never asks for one). Throws ESpoolChanged when the file
+    // no longer holds the page as indexed.
     void ShowPage(int N);
-    // Raised, once per page shown, when rows being painted could not be read
-    // because the file changed since it was opened; those rows show empty.
-    void SetOnFileChanged(TOnFileChangedEvent handler) { m_onFileChanged = std::move(handler); }
 
     std::string_view RowCells(int row, int firstCol, int count) const override;
     // Frames `length` cells of row `row` from column `col` (a match found in
@@ -112,25 +108,17 @@ public:
     void ClearByteTints();
 
 signals:
-    // ShowPage is over: the page shown, or none, is settled.
-    void PageBuilt();
+    // Raised, once per page shown, when rows being painted could not be read
+    // because the file changed since it was opened; those rows show empty.
+    void FileChanged();
 
 protected:
     void ClearCells();
     void UpdateCellSize();
     void DoProgressStart(int aMax);
     // Raised once for every line before the page shown, millions of times
-    // for a far page: inline, as cheap as the handler. A handler's failure
-    // is discarded, as for the other two.
-    void DoProgressEvent()
-    {
-        if (!m_onProgressEvent)
-            return;
-        try {
-            m_onProgressEvent(this);
-        } catch (...) {
-        }
-    }
+    // for a far page: inline, as cheap as the handler.
+    void DoProgressEvent() { RaiseProgress(m_onProgressEvent); }
     void DoProgressEnd();
     bool DoShowSelection(int ACol, int ARow, QColor& color);
 
@@ -149,9 +137,21 @@ protected:
 private:
     void RefuseWhileBuilding(const char* what) const;
     void ReplaceDocument(std::shared_ptr<TSpoolDocument> document);
-    // Raises a progress event for each line before page N, as the index
-    // finds them; false when the document has fewer pages.
-    bool SkipTo(int N, TPageRecord& page);
+    // Calls a progress handler when one is assigned. A handler's failure
+    // never stops the page: it is told on standard error, once per page
+    // build, and never to the operator.
+    template <class Handler, class... Args>
+    void RaiseProgress(const Handler& handler, Args... args)
+    {
+        if (!handler)
+            return;
+        try {
+            handler(this, args...);
+        } catch (...) {
+            ReportProgressFailure();
+        }
+    }
+    void ReportProgressFailure() noexcept;
     void NoticeFileChanged() const;
     // Whether a cell being painted gets a frame, and in which colour.
     bool FrameFor(int col, int row, bool selected, QColor& color);
@@ -164,7 +164,7 @@ private:
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();
 
-    bool FClicked = false;
+    bool m_clicked = false;
     bool m_readOnly = false;
     std::shared_ptr<TSpoolDocument> m_document;
     TSpoolLines m_spool;
@@ -176,7 +176,6 @@ private:
     mutable bool m_changeNoticed = false;
     bool m_hasFound = false;
     TGridRect m_found;
-    TOnFileChangedEvent m_onFileChanged;
     TShowSelectionEvent m_onShowSelection;
     TOnProgressEvent m_onProgressEvent;
     TOnProgressStartEvent m_onProgressStart;
@@ -186,6 +185,7 @@ private:
     bool m_isLastPage = false;
     bool m_isFirstPage = false;
     bool m_building = false;
+    bool m_progressFailureReported = false;
     QFont m_canvasFont;
     bool m_showHint = false;
     TByteCharacters m_byteCharacters = Cp1252Characters();

@@ -30,7 +30,7 @@ bool TSpoolGrid::FrameFor(int col, int row, bool selected, QColor& color)
 {
     if (m_readOnly)
         return false;
-    if ((selected && FClicked) || (m_hasFound && m_found.Contains(col, row))) {
+    if ((selected && m_clicked) || (m_hasFound && m_found.Contains(col, row))) {
         color = kSelectionFrame;
         return true;
     }
@@ -86,7 +86,7 @@ void TSpoolGrid::CollectFrames(const TGridRect& cells, std::vector<std::pair<TGr
     } else if (!m_readOnly) {
         // Only the selection and the cells found can be framed; a cell that
         // is both is framed once.
-        const bool clicked = FClicked;
+        const bool clicked = m_clicked;
         auto frame = [&](const TGridRect& block, bool skipSelection) {
             const TGridRect framed{std::max(cells.Left, block.Left), std::max(cells.Top, block.Top),
                                    std::min(cells.Right, block.Right), std::min(cells.Bottom, block.Bottom)};
@@ -177,7 +177,7 @@ void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         if (cell.X >= FixedCols() && cell.Y >= FixedRows() && !Selection().Contains(cell.X, cell.Y))
             MoveCurrent(cell.X, cell.Y);
     }
-    FClicked = true;
+    m_clicked = true;
 }
 
 void TSpoolGrid::ShowFound(int col, int row, int length)

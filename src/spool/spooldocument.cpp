@@ -45,6 +45,8 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
 
 const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 
+void TSpoolDocument::Unlock() { m_source->Unlock(); }
+
 std::uint64_t TSpoolDocument::PageCount() const
 {
     WaitForIndex();

@@ -51,6 +51,10 @@ public:
     const TStringList& Header() const { return m_header; }
     const std::string& Path() const;
     const TByteSource& Source() const { return *m_source; }
+    // Gives up the lock on the file and keeps it open: other copies of
+    // spooltab may open it again, and a file replaced by a rename goes on
+    // showing what was read.
+    void Unlock();
 
     // Scans until page 1 has ended (or the text has).
     void ScanFirstPage() { m_index->ScanFirstPage(); }

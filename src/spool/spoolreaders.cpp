@@ -8,6 +8,7 @@
 #include "stringlist.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,34 +38,72 @@ TStringList HeaderItems(std::string_view commaText)
     return items;
 }
 
+// Finds page 1. When that has read the text to its end (a spool of a few
+// hundred kilobytes), the index is completed here too, with no further
+// read: every page of a small spool is known as soon as it is open.
+void ScanFirstPage(TSpoolDocument& document)
+{
+    document.ScanFirstPage();
+    const TSpoolDocument::TProgress progress = document.Progress();
+    if (!progress.complete && progress.bytesScanned == progress.bytesTotal)
+        document.IndexNow();
+}
+
 } // namespace
+
+TSpoolRead::TSpoolRead(std::shared_ptr<TSpoolDocument> document) : m_document(std::move(document)) {}
+
+TSpoolRead::TSpoolRead(TStringList header, ESpoolFormatError refusal)
+    : m_refusedHeader(std::move(header)), m_refusal(std::move(refusal))
+{
+}
+
+const TStringList& TSpoolRead::Header() const { return m_document ? m_document->Header() : m_refusedHeader; }
+
+const std::shared_ptr<TSpoolDocument>& TSpoolRead::Document() const
+{
+    if (m_refusal)
+        throw *m_refusal;
+    return m_document;
+}
 
 std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path)
 {
     return std::make_unique<TLockedFile>(path, TShare::None);
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
-                                              const std::function<void(const TStringList&)>& onHeader)
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
 {
     const std::string path = file->Path();
+    auto refused = [&path](const ESpoolFormatError& e) {
+        return ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + e.Reason());
+    };
+    TFileSpoolSource container(*file);
+    TStringList header;
     try {
-        TFileSpoolSource container(*file);
-        TStringList header = HeaderItems(ReadSpoolHeader(container));
-        if (onHeader)
-            onHeader(header);
-        const std::size_t textLength = ReadSpoolTextLength(container);
-        const std::uint64_t textStart = container.Offset();
-        auto source = std::make_unique<TFileByteSource>(std::move(file));
-        // The text block was there in full when its length was read; a file
-        // that shrinks after that is a file that changed.
-        auto document =
-            std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
-        document->ScanFirstPage();
-        return document;
+        header = HeaderItems(ReadSpoolHeader(container));
     } catch (const ESpoolFormatError& e) {
-        throw ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + e.Reason());
+        throw refused(e);
     }
+    std::size_t textLength = 0;
+    try {
+        textLength = ReadSpoolTextLength(container);
+    } catch (const ESpoolFormatError& e) {
+        return TSpoolRead(std::move(header), refused(e));
+    }
+    const std::uint64_t textStart = container.Offset();
+    auto source = std::make_unique<TFileByteSource>(std::move(file));
+    // The text block was there in full when its length was read; a file
+    // that shrinks after that is a file that changed.
+    auto document =
+        std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
+    ScanFirstPage(*document);
+    return TSpoolRead(std::move(document));
+}
+
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file)
+{
+    return ReadSpoolContainer(std::move(file)).Document();
 }
 
 std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
@@ -102,7 +141,7 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
     }
     auto document = std::make_shared<TSpoolDocument>(std::move(source), HeaderItems(header), textStart,
                                                      std::max(textStart, size));
-    document->ScanFirstPage();
+    ScanFirstPage(*document);
     return document;
 }
 

@@ -1,28 +1,55 @@
 #pragma once
 
-#include <functional>
+#include "spoolformat.h"
+#include "stringlist.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TLockedFile;
 class TSpoolDocument;
-class TStringList;
 
 // The two spool file forms, read into documents. Each reader reads the
 // header and finds page 1; the rest of the page index is for the caller to
 // start (TSpoolDocument::StartIndexing). A document keeps its file open and
-// gives up the lock when told (TByteSource::Unlock).
+// gives up the lock when told (TSpoolDocument::Unlock). Readers touch no
+// widget: they return what they read.
+
+// What a reader read: the header items, and the text as a document or the
+// reason the text was refused. The header items stand either way: a
+// ".spool" container's header block is read before its text block is
+// looked at.
+class TSpoolRead {
+public:
+    // A text read: the header items are the document's.
+    explicit TSpoolRead(std::shared_ptr<TSpoolDocument> document);
+    // A text refused after its header was read.
+    TSpoolRead(TStringList header, ESpoolFormatError refusal);
+
+    [[nodiscard]] const TStringList& Header() const;
+    // The document; throws the text's refusal when it was refused.
+    [[nodiscard]] const std::shared_ptr<TSpoolDocument>& Document() const;
+
+private:
+    std::shared_ptr<TSpoolDocument> m_document;
+    TStringList m_refusedHeader;
+    std::optional<ESpoolFormatError> m_refusal;
+};
 
 // Opens a ".spool" file unshared: nobody else may open it while it is held.
 // Throws EFOpenError.
 std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path);
-// Reads the ".spool" container in `file`: the header block's items and the
-// text block; `onHeader` sees the header items as soon as they are read,
-// before the text block is looked at. Throws ESpoolFormatError, with the
-// file named, for a container that breaks its rules.
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
-                                              const std::function<void(const TStringList&)>& onHeader = {});
+// Reads the ".spool" container in `file`: the header block's items, then
+// the text block. A text block that breaks the container's rules is
+// refused in the result, with the file named, and the file is closed by
+// then. Throws ESpoolFormatError, with the file named, when the header
+// block itself cannot be read.
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file);
+// The same, for a caller that needs the document only: a refused text
+// block is thrown.
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file);
 // Reads a ".txt" spool, shared with readers only: the first line is the
 // header, the rest the text. A file with no lines (empty, or starting with
 // NUL) gives no document. Throws EFOpenError.

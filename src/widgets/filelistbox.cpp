@@ -312,6 +312,6 @@ void TFileListBox::SelectionMoved()
 
 void TFileListBox::DoChange()
 {
-    if (m_onChange && !m_rereading)
-        m_onChange(this);
+    if (!m_rereading)
+        emit Changed();
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
-
-class TFileListBox;
-
-using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 
 // A sorted, single-selection list of the file names of one folder, filtered
 // by a mask of ";"-separated wildcard patterns. Only ordinary files are
@@ -20,9 +15,9 @@ using TNotifyEvent = std::function<void(TFileListBox* Sender)>;
 // its folder or mask changes, and when Reread asks. A name too long for the
 // list shows whole in its tooltip.
 //
-// The change notification comes after every reading, with nothing selected,
-// and on a change of selection, but only when the selected index differs
-// from the one of the previous notification.
+// The change notification (Changed) comes after every reading, with nothing
+// selected, and on a change of selection, but only when the selected index
+// differs from the one of the previous notification.
 class TFileListBox : public QListWidget {
     Q_OBJECT
 
@@ -58,7 +53,8 @@ public:
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
 
-    void SetOnChange(TNotifyEvent handler) { m_onChange = std::move(handler); }
+signals:
+    void Changed();
 
 protected:
     void DoChange();
@@ -78,5 +74,4 @@ private:
     int m_notifiedIndex = -1;
     bool m_reading = false;
     bool m_rereading = false;
-    TNotifyEvent m_onChange;
 };

@@ -4,6 +4,7 @@
 
 #include "windowfixture.h"
 
+#include "pagecursor.h"
 #include "spooldocument.h"
 
 #include <QSignalSpy>
@@ -121,7 +122,7 @@ void TestDocumentSwitch::replacedDocumentIsDroppedAndItsWorkerStopped()
     TFrmTabConversion& w = fx.Open();
     ClickEntry(w.SpoolList, 0);
     const std::weak_ptr<TSpoolDocument> first = w.SGSpool->Document();
-    QSignalSpy progressed(&w, &TFrmTabConversion::IndexProgressed);
+    QSignalSpy progressed(&w.PageCursor(), &TPageCursor::IndexProgressed);
     ClickEntry(w.SpoolList, 1);
     QVERIFY(first.expired()); // one document at a time: the first is gone, its worker joined
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("small"));

@@ -90,8 +90,8 @@ void TestLayout::splitterClosesPaneDraggedToThirtyPixelsOrLess_data()
     QTest::newRow("header to 60") << "Splitter3" << 60 << 60;
     QTest::newRow("header to 20") << "Splitter3" << 20 << 0;
     // The "Caratteri" panel lies below its bar: dragging up makes it taller.
-    QTest::newRow("characters to 100") << "Splitter4" << 100 << 100;
-    QTest::newRow("characters to 30") << "Splitter4" << 30 << 0;
+    QTest::newRow("characters to 100") << "SplCaratteri" << 100 << 100;
+    QTest::newRow("characters to 30") << "SplCaratteri" << 30 << 0;
 }
 
 // Drags the bar so that the pane would be `dragTo` pixels: a hatched line
@@ -103,12 +103,12 @@ void TestLayout::splitterClosesPaneDraggedToThirtyPixelsOrLess()
     QFETCH(int, size);
     TAppFixture fx;
     TFrmTabConversion& w = fx.Open();
-    TSplitter* bar = splitter == "Splitter1" ? w.Splitter1 : splitter == "Splitter3" ? w.Splitter3 : w.Splitter4;
+    TSplitter* bar = splitter == "Splitter1" ? w.Splitter1 : splitter == "Splitter3" ? w.Splitter3 : w.SplCaratteri;
     QWidget* pane = bar->Control();
     const bool across = splitter == "Splitter1";
     const int before = across ? pane->width() : pane->height();
     const QPoint press(1, 1);
-    const int grow = splitter == "Splitter4" ? before - dragTo : dragTo - before;
+    const int grow = splitter == "SplCaratteri" ? before - dragTo : dragTo - before;
     const QPoint delta = across ? QPoint(grow, 0) : QPoint(0, grow);
 
     QTest::mousePress(bar, Qt::LeftButton, {}, press);

@@ -3,7 +3,7 @@
 
 #include "windowfixture.h"
 
-#include "progresspump.h"
+#include "progresssteps.h"
 
 #include <QProgressBar>
 #include <QToolButton>
@@ -12,8 +12,10 @@
 
 namespace {
 
-// Runs `action` once, from inside the window's progress start handler (after
-// it has pumped), the way a pumped event reaches the window mid-build.
+// Runs `action` once, from inside the window's progress start handler: the
+// moment when the operator's input arrives while a page is being built.
+// Nothing delivers events during a build, so the action posts its input;
+// it is handled once the build has returned to the event loop.
 class TMidBuildHook {
 public:
     TMidBuildHook(TSpoolGrid& grid, std::function<void()> action) : m_grid(grid), m_action(std::move(action))
@@ -44,6 +46,9 @@ private:
     TOnProgressEndEvent m_end;
 };
 
+// Input that arrives now: it waits in the event queue for the event loop.
+void Post(std::function<void()> input) { QMetaObject::invokeMethod(qApp, std::move(input), Qt::QueuedConnection); }
+
 } // namespace
 
 class TestPageBuild : public QObject {
@@ -54,8 +59,8 @@ private slots:
     void progressBarCountsEveryStepAndStopsFull();
     void progressBarShowsOnlyDuringABuild();
     void forwardClickDuringBuildWaitsForTheBuild();
-    void fileChoicesDuringBuildLoadTheLastOneAfterIt();
-    void pageClickDoesNotDisplaceWaitingFileChoice();
+    void fileChoicesDuringBuildAreLoadedAfterIt();
+    void fileChoiceThenPageClickDuringBuild();
     void closeDuringBuildEndsOnceBuildReturns();
 };
 
@@ -105,28 +110,28 @@ void TestPageBuild::progressBarCountsEveryStepAndStopsFull()
     TFrmTabConversion& w = fx.Open();
     QProgressBar& bar = *w.ProgressBar1;
 
-    const int stride = TProgressPump::kClockStride;
+    const int stride = TProgressSteps::kClockStride;
     const int maximum = stride + 44;
 
-    w.SGSpoolProgressStart(w.SGSpool, maximum);
+    w.SGSpoolProgressStart(maximum);
     QVERIFY(bar.isVisible());
     QCOMPARE(bar.maximum(), maximum);
     QCOMPARE(bar.value(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 0; i < maximum - 1; ++i)
-        w.SGSpoolProgressEvent(w.SGSpool);
+        w.SGSpoolProgressEvent();
     QCOMPARE(bar.value(), stride);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 0; i < stride; ++i)
-        w.SGSpoolProgressEvent(w.SGSpool);
+        w.SGSpoolProgressEvent();
     QCOMPARE(bar.value(), maximum);
 
-    w.SGSpoolProgressEnd(w.SGSpool);
+    w.SGSpoolProgressEnd();
     QVERIFY(!bar.isVisible());
     // Steps while hidden are undone by the next start.
     for (int i = 0; i < 10; ++i)
-        w.SGSpoolProgressEvent(w.SGSpool);
-    w.SGSpoolProgressStart(w.SGSpool, 5);
+        w.SGSpoolProgressEvent();
+    w.SGSpoolProgressStart(5);
     QCOMPARE(bar.value(), 0);
     QCOMPARE(bar.maximum(), 5);
 }
@@ -148,9 +153,8 @@ void TestPageBuild::progressBarShowsOnlyDuringABuild()
     QCOMPARE(hook.log, (QStringList{"start 68", "end"}));
 }
 
-// A Forward click delivered in the middle of a build is not carried out
-// inside it (the grid would refuse, and the refusal reach the error box);
-// it runs once the build has returned.
+// A Forward click that arrives in the middle of a build is not carried out
+// inside it: it waits for the build to return, then runs.
 void TestPageBuild::forwardClickDuringBuildWaitsForTheBuild()
 {
     TAppFixture fx;
@@ -159,24 +163,27 @@ void TestPageBuild::forwardClickDuringBuildWaitsForTheBuild()
     TFrmTabConversion& w = fx.Open();
     ClickEntry(w.SpoolList, 0);
     TMidBuildHook hook(*w.SGSpool, [&] {
-        ClickButton(w.BtnPageSpoolForward);
+        Post([&] { ClickButton(w.BtnPageSpoolForward); });
         QCOMPARE(w.SGSpool->PageIndex(), 1);
     });
 
     ClickButton(w.BtnPageSpoolForward);
+    QCOMPARE(hook.log, (QStringList{"start 68", "end"}));
+    QCOMPARE(w.SGSpool->PageIndex(), 2);
 
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
     QVERIFY(hook.buildingDuringAction);
     QVERIFY(fx.boxes.Errors().isEmpty());
     QCOMPARE(hook.log, (QStringList{"start 68", "end", "start 69", "end"}));
-    QCOMPARE(w.SGSpool->PageIndex(), 3);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 3 riga 1"));
     QVERIFY(!w.BtnPageSpoolForward->isEnabled());
     QVERIFY(w.BtnPageSpoolBack->isEnabled());
 }
 
-// Browsing with the arrow keys during a build: the choices in between are
-// dropped, and the file that the selection ends on is loaded.
-void TestPageBuild::fileChoicesDuringBuildLoadTheLastOneAfterIt()
+// Browsing with the arrow keys during a build: each file the selection
+// reaches is loaded once the build has returned, in turn, and the list ends
+// on the file shown.
+void TestPageBuild::fileChoicesDuringBuildAreLoadedAfterIt()
 {
     TAppFixture fx;
     fx.MakeSpoolFolder();
@@ -186,24 +193,25 @@ void TestPageBuild::fileChoicesDuringBuildLoadTheLastOneAfterIt()
     TFrmTabConversion& w = fx.Open();
     w.SpoolList->setFocus();
     TMidBuildHook hook(*w.SGSpool, [&] {
-        QTest::keyClick(w.SpoolList, Qt::Key_Down);
-        QTest::keyClick(w.SpoolList, Qt::Key_Down);
-        QTest::keyClick(w.SpoolList, Qt::Key_Down);
+        for (int i = 0; i < 3; ++i)
+            Post([&] { QTest::keyClick(w.SpoolList, Qt::Key_Down); });
     });
 
     ClickEntry(w.SpoolList, 0);
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=a"});
 
+    QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=d"});
     QVERIFY(fx.boxes.Errors().isEmpty());
-    QCOMPARE(hook.log, (QStringList{"start 67", "end", "start 67", "end"}));
+    QCOMPARE(hook.log, (QStringList{"start 67", "end", "start 67", "end", "start 67", "end", "start 67", "end"}));
     QCOMPARE(w.SpoolList->ItemIndex(), 3);
-    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=d"});
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
     QVERIFY(w.SpoolList->hasFocus());
 }
 
-// A file choice then a page click during one build: the list's selection
-// must end on the file shown, so the file choice runs and the page click,
-// aimed at the document it replaces, is dropped.
-void TestPageBuild::pageClickDoesNotDisplaceWaitingFileChoice()
+// A file choice, then a page click, during one build: both wait for it and
+// then run in the order they came. The list's selection ends on the file
+// shown, and the click turns that file's page.
+void TestPageBuild::fileChoiceThenPageClickDuringBuild()
 {
     TAppFixture fx;
     fx.MakeSpoolFolder();
@@ -212,18 +220,24 @@ void TestPageBuild::pageClickDoesNotDisplaceWaitingFileChoice()
     TFrmTabConversion& w = fx.Open();
     ClickEntry(w.SpoolList, 0);
     TMidBuildHook hook(*w.SGSpool, [&] {
-        QTest::keyClick(w.SpoolList, Qt::Key_Down);
-        ClickButton(w.BtnPageSpoolForward);
+        Post([&] { QTest::keyClick(w.SpoolList, Qt::Key_Down); });
+        Post([&] { ClickButton(w.BtnPageSpoolForward); });
     });
 
     ClickButton(w.BtnPageSpoolForward);
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 2 riga 1"));
 
+    QTRY_COMPARE(hook.log.size(), 6);
     QVERIFY(fx.boxes.Errors().isEmpty());
+    QCOMPARE(w.SpoolList->ItemIndex(), 1);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"File=b"});
-    QCOMPARE(w.SGSpool->PageIndex(), 1);
-    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 1 riga 1"));
+    QCOMPARE(w.SGSpool->PageIndex(), 2);
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 2 riga 1"));
+    QCOMPARE(w.ShownPath(), w.SpoolList->FilePath());
 }
 
+// A close request during a build closes the window once the build has
+// returned, after the input that came before it.
 void TestPageBuild::closeDuringBuildEndsOnceBuildReturns()
 {
     TAppFixture fx;
@@ -233,17 +247,18 @@ void TestPageBuild::closeDuringBuildEndsOnceBuildReturns()
     ClickEntry(w.SpoolList, 0);
     bool visibleAfterClose = false;
     TMidBuildHook hook(*w.SGSpool, [&] {
-        ClickButton(w.BtnPageSpoolForward); // dropped: the window is closing
-        w.close();
+        Post([&] { ClickButton(w.BtnPageSpoolForward); });
+        Post([&] { w.close(); });
         visibleAfterClose = w.isVisible();
     });
 
     ClickButton(w.BtnPageSpoolForward);
+    QVERIFY(w.isVisible());
 
+    QTRY_VERIFY(!w.isVisible());
     QVERIFY(visibleAfterClose);
-    QVERIFY(!w.isVisible());
-    QCOMPARE(hook.log, (QStringList{"start 68", "end"}));
-    QCOMPARE(w.SGSpool->PageIndex(), 2);
+    QCOMPARE(hook.log, (QStringList{"start 68", "end", "start 69", "end"}));
+    QCOMPARE(w.SGSpool->PageIndex(), 3);
     QVERIFY(fx.boxes.Errors().isEmpty());
 }
 

@@ -1,10 +1,11 @@
-// Moving through a spool like a document: the page label and its index
-// progress, the page keys, "Vai a pagina", and the arrows' tooltips.
+// Moving through a spool like a document in the window: the page label, the
+// page keys, "Vai a pagina", and the arrows' tooltips. The page cursor
+// behind them has its own tests (tests/spool).
 
 #include "windowfixture.h"
 
 #include "gotopagedialog.h"
-#include "pagenavigator.h"
+#include "pagecursor.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 #include "../modaldriver.h"
@@ -40,10 +41,6 @@ class TestPageNavigation : public QObject {
     Q_OBJECT
 
 private slots:
-    void labelText_data();
-    void labelText();
-    void labelFollowsThePageAndTheIndex();
-    void lastPageWaitsForTheIndex();
     void keysMoveAsTheArrows_data();
     void keysMoveAsTheArrows();
     void keysDoNothingWithNothingShown();
@@ -54,82 +51,6 @@ private slots:
     void parsePage();
     void pagePastTheLastIsRefused();
 };
-
-void TestPageNavigation::labelText_data()
-{
-    QTest::addColumn<int>("page");
-    QTest::addColumn<int>("pages");
-    QTest::addColumn<int>("percent");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("known") << 3 << 12 << 100 << "Pagina 3 di 12";
-    QTest::newRow("thousands") << 1234 << 45000 << 100 << "Pagina 1.234 di 45.000";
-    QTest::newRow("indexing") << 2 << 0 << 37 << "Pagina 2 di … (indicizzazione 37%)";
-}
-
-void TestPageNavigation::labelText()
-{
-    QFETCH(int, page);
-    QFETCH(int, pages);
-    QFETCH(int, percent);
-    QFETCH(QString, text);
-    QCOMPARE(TPageNavigator::LabelText(page, pages, percent), text);
-}
-
-void TestPageNavigation::labelFollowsThePageAndTheIndex()
-{
-    // A document whose index has only page 1: M is not known yet.
-    QTemporaryDir dir;
-    QByteArray text = "H=1\r\n";
-    for (int p = 1; p <= 4000; ++p)
-        text += "riga della pagina " + QByteArray::number(p) + "\r\n" + QByteArray(200, 'x') + "\f\r\n";
-    WriteBytes(dir.filePath("big.txt"), text);
-    QWidget window;
-    TSpoolGrid grid(&window);
-    QToolButton back(&window), forward(&window);
-    QLabel label(&window);
-    QList<int> asked;
-    TPageNavigator navigator(window, grid, back, forward, label, [&asked](int N) { asked.append(N); });
-    QCOMPARE(label.text(), QString());
-
-    auto document = ReadTextFile(dir.filePath("big.txt").toStdString());
-    grid.LoadSpool(document, 66);
-    grid.ShowPage(1);
-    navigator.UpdateLabel();
-    QVERIFY2(label.text().startsWith(QStringLiteral("Pagina 1 di … (indicizzazione ")), qPrintable(label.text()));
-    document->IndexNow();
-    navigator.UpdateLabel();
-    QCOMPARE(label.text(), QStringLiteral("Pagina 1 di 4.000"));
-    QVERIFY(asked.isEmpty());
-}
-
-void TestPageNavigation::lastPageWaitsForTheIndex()
-{
-    QTemporaryDir dir;
-    QByteArray text = "H=1\r\n";
-    for (int p = 1; p <= 3000; ++p)
-        text += "pagina " + QByteArray::number(p) + "\f\r\n";
-    WriteBytes(dir.filePath("big.txt"), text);
-    QWidget window;
-    TSpoolGrid grid(&window);
-    QToolButton back(&window), forward(&window);
-    QLabel label(&window);
-    QList<int> asked;
-    TPageNavigator navigator(window, grid, back, forward, label, [&asked](int N) { asked.append(N); });
-    auto document = ReadTextFile(dir.filePath("big.txt").toStdString());
-    grid.LoadSpool(document, 66);
-    grid.ShowPage(1);
-
-    // Not known yet: the last page is gone to once the index has it.
-    navigator.GoToLast();
-    QVERIFY(asked.isEmpty());
-    document->IndexNow();
-    navigator.UpdateLabel();
-    QCOMPARE(asked, QList<int>{3000});
-    navigator.UpdateLabel();
-    QCOMPARE(asked, QList<int>{3000});
-    navigator.GoToFirst();
-    QCOMPARE(asked, (QList<int>{3000, 1}));
-}
 
 void TestPageNavigation::keysMoveAsTheArrows_data()
 {
@@ -285,7 +206,7 @@ void TestPageNavigation::pagePastTheLastIsRefused()
     TAppFixture fx;
     TFrmTabConversion& w = OpenPaged(fx, 4);
     ClickButton(w.BtnPageSpoolForward);
-    w.GoToPage(9);
+    w.PageCursor().GoTo(9);
     QCOMPARE(fx.boxes.Errors(), QStringList{"La pagina 9 non esiste: lo spool ha 4 pagine."});
     QCOMPARE(w.SGSpool->PageIndex(), 2);
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Pagina 2 riga 1"));

@@ -1,14 +1,14 @@
+// The two readers as the window runs them, on a header list and a grid of
+// the test's own.
+
 #include "errors.h"
 #include "spoolformat.h"
-#include "spoolgrid.h"
-#include "spoolloading.h"
-#include "valuelisteditor.h"
-#include "../testbytes.h"
+#include "windowfixture.h"
 #include "../spool/spoolfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QtTest>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,12 +18,16 @@ namespace {
 
 int OpenFileCount() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 } // namespace
 
 class TestReaders : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void spoolFiles_data();
     void spoolFiles();
@@ -40,11 +44,23 @@ private:
     // The state a previous, good load leaves: a header row and a page.
     void LoadPrevious();
     QStringList HeaderRows() const;
+    void LoadSpoolFile(const QString& path) { m_fx->window->LoadSpoolFile(Local(path), *m_header, *m_grid, 66); }
+    bool LoadTextFile(const QString& path) { return m_fx->window->LoadTextFile(Local(path), *m_header, *m_grid, 66); }
 
+    // The window whose readers these are.
+    std::unique_ptr<TAppFixture> m_fx;
     QTemporaryDir m_dir;
     std::unique_ptr<TValueListEditor> m_header;
     std::unique_ptr<TSpoolGrid> m_grid;
 };
+
+void TestReaders::initTestCase()
+{
+    m_fx = std::make_unique<TAppFixture>();
+    m_fx->Open();
+}
+
+void TestReaders::cleanupTestCase() { m_fx.reset(); }
 
 void TestReaders::init()
 {
@@ -56,7 +72,7 @@ void TestReaders::LoadPrevious()
 {
     const QString path = m_dir.filePath("previous.txt");
     WriteBytes(path, "OLD=1\r\nold line\r\n");
-    LoadTextFile(path, *m_header, *m_grid, 66);
+    LoadTextFile(path);
     QCOMPARE(HeaderRows(), QStringList{"OLD|1"});
     QCOMPARE(m_grid->Cells(0, 0), std::string("o"));
 }
@@ -102,7 +118,7 @@ void TestReaders::spoolFiles()
     LoadPrevious();
     const QString path = m_dir.filePath("s.spool");
     WriteBytes(path, file);
-    LoadSpoolFile(path, *m_header, *m_grid, 66);
+    LoadSpoolFile(path);
     QCOMPARE(HeaderRows(), header);
     QStringList lines;
     for (const auto& l : m_grid->Spool().ToVector())
@@ -136,7 +152,7 @@ void TestReaders::textFiles()
     LoadPrevious();
     const QString path = m_dir.filePath("t.txt");
     WriteBytes(path, file);
-    QVERIFY(LoadTextFile(path, *m_header, *m_grid, 66));
+    QVERIFY(LoadTextFile(path));
     QCOMPARE(HeaderRows(), header);
     QStringList lines;
     for (const auto& l : m_grid->Spool().ToVector())
@@ -151,7 +167,7 @@ void TestReaders::emptyTextFileChangesNothing()
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\0abc", 4)}) {
         const QString path = m_dir.filePath("empty.txt");
         WriteBytes(path, bytes);
-        QVERIFY(LoadTextFile(path, *m_header, *m_grid, 66));
+        QVERIFY(LoadTextFile(path));
         QCOMPARE(HeaderRows(), QStringList{"OLD|1"});
         QCOMPARE(m_grid->Cells(0, 0), std::string("o"));
     }
@@ -177,7 +193,7 @@ void TestReaders::malformedSpoolIsRefused()
     WriteBytes(path, file);
     const int filesBefore = OpenFileCount();
     try {
-        LoadSpoolFile(path, *m_header, *m_grid, 66);
+        LoadSpoolFile(path);
         QFAIL("accepted");
     } catch (const EError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Il file \"" + path + "\" non è un file di spool valido: " + reason);
@@ -196,7 +212,7 @@ void TestReaders::missingFiles()
     LoadPrevious();
     const QString txt = m_dir.filePath("gone.txt");
     try {
-        LoadTextFile(txt, *m_header, *m_grid, 66);
+        LoadTextFile(txt);
         QFAIL("no error");
     } catch (const EFOpenError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file \"" + txt + "\". No such file or directory");
@@ -205,7 +221,7 @@ void TestReaders::missingFiles()
 
     const QString spool = m_dir.filePath("gone.spool");
     try {
-        LoadSpoolFile(spool, *m_header, *m_grid, 66);
+        LoadSpoolFile(spool);
         QFAIL("no error");
     } catch (const EFOpenError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file \"" + spool + "\". No such file or directory");
@@ -223,11 +239,11 @@ void TestReaders::spoolHeldByAnotherIsNotOpened()
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_SH), 0); // another program reading it
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
-    QVERIFY_THROWS_EXCEPTION(EFOpenError, LoadSpoolFile(path, *m_header, *m_grid, 66));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, LoadSpoolFile(path));
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor); // untouched: the open came first
     QGuiApplication::restoreOverrideCursor();
     ::close(fd);
-    LoadSpoolFile(path, *m_header, *m_grid, 66);
+    LoadSpoolFile(path);
     QCOMPARE(m_grid->Cells(0, 0), std::string("x"));
 }
 
@@ -242,9 +258,9 @@ void TestReaders::waitCursorOnlyForSpoolAndOnlyWhileReading()
     const QString txt = m_dir.filePath("c.txt");
     WriteBytes(txt, "A=1\r\nx");
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
-    LoadSpoolFile(spool, *m_header, *m_grid, 66);
+    LoadSpoolFile(spool);
     QVERIFY(!QGuiApplication::overrideCursor()); // the default cursor, not the one before
-    LoadTextFile(txt, *m_header, *m_grid, 66);
+    LoadTextFile(txt);
     QCOMPARE(shapes, (QList<int>{Qt::WaitCursor, -1}));
 }
 

@@ -12,6 +12,7 @@
 #include "frmtab.h"
 #include "pagepreview.h"
 #include "spoolgrid.h"
+#include "tablecoverage.h"
 #include "tablewatcher.h"
 #include "valuelisteditor.h"
 #include "findhelpers.h"
@@ -121,6 +122,8 @@ private slots:
     void insertsSeveralCharactersAndReadsTheTableAgain();
     void tableChangedByAnotherProgram();
     void marksTintCellsByTheirEntry();
+    void marksShowWithATableWithoutEntries_data();
+    void marksShowWithATableWithoutEntries();
     void previewShowsThePageAsItWillComeOut();
     void codePageChangesWhatIsShownNotTheBytes();
 
@@ -325,11 +328,37 @@ void TestTableCoverage::tableChangedByAnotherProgram()
     // Removed: no entries, and the panel says why; back again: read again.
     QVERIFY(QFile::remove(Table()));
     QTRY_COMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColInTable), QStringLiteral("no"));
-    QVERIFY(w.TableWatcher->Problem().contains(QStringLiteral("Cannot open file")));
+    QVERIFY(w.Coverage().Watcher().Problem().contains(QStringLiteral("Cannot open file")));
     QVERIFY(Panel().toolTip().contains(QStringLiteral("CvTable non letta")));
     WriteBytes(Table(), "\xC9=E4\r\n");
     QTRY_COMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("E4"));
     QVERIFY(Panel().toolTip().isEmpty());
+}
+
+// Nothing has an entry yet: every byte outside printable ASCII is marked
+// from the start, although the table never changed.
+void TestTableCoverage::marksShowWithATableWithoutEntries_data()
+{
+    QTest::addColumn<bool>("tableThere");
+    QTest::newRow("empty CvTable") << true;
+    QTest::newRow("no CvTable") << false;
+}
+
+void TestTableCoverage::marksShowWithATableWithoutEntries()
+{
+    QFETCH(bool, tableThere);
+    m_fx->MakeSpoolFolder();
+    m_fx->Write(m_fx->Spool(QStringLiteral("prova.txt")), kSpool);
+    if (tableThere)
+        m_fx->Write(Table(), {});
+    TFrmTabConversion& w = m_fx->Open();
+    ClickEntry(w.SpoolList, 0);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTest::mouseClick(w.BtnPageSpoolForward, Qt::LeftButton);
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 3);
+    // "uno É due": É is to convert, the blank beside it is not.
+    QCOMPARE(CellBackground(*w.SGSpool, 4, 0), kMarkToConvert);
+    QCOMPARE(CellBackground(*w.SGSpool, 3, 0), w.SGSpool->Color());
 }
 
 void TestTableCoverage::marksTintCellsByTheirEntry()
@@ -392,12 +421,12 @@ void TestTableCoverage::previewShowsThePageAsItWillComeOut()
 void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
 {
     TFrmTabConversion& w = ShowSpool("\xC9=+\r\n");
-    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Windows1252);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Windows1252);
     const int cp437 = w.CbCodePage->findText(QStringLiteral("CP437"));
     QVERIFY(cp437 > 0);
     w.CbCodePage->setCurrentIndex(cp437);
     emit w.CbCodePage->activated(cp437);
-    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Cp437);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Cp437);
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColCharacter), QStringLiteral("╔"));
     QCOMPARE(Cell(Panel(), 0xE9, TCharactersModel::ColCharacter), QStringLiteral("Θ"));
     QCOMPARE(Cell(Panel(), 0xC9, TCharactersModel::ColReplacement), QStringLiteral("+"));

@@ -7,6 +7,7 @@
 #include "windowfixture.h"
 
 #include "splitter.h"
+#include "tablecoverage.h"
 #include "windowstate.h"
 
 #include <QLabel>
@@ -79,7 +80,7 @@ void TestWindowState::remembersGeometryAndPanes()
         w.SpoolList->setFixedWidth(233);
         w.Panel3->setFixedHeight(77);
         w.PnlCaratteri->setFixedHeight(181);
-        w.SetDisplayCodePage(TCodePage::Get(TCodePageId::Cp850));
+        w.Coverage().SetDisplayCodePage(TCodePage::Get(TCodePageId::Cp850));
         QTRY_COMPARE(w.SpoolList->width(), 233);
         SaveWindowState(w, settings);
     }
@@ -94,7 +95,7 @@ void TestWindowState::remembersGeometryAndPanes()
     QCOMPARE(w.SpoolList->width(), 233);
     QCOMPARE(w.Panel3->height(), 77);
     QCOMPARE(w.PnlCaratteri->height(), 181);
-    QCOMPARE(w.DisplayCodePage().Id(), TCodePageId::Cp850);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Cp850);
     QCOMPARE(w.CbCodePage->currentText(), QStringLiteral("CP850"));
 }
 

@@ -36,6 +36,7 @@ private slots:
     void loadSpoolCopiesOrTakesOver();
     void setPageRowsMeasuresOnlyOnChange();
     void throwingHandlersDoNotStopPage();
+    void failingHandlerIsToldOncePerBuild();
     void requestsFromHandlersAreRefused();
 };
 
@@ -320,6 +321,22 @@ void TestSpoolGridPaging::throwingHandlersDoNotStopPage()
     QCOMPARE(grid.PageIndex(), 2);
     QCOMPARE(grid.Cells(1, 0), std::string("E"));
     QVERIFY(grid.DefaultColWidth() > 0);
+}
+
+// Told on standard error, not dropped: once per page build, however many
+// of its events fail.
+void TestSpoolGridPaging::failingHandlerIsToldOncePerBuild()
+{
+    TSpoolGrid grid;
+    grid.SetOnProgressEvent([](TSpoolGrid*) { throw EError("boom"); });
+    grid.LoadSpool(FivePageLines(), 0);
+    const QRegularExpression told(QStringLiteral("progresso.*boom"));
+    QTest::failOnWarning(told);
+    for (int page : {3, 2}) {
+        QTest::ignoreMessage(QtWarningMsg, told);
+        grid.ShowPage(page); // an event per row cleared and per line skipped, each failing
+        QCOMPARE(grid.PageIndex(), page);
+    }
 }
 
 // A page or a new spool asked for from inside a progress handler, while the
