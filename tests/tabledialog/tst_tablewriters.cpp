@@ -199,10 +199,15 @@ void TestTableWriters::writerThatNeverStopsIsReported()
     writer.start("/bin/sh", {"-c", "while :; do printf 'a=1\\r\\nb=2\\r\\n' >\"$1\"; sleep 0.1; done", "writer",
                              m_fx.TablePath()});
     QVERIFY(writer.waitForStarted());
+    // Saving before the writer's first round would rightly find the table
+    // as loaded.
+    QTRY_VERIFY(m_fx.Table().contains("b=2"));
     int waited = 0;
     TSaveQuestions questions;
     questions.waiting = [&] { ++waited; };
-    const TStillTiming timing{std::chrono::milliseconds(300), std::chrono::milliseconds(2000),
+    // Kept still for ten of the writer's rounds: a busy machine that holds
+    // the writer up for a round or two must not pass for its end.
+    const TStillTiming timing{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
                               std::chrono::milliseconds(20)};
     QElapsedTimer clock;
     clock.start();
