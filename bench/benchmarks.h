@@ -17,6 +17,7 @@ void RegisterHeaderBenchmarks(const TBenchSpools& spools, TBenchWindow& window);
 void RegisterWindowBenchmarks(const TBenchSpools& spools);
 void RegisterInventoryBenchmarks(const TBenchSpools& spools);
 void RegisterSearchBenchmark(const TBenchSpools& spools);
+void RegisterTableSaveBenchmarks(const TBenchSpools& spools);
 
 // Repetitions of every figure; the table shows their medians.
 inline constexpr int kRepetitions = 7;

@@ -120,6 +120,39 @@ public:
         Row(label, peak ? Format("%.0f MB", *peak / kMB) : "not run", "-", "-", target, met);
     }
 
+    // "Salva" of a table: its time against the table's copy baseline, how
+    // long the dialog's events waited meanwhile (at most `gapLimitMs`), and
+    // the memory the save added (at most `peakLimit` times the table) and
+    // that the open dialog holds.
+    void TableSave(const std::string& label, const std::string& name, const std::string& copyName,
+                   double gapLimitMs, double peakLimit)
+    {
+        const auto ms = Counter(name, TableSaveCounter::SaveMs);
+        const auto copy = MedianMs(m_medians, copyName);
+        Row(label.c_str(), ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
+            "x the copy baseline: " + Ratio(ms, copy) + (copy ? Format(" (copy %.1f ms)", *copy) : ""), "");
+        const auto gap = Counter(name, TableSaveCounter::GapMs);
+        Row("  longest wait of the dialog's events", gap ? Format("%.1f ms", *gap) : "not run", "-", "-",
+            "<= " + Format("%g", gapLimitMs) + " ms", gap ? Verdict(*gap <= gapLimitMs) : "");
+        const auto bytes = Counter(name, TableSaveCounter::TableBytes);
+        const auto open = Counter(name, TableSaveCounter::OpenRss);
+        const auto peak = Counter(name, TableSaveCounter::SavePeakRss);
+        const auto idle = Counter(name, TableSaveCounter::IdleRss);
+        if (!bytes || !open || !peak || !idle) {
+            Row("  memory added by Salva", "not run", "-", "-", "-", "");
+            return;
+        }
+        const double added = *peak - *open;
+        Row("  memory added by Salva (peak - dialog open)", Format("%.1f MB", added / kMB), "-", "-",
+            "<= " + Format("%g", peakLimit) + " x table " + Format("%.0f MB", peakLimit * *bytes / kMB) +
+                Format(" (%.2f x)", added / *bytes),
+            Verdict(added <= peakLimit * *bytes));
+        Row("  the open dialog (dialog open - idle)", Format("%.1f MB", (*open - *idle) / kMB), "-", "-",
+            Format("%.2f x table", (*open - *idle) / *bytes), "");
+        Row("  peak of the whole process", Format("%.1f MB", *peak / kMB), "-", "-",
+            Format("%.2f x table", *peak / *bytes), "");
+    }
+
     void Section(const char* title) { std::fprintf(m_out, "%s\n", title); }
 
     void Header()
@@ -266,6 +299,14 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Speed("  the same, without regard to case", BenchName::FindSlowPatternAnyCase, "aline.txt", aLine, 0.25);
     table.Absolute("cancel that search: the window's thread held", BenchName::CancelReaped, 20);
     table.Absolute("  the same, waiting for the worker", BenchName::CancelJoined, 0);
+    table.Section("\"Salva\" in Tabella, in a freshly started process per run; the table in the page cache.");
+    for (const char* kind : {"1M-lines", "100MB"}) {
+        for (const bool changed : {false, true}) {
+            const std::string label = std::string("Salva, table ") + kind +
+                                      (changed ? ", a line added by another program" : ", as loaded");
+            table.TableSave(label, BenchName::TableSave(kind, changed), BenchName::TableCopy(kind), 100, 3);
+        }
+    }
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();
 }

@@ -36,7 +36,25 @@ inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
+// "Salva" of the table `table` in a fresh process; `changed`: another
+// program added a line first, so the save merges.
+inline std::string TableSave(const std::string& table, bool changed)
+{
+    return "tablesave/" + table + (changed ? "/changed" : "");
+}
+// The baseline of a table: read, written anew and flushed.
+inline std::string TableCopy(const std::string& table) { return "baseline/copy/" + table; }
 } // namespace BenchName
+
+// The counters of a "Salva" run: milliseconds and bytes.
+namespace TableSaveCounter {
+inline const std::string SaveMs = "save_ms";         // "Salva" pressed until it returned
+inline const std::string GapMs = "gap_ms";           // the longest wait of the dialog's events meanwhile
+inline const std::string IdleRss = "idle_rss";       // resident size before the dialog opened
+inline const std::string OpenRss = "open_rss";       // resident size with the dialog open, before "Salva"
+inline const std::string SavePeakRss = "save_peak";  // peak resident size while saving
+inline const std::string TableBytes = "table_bytes"; // the table's size
+} // namespace TableSaveCounter
 
 // The counters of a window run: times from the choice of the file (the
 // start from the spawn of the process) in milliseconds, memory in bytes.

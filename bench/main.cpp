@@ -13,6 +13,7 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
+#include "tablesavechild.h"
 #include "windowchild.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,11 @@ int main(int argc, char** argv)
         QApplication app(qtArgc, argv);
         return RunWindowChild(argc, argv);
     }
+    if (argc > 1 && std::strcmp(argv[1], kTableSaveChildFlag) == 0) {
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        return RunTableSaveChild(argc, argv);
+    }
 
     std::string spoolsFolder;
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +71,7 @@ int main(int argc, char** argv)
         RegisterWindowBenchmarks(spools);
         RegisterInventoryBenchmarks(spools);
         RegisterSearchBenchmark(spools);
+        RegisterTableSaveBenchmarks(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);

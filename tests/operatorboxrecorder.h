@@ -2,8 +2,9 @@
 
 // The operator, as a test plays them: while a recorder lives, every box the
 // program puts up (error, "Warning", question) is recorded instead of shown,
-// and answered with the button the test chose by its text or, with none
-// chosen, with the box's escape button (none, -1, where it names none).
+// and answered with the operator's standing answer to that question, or
+// with the button the test chose by its text or, with none chosen, with the
+// box's escape button (none, -1, where it names none).
 
 #include "operatorbox.h"
 
@@ -26,6 +27,10 @@ public:
 
     // The buttons to choose, by their text, one for each box that comes.
     void Choose(const QStringList& buttons) { m_choices = buttons; }
+    // The button to choose, by its text, for every box whose text starts
+    // with `textStart`: a question the operator always answers the same way,
+    // which takes none of the choices above. The latest one given wins.
+    void Always(const QString& textStart, const QString& button) { m_always.append({textStart, button}); }
     // Runs when a box comes, before it is answered: the world changing
     // while the operator reads.
     void SetOnBox(std::function<void(const TOperatorBox&)> onBox) { m_onBox = std::move(onBox); }
@@ -63,9 +68,14 @@ private:
         m_boxes.append(box);
         if (m_onBox)
             m_onBox(box);
-        if (m_choices.isEmpty())
+        QString choice;
+        for (const auto& [textStart, button] : m_always)
+            if (box.text.startsWith(textStart))
+                choice = button;
+        if (choice.isEmpty() && !m_choices.isEmpty())
+            choice = m_choices.takeFirst();
+        if (choice.isEmpty())
             return box.escapeButton;
-        const QString choice = m_choices.takeFirst();
         const auto at = Labels(box).indexOf(choice);
         if (at < 0)
             qFatal("the box \"%s\" has no button \"%s\"", qPrintable(box.text), qPrintable(choice));
@@ -74,5 +84,6 @@ private:
 
     QList<TOperatorBox> m_boxes;
     QStringList m_choices;
+    QList<std::pair<QString, QString>> m_always;
     std::function<void(const TOperatorBox&)> m_onBox;
 };

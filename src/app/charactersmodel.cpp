@@ -98,7 +98,7 @@ QVariant TCharactersModel::data(const QModelIndex& index, int role) const
     const bool sorting = role == kSortRole;
     switch (column) {
     case ColCharacter:
-        return sorting ? QVariant(int(byte)) : QVariant(QString(m_codePage->Symbol(byte)));
+        return sorting ? QVariant(int(byte)) : QVariant(QString(m_codePage->Named(byte)));
     case ColDecimal:
         return int(byte);
     case ColHex:

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Whatever ends a reader, the file is no longer held: another copy of
@@ -99,14 +101,15 @@ void TFrmTabConversion::ConnectHandlers()
 
 void TFrmTabConversion::FormCreate()
 {
-    const QString folder = ApplicationFolder();
-    LblFolder->SetFullText(QStringLiteral("Cartella: ") + QDir::toNativeSeparators(folder));
+    const std::string folder = ApplicationFolderPath();
+    LblFolder->SetFullText(QStringLiteral("Cartella: ") + QDir::toNativeSeparators(ApplicationFolder()));
     // Existing folders and failures alike pass here; a spool folder that
-    // cannot be entered is reported by the list below.
-    QDir().mkdir(folder + QStringLiteral("MSpool"));
-    QDir().mkdir(folder + QStringLiteral("Modelli"));
+    // cannot be entered is reported by the list below. The folder is made by
+    // its bytes, which need not be UTF-8.
+    ::mkdir((folder + "MSpool").c_str(), 0777);
+    ::mkdir((folder + "Modelli").c_str(), 0777);
     try {
-        SpoolList->SetDirectory(folder + QStringLiteral("MSpool"));
+        SpoolList->SetDirectoryPath(folder + "MSpool");
     } catch (...) {
         // The list follows whichever folder it shows.
         m_follower->FollowListFolder();

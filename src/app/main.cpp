@@ -10,7 +10,6 @@
 #include "windowstate.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QScreen>
 #include <QSettings>
@@ -38,7 +37,7 @@ TOutputSink StreamSink(FILE* stream)
 int RunSpoolCommand(const TCommandLine& command)
 {
     if (!command.Folder().isEmpty())
-        SetApplicationFolderOverride(command.Folder());
+        SetApplicationFolderOverridePath(command.FolderPath());
     const QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
     const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
     return RunSpoolCommand(command, named ? *named : StoredCodePage(settings), ConversionTablePath(),
@@ -52,8 +51,10 @@ int AnswerWithoutWindow(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     InstallQtTranslations();
-    // Parsed again now that Qt's own texts are in Italian.
-    const TCommandLine command(app.arguments());
+    // Parsed again now that Qt's own texts are in Italian; from the bytes
+    // the program got (what Qt left of them), which app.arguments() would
+    // give as text that may have lost some.
+    const TCommandLine command(ArgumentsOf(argc, argv));
     if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert)
         return RunSpoolCommand(command);
     const TCommandLine::TAnswer answer = command.Answer();
@@ -81,9 +82,9 @@ int main(int argc, char* argv[])
     InstallQtTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral(SPOOLTAB_APP_ID));
     QApplication::setWindowIcon(ApplicationIcon());
-    const TCommandLine command(app.arguments());
+    const TCommandLine command(ArgumentsOf(argc, argv));
     if (!command.Folder().isEmpty())
-        SetApplicationFolderOverride(command.Folder());
+        SetApplicationFolderOverridePath(command.FolderPath());
 
     QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
     TFrmTabConversion FrmTabConversion;
@@ -92,7 +93,7 @@ int main(int argc, char* argv[])
     if (!restored)
         ApplyFirstRunGeometry(FrmTabConversion, FrmTabConversion.screen()->availableGeometry());
     if (!command.File().isEmpty())
-        FrmTabConversion.OpenFile(QFile::encodeName(command.File()).toStdString());
+        FrmTabConversion.OpenFile(command.FilePath());
     const int status = app.exec();
     SaveWindowState(FrmTabConversion, settings);
     return status;

@@ -1,9 +1,14 @@
 #include "commandline.h"
 
+#include "argumentbytes.h"
 #include "codepage.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +21,29 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+
+// What the file system has at `path` (an argument's text): 'd' a folder,
+// 'f' anything else, 0 nothing.
+char Kind(const QString& path)
+{
+    struct stat st {};
+    if (::stat(ArgumentBytes(path).c_str(), &st) != 0)
+        return 0;
+    return S_ISDIR(st.st_mode) ? 'd' : 'f';
+}
+
+// `path` made absolute and clean, its bytes kept.
+QString Absolute(const QString& path)
+{
+    QString absolute = path;
+    if (!path.startsWith(u'/')) {
+        if (char* current = ::getcwd(nullptr, 0)) {
+            absolute = ArgumentText(current) + u'/' + path;
+            std::free(current);
+        }
+    }
+    return QDir::cleanPath(absolute);
+}
 
 QString CodePageNames()
 {
@@ -89,12 +117,12 @@ void TCommandLine::Parse(const QStringList& arguments)
         return;
     }
     if (m_parser.isSet(kFolder)) {
-        const QFileInfo folder(m_parser.value(kFolder));
-        if (!folder.isDir()) {
-            Refuse(QStringLiteral("La cartella \"%1\" non esiste.").arg(m_parser.value(kFolder)));
+        const QString folder = m_parser.value(kFolder);
+        if (Kind(folder) != 'd') {
+            Refuse(QStringLiteral("La cartella \"%1\" non esiste.").arg(ShownArgument(folder)));
             return;
         }
-        m_folder = QDir::cleanPath(folder.absoluteFilePath());
+        m_folder = Absolute(folder);
     }
     if (m_parser.isSet(kInventory) || m_parser.isSet(kConvert)) {
         ParseSpoolCommand();
@@ -108,20 +136,21 @@ void TCommandLine::Parse(const QStringList& arguments)
     }
     const QStringList positional = m_parser.positionalArguments();
     if (positional.size() > 1) {
-        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(positional.at(1)));
+        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(ShownArgument(positional.at(1))));
         return;
     }
     if (!positional.isEmpty()) {
-        const QFileInfo file(positional.constFirst());
-        if (!file.exists()) {
-            Refuse(QStringLiteral("Il file \"%1\" non esiste.").arg(positional.constFirst()));
+        const QString file = positional.constFirst();
+        const char kind = Kind(file);
+        if (!kind) {
+            Refuse(QStringLiteral("Il file \"%1\" non esiste.").arg(ShownArgument(file)));
             return;
         }
-        if (file.isDir()) {
-            Refuse(QStringLiteral("\"%1\" è una cartella, non un file di spool.").arg(positional.constFirst()));
+        if (kind == 'd') {
+            Refuse(QStringLiteral("\"%1\" è una cartella, non un file di spool.").arg(ShownArgument(file)));
             return;
         }
-        m_file = QDir::cleanPath(file.absoluteFilePath());
+        m_file = Absolute(file);
     }
 }
 
@@ -151,7 +180,7 @@ bool TCommandLine::ParseSpoolCommand()
         bool ok = false;
         m_page = m_parser.value(kPage).toLongLong(&ok);
         if (!ok || m_page < 1) {
-            Refuse(QStringLiteral("--page vuole un numero di pagina da 1 in su, non \"%1\".").arg(m_parser.value(kPage)));
+            Refuse(QStringLiteral("--page vuole un numero di pagina da 1 in su, non \"%1\".").arg(ShownArgument(m_parser.value(kPage))));
             return false;
         }
     }
@@ -159,7 +188,7 @@ bool TCommandLine::ParseSpoolCommand()
         m_codePage = m_parser.value(kCodePage);
         if (!TCodePage::ByName(m_codePage.toStdString())) {
             Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
-                       .arg(m_codePage, CodePageNames()));
+                       .arg(ShownArgument(m_codePage), CodePageNames()));
             return false;
         }
     }
@@ -170,6 +199,20 @@ bool TCommandLine::ParseSpoolCommand()
 }
 
 QString TCommandLine::HelpText() const { return m_parser.helpText(); }
+
+std::string TCommandLine::FolderPath() const { return ArgumentBytes(m_folder); }
+
+std::string TCommandLine::FilePath() const { return ArgumentBytes(m_file); }
+
+std::vector<std::string> TCommandLine::FilePaths() const
+{
+    std::vector<std::string> paths;
+    for (const QString& file : m_files)
+        paths.push_back(ArgumentBytes(file));
+    return paths;
+}
+
+std::string TCommandLine::TablePath() const { return ArgumentBytes(m_table); }
 
 TCommandLine::TAnswer TCommandLine::Answer() const
 {
@@ -194,6 +237,6 @@ QStringList ArgumentsOf(int argc, char* argv[])
     QStringList arguments;
     arguments.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ArgumentText(argv[i]));
     return arguments;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -26,11 +29,16 @@ public:
     explicit TCommandLine(const QStringList& arguments);
 
     TAction Action() const { return m_action; }
+    // Paths are the file system's bytes, which need not be UTF-8; as text
+    // they are ArgumentText (argumentbytes.h), the bytes themselves come
+    // from the ...Path() forms.
     // The absolute path given with --folder, without a trailing separator;
     // empty when the option is not given.
     QString Folder() const { return m_folder; }
+    std::string FolderPath() const;
     // The absolute path of the spool file to open at start, or "".
     QString File() const { return m_file; }
+    std::string FilePath() const;
     TAnswer Answer() const;
 
     // For --inventory and --convert: the spool files in the order given,
@@ -38,7 +46,9 @@ public:
     // folder), the code page named with --codepage (empty: the one chosen
     // in the window), --missing, and the page of --page (0: all pages).
     const QStringList& Files() const { return m_files; }
+    std::vector<std::string> FilePaths() const;
     QString Table() const { return m_table; }
+    std::string TablePath() const;
     QString CodePage() const { return m_codePage; }
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
@@ -63,5 +73,6 @@ private:
     long long m_page = 0;
 };
 
-// The program's arguments as Qt would take them, the program's name first.
+// The program's arguments as text that gives their bytes back
+// (ArgumentText), the program's name first.
 QStringList ArgumentsOf(int argc, char* argv[]);

@@ -1,5 +1,6 @@
 #include "spoolcommands.h"
 
+#include "argumentbytes.h"
 #include "bytesource.h"
 #include "codepage.h"
 #include "commandline.h"
@@ -13,9 +14,8 @@
 #include "spoolreaders.h"
 #include "tableentries.h"
 
-#include <QFile>
-
 #include <array>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -23,7 +23,40 @@ namespace {
 // Output is handed on in pieces of about this size.
 constexpr std::size_t kOutputPiece = 1 << 20;
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// A path in a message: bytes that are not UTF-8 shown as "�".
+QString ShownPath(const std::string& path) { return ShownArgument(ArgumentText(path)); }
+
+// Why a file could not be opened, in the command line's Italian.
+std::string ReasonInItalian(const EFOpenError& error)
+{
+    switch (error.OsError()) {
+    case 0: return error.Reason() == "Not a regular file" ? "non è un file normale" : error.Reason();
+    case ENOENT: return "file inesistente";
+    case EACCES:
+    case EPERM: return "permesso negato";
+    case EISDIR: return "è una cartella";
+    case ENOTDIR: return "una parte del percorso non è una cartella";
+    case ELOOP: return "troppi collegamenti simbolici";
+    case ENAMETOOLONG: return "nome troppo lungo";
+    case EWOULDBLOCK: return "il file è in uso da parte di un altro programma";
+    case EMFILE:
+    case ENFILE: return "troppi file aperti";
+    case EIO: return "errore di lettura del disco";
+    default: return "errore " + std::to_string(error.OsError()) + " (" + OsErrorText(error.OsError()) + ")";
+    }
+}
+
+// The table named `path`; failing to open it is said of the table.
+TTableEntries ReadTable(const std::string& path)
+{
+    try {
+        return TTableEntries(ReadConversionTable(path));
+    } catch (const EFOpenError& e) {
+        throw EError(QStringLiteral("Impossibile aprire la tabella \"%1\": %2")
+                         .arg(ShownPath(path), QString::fromStdString(ReasonInItalian(e)))
+                         .toStdString());
+    }
+}
 
 // The file's name without its folder.
 std::string BaseName(const std::string& path)
@@ -81,7 +114,7 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
             if (!inventory.count[b])
                 continue;
             if (!count[b])
-                first[b] = BaseName(path) + ':' + std::to_string(inventory.firstPage[b]);
+                first[b] = Utf8(ShownPath(BaseName(path))) + ':' + std::to_string(inventory.firstPage[b]);
             count[b] += inventory.count[b];
         }
     }
@@ -142,11 +175,9 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
 {
     QString message;
     try {
-        const std::string tablePath = command.Table().isEmpty() ? defaultTable : LocalPath(command.Table());
-        const TTableEntries table(ReadConversionTable(tablePath));
-        std::vector<std::string> files;
-        for (const QString& file : command.Files())
-            files.push_back(LocalPath(file));
+        const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
+        const TTableEntries table = ReadTable(tablePath);
+        const std::vector<std::string> files = command.FilePaths();
         if (command.Action() == TCommandLine::TAction::Inventory)
             WriteInventory(files, table, codePage, command.MissingOnly(), out);
         else
@@ -154,6 +185,9 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
         return 0;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
+    } catch (const EFOpenError& e) {
+        message = QStringLiteral("Impossibile aprire il file \"%1\": %2")
+                      .arg(ShownPath(e.Path()), QString::fromStdString(ReasonInItalian(e)));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -2,14 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
-QString& Override()
+std::string& Override()
 {
-    static QString folder;
+    static std::string folder;
     return folder;
 }
 
@@ -30,13 +31,22 @@ bool SameFolder(const QString& a, const QString& b)
 
 QString ApplicationFolder()
 {
-    if (!Override().isEmpty())
-        return WithSeparator(Override());
+    if (!Override().empty())
+        return QFile::decodeName(QByteArray::fromStdString(ApplicationFolderPath()));
     return DefaultApplicationFolder(QCoreApplication::applicationDirPath(), QStringLiteral(SPOOLTAB_INSTALL_BINDIR),
                                     QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-void SetApplicationFolderOverride(const QString& folder) { Override() = folder; }
+std::string ApplicationFolderPath()
+{
+    if (Override().empty())
+        return QFile::encodeName(ApplicationFolder()).toStdString();
+    return Override().ends_with('/') ? Override() : Override() + '/';
+}
+
+void SetApplicationFolderOverride(const QString& folder) { Override() = QFile::encodeName(folder).toStdString(); }
+
+void SetApplicationFolderOverridePath(const std::string& folder) { Override() = folder; }
 
 QString DefaultApplicationFolder(const QString& executableFolder, const QString& installFolder,
                                  const QString& userDataFolder)

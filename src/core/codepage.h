@@ -44,6 +44,11 @@ public:
     // without a glyph. A soft hyphen shows as the hyphen it stands for,
     // since written alone it draws nothing.
     QChar Symbol(unsigned char byte) const { return QChar(m_symbols[byte]); }
+    // What names a byte where it stands alone, out of its text (a table's
+    // key, a row of a list of characters, a hint): its Symbol, but a space
+    // as "␠", which a lone blank would hide.
+    QChar Named(unsigned char byte) const { return byte == ' ' ? QChar(kSpaceSymbol) : Symbol(byte); }
+    static constexpr char16_t kSpaceSymbol = 0x2420;
     const std::array<char16_t, 256>& Symbols() const { return m_symbols; }
     // The byte of the same letter in lower case (case folded), when the code
     // page has it; otherwise the byte itself. Equal folds compare equal

@@ -22,10 +22,14 @@ std::string OsErrorText(int osError)
     return TrimTrailingBlanksAndStops(std::strerror(osError));
 }
 
-EFOpenError::EFOpenError(const std::string& path, int osError) : EFOpenError(path, OsErrorText(osError)) {}
+EFOpenError::EFOpenError(const std::string& path, int osError) : EFOpenError(path, OsErrorText(osError))
+{
+    m_osError = osError;
+}
 
 EFOpenError::EFOpenError(const std::string& path, const std::string& reason)
-    : EError("Cannot open file \"" + path + "\". " + TrimTrailingBlanksAndStops(reason))
+    : EError("Cannot open file \"" + path + "\". " + TrimTrailingBlanksAndStops(reason)), m_path(path),
+      m_reason(TrimTrailingBlanksAndStops(reason))
 {
 }
 

@@ -16,6 +16,17 @@ class EFOpenError : public EError {
 public:
     EFOpenError(const std::string& path, int osError);
     EFOpenError(const std::string& path, const std::string& reason);
+
+    // What failed, for messages of other forms (the command line's).
+    const std::string& Path() const { return m_path; }
+    // The errno value, or 0 when the reason was given as a text.
+    int OsError() const { return m_osError; }
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_path;
+    int m_osError = 0;
+    std::string m_reason;
 };
 
 // "Cannot create file "%s". %s"

@@ -2,13 +2,13 @@
 
 #include "errors.h"
 #include "filepaths.h"
+#include "ownlinks.h"
 #include "unixfd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kMaxLinks = 40;
 constexpr auto kLockPoll = std::chrono::milliseconds(20);
+constexpr std::size_t kWritePiece = 1 << 20;
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -66,27 +66,19 @@ void CopyOwnerAndMode(int fd, const std::string& target)
     ::fchmod(fd, st.st_mode & 07777);
 }
 
-} // namespace
-
-std::string ResolveLinks(const std::string& path)
+// The file a save of `path` replaces: where the operator's own links lead.
+std::string SaveTarget(const std::string& path)
 {
-    std::string current = path;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
-        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
-            throw EFCreateError(path, n < 0 ? errno : ENAMETOOLONG);
-        const std::string link(buffer.data(), static_cast<std::size_t>(n));
-        current = link.starts_with('/') ? link : FolderOf(current) + "/" + link;
-    }
-    throw EFCreateError(path, ELOOP);
+    const TFollowedPath followed = FollowOwnLinks(path);
+    if (followed.error)
+        throw EFCreateError(path, followed.error);
+    return followed.target;
 }
 
+} // namespace
+
 TFileSaver::TFileSaver(const std::string& path, std::chrono::milliseconds wait)
-    : m_path(path), m_target(ResolveLinks(path)), m_lockPath(m_target + ".spooltab-lock")
+    : m_path(path), m_target(SaveTarget(path)), m_lockPath(m_target + ".spooltab-lock")
 {
     struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) {
@@ -164,6 +156,11 @@ void TFileSaver::RemoveStaleTemporaries() const
 
 void TFileSaver::Write(std::string_view bytes)
 {
+    Write([bytes](const TPut& put) { put(bytes); }, {});
+}
+
+bool TFileSaver::Write(const TProduce& produce, const TBeforeRename& beforeRename)
+{
     RemoveStaleTemporaries();
 
     std::string pattern = m_target + std::string(kTemporaryInfix) + "XXXXXX";
@@ -181,20 +178,44 @@ void TFileSaver::Write(std::string_view bytes)
     } unlinker{pattern};
 
     CopyOwnerAndMode(tmp.Get(), m_target);
-    if (!WriteAll(tmp.Get(), bytes) || ::fsync(tmp.Get()) != 0)
+    {
+        // Pieces are gathered into writes of kWritePiece bytes or more.
+        std::string pending;
+        auto flush = [&](std::string_view bytes) {
+            if (!WriteAll(tmp.Get(), bytes))
+                throw EFCreateError(m_path, errno);
+        };
+        produce([&](std::string_view bytes) {
+            if (pending.size() + bytes.size() < kWritePiece) {
+                pending.append(bytes);
+                return;
+            }
+            flush(pending);
+            pending.clear();
+            if (bytes.size() >= kWritePiece)
+                flush(bytes);
+            else
+                pending.append(bytes);
+        });
+        flush(pending);
+    }
+    if (::fsync(tmp.Get()) != 0)
         throw EFCreateError(m_path, errno);
 
     // Writing takes the file exclusively: a reader holding it shared makes
     // the save fail rather than change the file under its feet.
-    TFd old(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFd old(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (old.Get() >= 0 && ::flock(old.Get(), LOCK_EX | LOCK_NB) != 0)
         throw EFCreateError(m_path, errno);
+    if (beforeRename && !beforeRename(old.Get()))
+        return false;
     if (::rename(pattern.c_str(), m_target.c_str()) != 0)
         throw EFCreateError(m_path, errno);
     unlinker.armed = false;
     TFd dir(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
         ::fsync(dir.Get());
+    return true;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) { TFileSaver(path).Write(bytes); }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // One save of a file, done so that it never loses a byte:
-// - through symbolic links: the file they lead to is replaced in its own
-//   folder, and the links stay links;
+// - through symbolic links that are the operator's or root's (ownlinks.h):
+//   the file they lead to is replaced in its own folder, and the links stay
+//   links; a link of another user is refused (EForeignLink);
 // - never over a file without write permission;
 // - atomically: a temporary file beside the target is written, flushed and
 //   renamed over it, so a failure leaves the old file whole;
@@ -33,6 +35,18 @@ public:
     // Replaces the target with `bytes`.
     void Write(std::string_view bytes);
 
+    // The new file's bytes, handed over a piece at a time.
+    using TPut = std::function<void(std::string_view bytes)>;
+    using TProduce = std::function<void(const TPut& put)>;
+    // Asked once the new file is written, right before it replaces the
+    // target, with the target open for reading (-1 when there is none):
+    // false leaves the target as it is.
+    using TBeforeRename = std::function<bool(int targetFd)>;
+    // Replaces the target with what `produce` puts, unless `beforeRename`
+    // (when given) answers false: then nothing changes and the answer is
+    // false. The bytes are written as they come, never gathered whole.
+    bool Write(const TProduce& produce, const TBeforeRename& beforeRename);
+
     // How the temporary files of a save of `target` are named: its name,
     // this infix and six letters or digits.
     static constexpr std::string_view kTemporaryInfix = ".spooltab-";
@@ -46,10 +60,6 @@ private:
     std::string m_lockPath;
     int m_lockFd = -1;
 };
-
-// The file `path` leads to through symbolic links; `path` itself when it is
-// no link or does not exist. Throws EFCreateError for a loop of links.
-std::string ResolveLinks(const std::string& path);
 
 // One whole save of `bytes` to `path`, as TFileSaver does it.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);

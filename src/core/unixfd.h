@@ -9,6 +9,15 @@ public:
     ~TFd() { Close(); }
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
+    TFd(TFd&& other) noexcept : m_fd(other.Take()) {}
+    TFd& operator=(TFd&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_fd = other.Take();
+        }
+        return *this;
+    }
     int Get() const { return m_fd; }
     int Take()
     {

@@ -2,6 +2,7 @@
 
 #include "spoolgrid.h"
 
+#include "codepage.h"
 #include "errorbox.h"
 
 #include <QFontMetrics>
@@ -220,9 +221,11 @@ QString TSpoolGrid::Hint(int col, int row) const
     const auto byte = static_cast<unsigned char>(CellByte(col, row));
     if (!byte)
         return {};
+    // A space is named "␠": a blank in the hint would hide it.
+    const QChar named = byte == ' ' ? QChar(TCodePage::kSpaceSymbol) : QChar(m_byteCharacters[byte].character);
     // One pass over the pattern, so that a "%" character is not taken for a placeholder.
     return QStringLiteral("Carattere: %1 — codice %2 (0x%3)")
-        .arg(QString(QChar(m_byteCharacters[byte].character)), QString::number(byte),
+        .arg(QString(named), QString::number(byte),
              QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
 }
 

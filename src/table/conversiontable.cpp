@@ -3,15 +3,20 @@
 #include "appfolder.h"
 #include "errors.h"
 #include "filesaver.h"
-#include "lockedfile.h"
+#include "ownlinks.h"
+#include "tablefile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace {
+
+// A file that keeps changing between its reading and its replacement is
+// given up after this many tries.
+constexpr int kMaxRounds = 20;
+// The deletions question names this many lines.
+constexpr std::size_t kDeletionsNamed = 5;
 
 TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char* consequence)
 {
@@ -26,54 +31,187 @@ TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char*
     return lines;
 }
 
-// The table as the file holds it now; a file that has gone away gives the
-// loaded table back, so that the editor's table is written whole.
-TStringList CurrentTable(const std::string& target, const TStringList& loaded)
+// Where the operator's own links from `path` lead; a read fails as an open.
+std::string ReadTarget(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 && errno == ENOENT)
-        return loaded;
-    return TableLines(ReadWholeFile(target), target,
-                      "la tabella non viene salvata, perché le righe che seguono andrebbero perse.");
+    const TFollowedPath followed = FollowOwnLinks(path);
+    if (followed.error)
+        throw EFOpenError(path, followed.error);
+    return followed.target;
+}
+
+TFileSaver::TProduce LinesOf(const TStringList& lines)
+{
+    return [&lines](const TFileSaver::TPut& put) {
+        for (int i = 0; i < lines.Count(); ++i) {
+            put(lines[i]);
+            put("\r\n");
+        }
+    };
+}
+
+// The table at `target` open for reading, or none while another copy of
+// the program holds it to replace it.
+std::optional<TTableFile> OpenUnlessReplacing(const std::string& target, const std::string& shownPath)
+{
+    try {
+        return TTableFile(target, shownPath);
+    } catch (const EFOpenError& e) {
+        if (e.OsError() != EWOULDBLOCK)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// Whether `file` is the table as the editor loaded it: the version loaded,
+// or one that holds its lines. A file gone counts as one, so that the
+// editor's table is written whole.
+bool AsLoaded(const TTableFile& file, const TTableSnapshot& loaded)
+{
+    return !file.Exists() || (loaded.settled && file.Identity() == loaded.identity) || file.Holds(loaded.lines);
+}
+
+TTableDeletions DeletionsOf(const TTableMerge& merge, const TStringList& loaded)
+{
+    TTableDeletions deletions;
+    for (const int line : merge.DeletedThere()) {
+        if (loaded[line].empty())
+            continue;
+        ++deletions.count;
+        if (deletions.first.size() < kDeletionsNamed)
+            deletions.first.emplace_back(loaded[line]);
+    }
+    return deletions;
+}
+
+// The table as a save finds it under the lock.
+struct TFoundTable {
+    TTableIdentity identity;
+    std::optional<TStringList> lines; // none: as loaded
+    bool consistent = true;           // false: it changed while being read
+};
+
+TFoundTable FindTable(const TFileSaver& saver, const std::string& path, const TTableSnapshot& loaded,
+                      const TStillTiming& timing, const std::function<void()>& waiting)
+{
+    // A file that nobody is writing and that still holds the table as
+    // loaded is replaced at once; any other is merged once it keeps still.
+    std::optional<TTableFile> file = OpenUnlessReplacing(saver.Target(), path);
+    bool asLoaded = file && !OpenForWritingElsewhere(file->Descriptor(), false) && AsLoaded(*file, loaded);
+    if (!asLoaded) {
+        file.reset();
+        file.emplace(OpenStillTable(saver.Target(), path, timing, waiting, {loaded.identity, loaded.readAt}));
+        asLoaded = AsLoaded(*file, loaded);
+    }
+    TFoundTable found;
+    found.identity = file->Identity();
+    if (!asLoaded)
+        found.lines = TableLines(file->Bytes(), path,
+                                 "la tabella non viene salvata, perché le righe che seguono andrebbero perse.");
+    found.consistent = file->Unchanged();
+    return found;
+}
+
+// The operator's answers for one version of the file.
+struct TAnswers {
+    TTableIdentity file;
+    std::vector<bool> keepMine;
+    bool keepDeleted = false;
+};
+
+// Puts the merge's questions; false when one was cancelled.
+bool Ask(const std::vector<TTableConflict>& conflicts, const TTableDeletions& deletions,
+         const TSaveQuestions& questions, TAnswers& answers)
+{
+    for (const TTableConflict& conflict : conflicts) {
+        const TConflictChoice choice = questions.conflict ? questions.conflict(conflict) : TConflictChoice::Cancel;
+        if (choice == TConflictChoice::Cancel)
+            return false;
+        answers.keepMine.push_back(choice == TConflictChoice::KeepMine);
+    }
+    if (deletions.count > kFewDeletions) {
+        const TConflictChoice choice = questions.deletions ? questions.deletions(deletions) : TConflictChoice::Cancel;
+        if (choice == TConflictChoice::Cancel)
+            return false;
+        answers.keepDeleted = choice == TConflictChoice::KeepMine;
+    }
+    return true;
 }
 
 } // namespace
 
-std::string ConversionTablePath() { return (ApplicationFolder() + QStringLiteral("CvTable")).toStdString(); }
+std::string ConversionTablePath() { return ApplicationFolderPath() + "CvTable"; }
 
-TStringList ReadConversionTable(const std::string& path)
+TStringList ReadConversionTable(const std::string& path) { return ReadConversionTableSnapshot(path).lines; }
+
+TTableSnapshot ReadConversionTableSnapshot(const std::string& path)
 {
-    return TableLines(ReadWholeFile(path), path,
-                      "la tabella non viene aperta, perché salvandola si perderebbero le righe che seguono.");
+    const TTableFile file(ReadTarget(path), path);
+    if (!file.Exists())
+        throw EFOpenError(path, ENOENT);
+    TTableSnapshot snapshot;
+    snapshot.lines = TableLines(file.Bytes(), path,
+                                "la tabella non viene aperta, perché salvandola si perderebbero le righe che seguono.");
+    snapshot.identity = file.Identity();
+    snapshot.readAt = std::chrono::steady_clock::now();
+    snapshot.settled = file.Unchanged() && HadKeptStill(snapshot.identity, TStillTiming{}.still);
+    return snapshot;
 }
 
-bool SaveConversionTable(const std::string& path, const TStringList& loaded, const TStringList& mine,
-                         const std::vector<int>& origins, const TConflictQuestion& ask)
+bool SaveConversionTable(const std::string& path, const TTableSnapshot& loaded, const TStringList& mine,
+                         const std::vector<int>& origins, const TSaveQuestions& questions, const TStillTiming& timing)
 {
-    // The file as it was when the operator settled its conflicts, and how.
-    std::optional<TStringList> settledFile;
-    std::vector<bool> keepMine;
-    for (;;) {
+    std::optional<TAnswers> answered;
+    for (int round = 0; round < kMaxRounds; ++round) {
         std::vector<TTableConflict> conflicts;
+        TTableDeletions deletions;
+        TTableIdentity asked;
         {
             TFileSaver saver(path);
-            const TStringList now = CurrentTable(saver.Target(), loaded);
-            const TTableMerge merge(loaded, mine, origins, now);
-            if (merge.Conflicts().empty() || (settledFile && *settledFile == now)) {
-                saver.Write(merge.Result(keepMine).Text());
-                return true;
+            const TFoundTable found = FindTable(saver, path, loaded, timing, questions.waiting);
+            if (!found.consistent)
+                continue;
+            // The old file must still be the one read when the new one takes
+            // its place; while that is checked and done, a program that opens
+            // it for writing waits.
+            const TTableIdentity& read = found.identity;
+            const auto stillAsRead = [&read](int fd) {
+                if (fd < 0)
+                    return !read.exists;
+                return !OpenForWritingElsewhere(fd, true) && TTableIdentity::Of(fd) == read;
+            };
+            if (!found.lines) {
+                if (saver.Write(LinesOf(mine), stillAsRead))
+                    return true;
+                continue;
             }
-            settledFile = now;
+            const TTableMerge merge(loaded.lines, mine, origins, *found.lines);
+            deletions = DeletionsOf(merge, loaded.lines);
+            const bool unasked = merge.Conflicts().empty() && deletions.count <= kFewDeletions;
+            if (unasked || (answered && answered->file == read)) {
+                const TAnswers none;
+                const TAnswers& answers = unasked ? none : *answered;
+                const auto lines = [&](const TFileSaver::TPut& put) {
+                    merge.ForEachLine(answers.keepMine, answers.keepDeleted, [&](std::string_view line) {
+                        put(line);
+                        put("\r\n");
+                    });
+                };
+                if (saver.Write(lines, stillAsRead))
+                    return true;
+                continue;
+            }
             conflicts = merge.Conflicts();
+            asked = read;
         }
         // The operator answers with the lock released, so that another copy
-        // of the program can save meanwhile.
-        keepMine.clear();
-        for (const TTableConflict& conflict : conflicts) {
-            const TConflictChoice choice = ask ? ask(conflict) : TConflictChoice::Cancel;
-            if (choice == TConflictChoice::Cancel)
-                return false;
-            keepMine.push_back(choice == TConflictChoice::KeepMine);
-        }
+        // of the program can save meanwhile; the answers hold for this
+        // version of the file only.
+        answered.emplace();
+        answered->file = asked;
+        if (!Ask(conflicts, deletions, questions, *answered))
+            return false;
     }
+    throw EError("Il file \"" + path +
+                 "\" è cambiato a ogni tentativo di salvarlo: la tabella non è stata salvata. Riprovare.");
 }

@@ -68,22 +68,27 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
     return {};
 }
 
-} // namespace
+// The lines a shortest line diff keeps unchanged: the first `head` and the
+// last `tail` lines of both, and the pairs (line before, line after) of the
+// rest, in increasing order of both. Past a bounded amount of work the rest
+// counts as changed, which gives more conflicts but never loses a line.
+struct TUnchanged {
+    int head = 0;
+    int tail = 0;
+    std::vector<std::pair<int, int>> middle;
+};
 
-std::vector<std::pair<int, int>> UnchangedLines(const TStringList& before, const TStringList& after)
+TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
 {
     const int n = before.Count();
     const int m = after.Count();
-    int head = 0;
+    TUnchanged unchanged;
+    int& head = unchanged.head;
     while (head < n && head < m && before[head] == after[head])
         ++head;
-    int tail = 0;
+    int& tail = unchanged.tail;
     while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
         ++tail;
-
-    std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i < head; ++i)
-        pairs.emplace_back(i, i);
     // The middle, with each distinct line turned into a number.
     std::unordered_map<std::string_view, int> ids;
     auto numbers = [&](const TStringList& list, int from, int to) {
@@ -96,14 +101,15 @@ std::vector<std::pair<int, int>> UnchangedLines(const TStringList& before, const
     const std::vector<int> a = numbers(before, head, n - tail);
     const std::vector<int> b = numbers(after, head, m - tail);
     for (const auto& [x, y] : ShortestDiffMatches(a, b))
-        pairs.emplace_back(head + x, head + y);
-    for (int i = tail; i > 0; --i)
-        pairs.emplace_back(n - i, m - i);
-    return pairs;
+        unchanged.middle.emplace_back(head + x, head + y);
+    return unchanged;
 }
+
+} // namespace
 
 TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                          const TStringList& theirs)
+    : m_mine(mine), m_theirs(theirs)
 {
     const int nLoaded = loaded.Count();
     const int nTheirs = theirs.Count();
@@ -118,36 +124,40 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
         else
             added.push_back(row);
     }
-    auto mineOf = [&](int line) -> std::optional<std::string_view> {
-        const int row = rowOf[static_cast<std::size_t>(line)];
-        return row < 0 ? std::nullopt : std::optional<std::string_view>(mine[row]);
-    };
+    // The editor's row of a loaded line, or -1 when deleted there.
+    auto rowOfLine = [&](int line) { return rowOf[static_cast<std::size_t>(line)]; };
+    auto textOf = [&](int row) { return row < 0 ? std::optional<std::string_view>() : mine[row]; };
     auto mineChanged = [&](int line) {
-        const auto text = mineOf(line);
-        return !text || *text != loaded[line];
+        const int row = rowOfLine(line);
+        return row < 0 || mine[row] != loaded[line];
     };
 
     // A loaded line that the file has unchanged takes the editor's version.
     auto keepOrApplyMine = [&](int line) {
-        if (const auto text = mineOf(line))
-            Add(*text);
+        if (const int row = rowOfLine(line); row >= 0)
+            AddMine(row);
     };
-    // A loaded line that the file changed into `now`.
-    auto settleChanged = [&](int line, std::string_view now) {
-        const auto text = mineOf(line);
-        if (!mineChanged(line) || (text && *text == now)) {
-            Add(now);
-        } else if (now == loaded[line]) {
+    // A loaded line that the file changed into its line `now`.
+    auto settleChanged = [&](int line, int now) {
+        const int row = rowOfLine(line);
+        if (!mineChanged(line) || (row >= 0 && mine[row] == theirs[now])) {
+            AddTheirs(now);
+        } else if (theirs[now] == loaded[line]) {
             keepOrApplyMine(line);
         } else {
-            const int c = AddConflict(line, loaded[line], text, now);
-            if (text)
-                Add(*text, c, true);
-            Add(now, c, false);
+            const int c = AddConflict(line, loaded[line], textOf(row), theirs[now]);
+            if (row >= 0)
+                AddMine(row, c);
+            AddTheirs(now, c);
         }
     };
 
     auto gap = [&](int l0, int l1, int t0, int t1) {
+        if (l0 == l1) {
+            for (int t = t0; t < t1; ++t)
+                AddTheirs(t);
+            return;
+        }
         // Pair the loaded lines of the gap with lines of the same key in the
         // file, in order: those are taken as changed there, the others as
         // deleted there, and the file's lines left over as added there.
@@ -165,41 +175,57 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
                     partner = *it;
             }
             if (partner < 0) {
-                const auto text = mineOf(line);
-                if (text && *text != loaded[line]) {
-                    const int c = AddConflict(line, loaded[line], text, std::nullopt);
-                    pending.push_back({std::string(*text), c, true});
+                const int row = rowOfLine(line);
+                if (row >= 0 && mine[row] != loaded[line]) {
+                    const int c = AddConflict(line, loaded[line], mine[row], std::nullopt);
+                    pending.push_back(MineStep(row, c));
+                } else if (row >= 0) {
+                    m_deletedThere.push_back(line);
+                    pending.push_back(MineStep(row, kDeletedThere));
                 }
                 continue;
             }
             m_steps.insert(m_steps.end(), pending.begin(), pending.end());
             pending.clear();
             for (int t = next; t < partner; ++t)
-                Add(theirs[t]);
-            settleChanged(line, theirs[partner]);
+                AddTheirs(t);
+            settleChanged(line, partner);
             next = partner + 1;
         }
         m_steps.insert(m_steps.end(), pending.begin(), pending.end());
         for (int t = next; t < t1; ++t)
-            Add(theirs[t]);
+            AddTheirs(t);
     };
 
-    int loadedPos = 0;
-    int theirsPos = 0;
-    for (const auto& [l, u] : UnchangedLines(loaded, theirs)) {
+    const TUnchanged unchanged = UnchangedLines(loaded, theirs);
+    m_steps.reserve(static_cast<std::size_t>(std::max<TLineIndex>(nTheirs, mine.Count())) + 1);
+    for (int line = 0; line < unchanged.head; ++line)
+        keepOrApplyMine(line);
+    int loadedPos = unchanged.head;
+    int theirsPos = unchanged.head;
+    for (const auto& [l, u] : unchanged.middle) {
         gap(loadedPos, l, theirsPos, u);
         keepOrApplyMine(l);
         loadedPos = l + 1;
         theirsPos = u + 1;
     }
-    gap(loadedPos, nLoaded, theirsPos, nTheirs);
+    gap(loadedPos, nLoaded - unchanged.tail, theirsPos, nTheirs - unchanged.tail);
+    for (int line = nLoaded - unchanged.tail; line < nLoaded; ++line)
+        keepOrApplyMine(line);
     for (const int row : added)
-        Add(mine[row]);
+        AddMine(row);
 }
 
-void TTableMerge::Add(std::string_view text, int conflict, bool ifMine)
+TTableMerge::TStep TTableMerge::MineStep(int row, int conflict)
 {
-    m_steps.push_back({std::string(text), conflict, ifMine});
+    return {static_cast<std::uint32_t>(row), true, conflict};
+}
+
+void TTableMerge::AddMine(int row, int conflict) { m_steps.push_back(MineStep(row, conflict)); }
+
+void TTableMerge::AddTheirs(int line, int conflict)
+{
+    m_steps.push_back({static_cast<std::uint32_t>(line), false, conflict});
 }
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
@@ -216,17 +242,27 @@ int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std:
     return static_cast<int>(m_conflicts.size()) - 1;
 }
 
-TStringList TTableMerge::Result(const std::vector<bool>& keepMine) const
+void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDeleted,
+                              const std::function<void(std::string_view line)>& take) const
 {
-    TStringList result;
     for (const TStep& step : m_steps) {
-        if (step.conflict >= 0) {
+        if (step.conflict == kDeletedThere) {
+            if (!keepDeleted)
+                continue;
+        } else if (step.conflict >= 0) {
             const auto c = static_cast<std::size_t>(step.conflict);
             const bool mineKept = c < keepMine.size() && keepMine[c];
-            if (mineKept != step.ifMine)
+            if (mineKept != step.mine)
                 continue;
         }
-        result.Add(step.text);
+        const int index = static_cast<int>(step.index);
+        take(step.mine ? m_mine[index] : m_theirs[index]);
     }
+}
+
+TStringList TTableMerge::Result(const std::vector<bool>& keepMine, bool keepDeleted) const
+{
+    TStringList result;
+    ForEachLine(keepMine, keepDeleted, [&](std::string_view line) { result.Add(line); });
     return result;
 }

@@ -2,8 +2,11 @@
 
 #include "stringlist.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A line that the editor and another program both changed since the
@@ -20,7 +23,12 @@ struct TTableConflict {
 // on one side only takes that side's change; the editor's new lines go to
 // the end. A line edited on both sides (to different texts), or edited on
 // one side and deleted on the other, is a conflict that the caller settles.
+// A line that the file no longer has and the editor left alone is deleted,
+// unless the caller keeps the file's deletions out (a file half written by
+// another program looks like one that lost its second half).
 // Lines are compared whole, so line ends do not matter.
+//
+// The merge refers to the lines of the three lists, which must outlive it.
 class TTableMerge {
 public:
     // `origins[i]` is the index in `loaded` of the line that line i of
@@ -29,26 +37,36 @@ public:
                 const TStringList& theirs);
 
     const std::vector<TTableConflict>& Conflicts() const { return m_conflicts; }
-    // The merged table, conflict c settled by keepMine[c].
-    TStringList Result(const std::vector<bool>& keepMine = {}) const;
+    // The lines of the loaded table that the file deleted and the editor
+    // left as they were, by their index in the loaded table.
+    const std::vector<int>& DeletedThere() const { return m_deletedThere; }
+    // The merged table, conflict c settled by keepMine[c]; the lines of
+    // DeletedThere stay when `keepDeleted`.
+    TStringList Result(const std::vector<bool>& keepMine = {}, bool keepDeleted = false) const;
+    // The same, a line at a time, without gathering the table.
+    void ForEachLine(const std::vector<bool>& keepMine, bool keepDeleted,
+                     const std::function<void(std::string_view line)>& take) const;
 
 private:
-    // One line of the result; a line of a conflict is kept only when the
-    // conflict is settled for its side.
+    // One line of the result: a line of the editor's or of the file's. A
+    // line of a conflict is kept only when the conflict is settled for its
+    // side (the editor's line for the editor), one of DeletedThere only when
+    // the deletions are kept out.
+    static constexpr int kDeletedThere = -2;
     struct TStep {
-        std::string text;
+        std::uint32_t index = 0;
+        bool mine = false;
         int conflict = -1;
-        bool ifMine = false;
     };
-    void Add(std::string_view text, int conflict = -1, bool ifMine = false);
+    static TStep MineStep(int row, int conflict = -1);
+    void AddMine(int row, int conflict = -1);
+    void AddTheirs(int line, int conflict = -1);
     int AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                     const std::optional<std::string_view>& theirs);
 
+    const TStringList& m_mine;
+    const TStringList& m_theirs;
     std::vector<TStep> m_steps;
     std::vector<TTableConflict> m_conflicts;
+    std::vector<int> m_deletedThere;
 };
-
-// The pairs (loaded line, line now) that a shortest line diff keeps
-// unchanged, in increasing order of both. Past a bounded amount of work the
-// rest counts as changed, which gives more conflicts but never loses a line.
-std::vector<std::pair<int, int>> UnchangedLines(const TStringList& before, const TStringList& after);

@@ -1,15 +1,21 @@
 #include "frmtab.h"
 
+#include "asidework.h"
 #include "conflictbox.h"
-#include "conversiontable.h"
 #include "errorbox.h"
+#include "savehold.h"
+#include "savequestions.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+
+#include <array>
 
 TFrmTab::TFrmTab(QWidget* owner) : QDialog(owner)
 {
@@ -44,6 +50,7 @@ void TFrmTab::BuildControls()
     ValueListEditor1->SetShowTitles(true);
     ValueListEditor1->Model()->SetEqualsSignKey(true);
     ValueListEditor1->Model()->SetMarkDuplicateKeys(true);
+    ValueListEditor1->Model()->SetMarkEmptyValues(true);
     ValueListEditor1->SetEditing(true);
     ValueListEditor1->SetColWidths(164, 183);
 
@@ -65,6 +72,12 @@ void TFrmTab::BuildControls()
     setTabOrder(BtnSalva, Button1);
     BtnSalva->setFocus();
 
+    LblNota = new QLabel(PnlBottom);
+    LblNota->setObjectName(QStringLiteral("LblNota"));
+    LblNota->setGeometry(104, 2, 139, 37);
+    LblNota->setAlignment(Qt::AlignCenter);
+    LblNota->setWordWrap(true);
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Elimina1 = PopupMenu1->addAction(QStringLiteral("Elimina"));
@@ -79,29 +92,111 @@ void TFrmTab::ConnectHandlers()
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
 }
 
+void TFrmTab::LoadTable(TTableSnapshot snapshot)
+{
+    ValueListEditor1->SetStrings(snapshot.lines);
+    m_loaded = std::move(snapshot);
+}
+
 void TFrmTab::LoadTable(TStringList lines)
 {
-    m_loaded = lines;
-    ValueListEditor1->SetStrings(std::move(lines));
+    TTableSnapshot snapshot;
+    snapshot.lines = std::move(lines);
+    LoadTable(std::move(snapshot));
 }
 
 void TFrmTab::AppendEntry(std::string_view line)
 {
     ValueListEditor1->AppendLine(line);
-    ValueListEditor1->PlaceCurrentRow(ValueListEditor1->model()->rowCount() - 1);
+    OpenEntry(ValueListEditor1->model()->rowCount() - 1);
+}
+
+void TFrmTab::OpenEntry(int row)
+{
+    ValueListEditor1->PlaceCurrentRow(row);
     ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
-    // Typing goes to the new entry's value straight away.
+    // Typing goes to the entry's value straight away.
     ValueListEditor1->setFocus();
+}
+
+void TFrmTab::SetNote(const QString& text)
+{
+    LblNota->setText(text);
+    LblNota->setToolTip(text);
+}
+
+bool TFrmTab::ConfirmEmptyReplacements()
+{
+    const TKeyValueModel& model = *ValueListEditor1->Model();
+    const TStringList& lines = model.Strings();
+    const std::vector<int>& origins = model.Origins();
+    // The rows added or changed here with a one-byte key and no value...
+    std::vector<int> empty;
+    for (int row = 0; row < lines.Count(); ++row) {
+        const int origin = origins[static_cast<std::size_t>(row)];
+        const bool changedHere = origin < 0 || origin >= m_loaded.lines.Count() || lines[row] != m_loaded.lines[origin];
+        const auto [key, value] = model.Split(row);
+        if (changedHere && key.size() == 1 && value.empty())
+            empty.push_back(row);
+    }
+    if (empty.empty())
+        return true;
+    // ...that are the first entry of their character, the one that counts
+    // (DeletesCharacter, found in one pass for a table of any size).
+    std::array<int, 256> firstRow;
+    firstRow.fill(-1);
+    for (int row = lines.Count() - 1; row >= 0; --row) {
+        const std::string_view key = model.Split(row).first;
+        if (key.size() == 1)
+            firstRow[static_cast<unsigned char>(key[0])] = row;
+    }
+    QStringList named;
+    int first = -1;
+    for (const int row : empty) {
+        const auto byte = static_cast<unsigned char>(model.Split(row).first[0]);
+        if (firstRow[byte] != row)
+            continue;
+        if (first < 0)
+            first = row;
+        named << QStringLiteral("«%1» (codice %2, 0x%3)")
+                     .arg(model.index(row, 0).data().toString(), QString::number(byte),
+                          QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+    }
+    if (named.isEmpty() || AskSaveEmptyReplacements(named, this))
+        return true;
+    OpenEntry(first);
+    return false;
 }
 
 void TFrmTab::BtnSalvaClick()
 {
-    const bool saved =
-        SaveConversionTable(ConversionTablePath(), m_loaded, ValueListEditor1->Strings(),
-                            ValueListEditor1->Model()->Origins(),
-                            [this](const TTableConflict& conflict) { return AskConflict(conflict, this); });
-    if (saved)
+    if (m_saving || !ConfirmEmptyReplacements())
+        return;
+    if (Save())
         close();
+}
+
+bool TFrmTab::Save()
+{
+    const std::string path = ConversionTablePath();
+    const TSaveHold hold(*this, m_saving);
+    TSaveQuestions questions;
+    questions.conflict = [this](const TTableConflict& conflict) {
+        return OnThreadOf<TConflictChoice>(this, [&] { return AskConflict(conflict, this); });
+    };
+    questions.deletions = [this](const TTableDeletions& deletions) {
+        return OnThreadOf<TConflictChoice>(this, [&] { return AskDeletions(deletions, this); });
+    };
+    questions.waiting = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { SetNote(QStringLiteral("Un altro programma sta scrivendo CvTable: attendo che finisca…")); },
+            Qt::QueuedConnection);
+    };
+    const TStringList& mine = ValueListEditor1->Strings();
+    const std::vector<int>& origins = ValueListEditor1->Model()->Origins();
+    bool saved = false;
+    RunAside([&] { saved = SaveConversionTable(path, m_loaded, mine, origins, questions); });
+    return saved;
 }
 
 void TFrmTab::Button1Click() { close(); }
@@ -122,4 +217,14 @@ void TFrmTab::keyPressEvent(QKeyEvent* event)
         }
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFrmTab::closeEvent(QCloseEvent* event)
+{
+    // A save under way ends by itself, and closes the dialog when it wrote.
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stringlist.h"
+#include "conversiontable.h"
 
 #include <string_view>
 
@@ -8,6 +8,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 class TValueListEditor;
@@ -17,7 +18,10 @@ class TValueListEditor;
 // CvTable, merged with any change made to the file meanwhile, and closes;
 // "Annulla" and the close box close without writing. Neither button is the
 // default or the cancel button, so neither Escape nor Enter closes the
-// dialog. An entry whose character an earlier entry has already is marked.
+// dialog. An entry whose character an earlier entry has already is marked,
+// and so is one whose empty replacement deletes its character; "Salva"
+// asks before it writes such entries added or changed here. The save runs
+// aside: the dialog keeps painting and takes no input until it is done.
 class TFrmTab : public QDialog {
     Q_OBJECT
 
@@ -32,12 +36,20 @@ public:
     QPushButton* Button1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Elimina1 = nullptr;
+    // A note between the buttons: a character already in the table, a save
+    // waiting for another program.
+    QLabel* LblNota = nullptr;
 
     // The table as read from the file: what "Salva" compares the file with.
+    void LoadTable(TTableSnapshot snapshot);
+    // The same, for lines whose file version is not known.
     void LoadTable(TStringList lines);
-    // Appends a new entry and opens its value for typing: current, in view,
-    // with the keyboard focus.
+    // Appends a new entry and opens its value for typing (OpenEntry).
     void AppendEntry(std::string_view line);
+    // Opens the value of row `row` for typing: current, in view, selected,
+    // with the keyboard focus.
+    void OpenEntry(int row);
+    void SetNote(const QString& text);
 
     // Saves the table; a failed or cancelled save leaves the dialog open
     // with its lines.
@@ -46,12 +58,21 @@ public:
     // Deletes the current row.
     void Elimina1Click();
 
+    bool Saving() const { return m_saving; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectHandlers();
+    // The rows added or changed here whose empty replacement deletes their
+    // character; true when there are none or the operator saves them all
+    // the same. Otherwise the first of them is opened for typing.
+    bool ConfirmEmptyReplacements();
+    bool Save();
 
-    TStringList m_loaded;
+    TTableSnapshot m_loaded;
+    bool m_saving = false;
 };

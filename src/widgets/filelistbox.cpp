@@ -124,9 +124,11 @@ TFileListBox::TFileListBox(QWidget* parent, const QString& mask) : QListWidget(p
 
 QString TFileListBox::Directory() const { return QString::fromUtf8(m_directory); }
 
-void TFileListBox::SetDirectory(const QString& folder)
+void TFileListBox::SetDirectory(const QString& folder) { SetDirectoryPath(QFile::encodeName(folder).toStdString()); }
+
+void TFileListBox::SetDirectoryPath(const std::string& local)
 {
-    const std::string local = QFile::encodeName(folder).toStdString();
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(local));
     std::string fullPath;
     int error = EnterFolder(local, fullPath);
     m_directory = error ? local : fullPath;

@@ -32,6 +32,8 @@ public:
     // leaves the list empty and raises EError naming the folder and the
     // reason.
     void SetDirectory(const QString& folder);
+    // The same for a folder given as the file system's bytes.
+    void SetDirectoryPath(const std::string& folder);
     QString Mask() const { return m_mask; }
     void SetMask(const QString& mask);
 

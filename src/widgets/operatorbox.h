@@ -9,7 +9,8 @@ class QWidget;
 
 // Every message and question put to the operator goes through AskOperator:
 // the error box, the "Warning" box, the question whether to read a changed
-// spool again, the question of "Salva" when a line changed on both sides.
+// spool again, the questions of "Salva" (a line changed on both sides,
+// entries the file lost, entries that delete their character).
 // The real one is a modal message box; tests put one recorder in its place
 // that answers.
 

@@ -52,7 +52,7 @@ constexpr char kOriginalValue[] = "spooltabOriginalValue";
 } // namespace
 
 TValueCellDelegate::TValueCellDelegate(TKeyValueModel* model, TJump jump, TEndEdit endEdit, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_jump(std::move(jump)), m_endEdit(std::move(endEdit))
+    : TNoteCellDelegate(parent), m_model(model), m_jump(std::move(jump)), m_endEdit(std::move(endEdit))
 {
 }
 
@@ -64,6 +64,7 @@ QWidget* TValueCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     edit->setMaxLength(std::numeric_limits<int>::max());
     // A right click belongs to the list's popup menu.
     edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setPlaceholderText(index.data(TKeyValueModel::NoteRole).toString());
     const bool keyless = index.row() >= m_model->Strings().Count() || m_model->Split(index.row()).first.empty();
     auto* validator = new TValueValidator(keyless, edit);
     edit->setValidator(validator);
@@ -111,7 +112,7 @@ bool TValueCellDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return TNoteCellDelegate::eventFilter(object, event);
 }
 
 QString TValueCellDelegate::RefusalMessage(const QString& character)

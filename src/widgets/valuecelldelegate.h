@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "notecelldelegate.h"
 
-#include <QStyledItemDelegate>
+#include <functional>
 
 class TKeyValueModel;
 
@@ -11,8 +11,9 @@ class TKeyValueModel;
 // cell had when the edit began; Enter ends the edit. A character that code page 1252 cannot
 // hold, or that would break the line (CR, LF, NUL), is refused at once with
 // a message beside the cell, and so is a leading "=" in a value without a
-// key, which would read back as the entry of the "=" key.
-class TValueCellDelegate : public QStyledItemDelegate {
+// key, which would read back as the entry of the "=" key. A cell's note
+// shows after its text, and in the open editor while it is empty.
+class TValueCellDelegate : public TNoteCellDelegate {
 public:
     // Ctrl+Up / Ctrl+Down in the cell: to the first (true) or the last row.
     using TJump = std::function<void(bool first)>;

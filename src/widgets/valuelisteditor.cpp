@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStringList>
 
 #include <numeric>
 #include <unordered_map>
@@ -92,12 +93,44 @@ int TKeyValueModel::EarlierLineWithKey(int index) const
     return m_earlier[static_cast<std::size_t>(index)];
 }
 
-QString TKeyValueModel::Note(int index) const
+void TKeyValueModel::SetMarkEmptyValues(bool on)
 {
-    if (!m_markDuplicates)
-        return {};
-    const int earlier = EarlierLineWithKey(index);
-    return earlier < 0 ? QString() : QStringLiteral("già presente alla riga %1").arg(earlier + 1);
+    beginResetModel();
+    m_markEmptyValues = on;
+    endResetModel();
+}
+
+bool TKeyValueModel::DeletesCharacter(int index) const
+{
+    if (index < 0 || index >= m_lines.Count())
+        return false;
+    const auto [key, value] = Split(index);
+    return key.size() == 1 && value.empty() && EarlierLineWithKey(index) < 0;
+}
+
+QString TKeyValueModel::KeyNote(int index) const
+{
+    QStringList notes;
+    const std::string_view key = Split(index).first;
+    // A space or a control byte alone is named by its code too: its symbol
+    // is not one every operator reads at a glance.
+    if (m_keyCodePage && key.size() == 1) {
+        const auto byte = static_cast<unsigned char>(key[0]);
+        if (byte == ' ' || !m_keyCodePage->HasGlyph(byte))
+            notes << QStringLiteral("codice %1 (0x%2)")
+                         .arg(QString::number(byte), QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+    }
+    if (m_markDuplicates) {
+        const int earlier = EarlierLineWithKey(index);
+        if (earlier >= 0)
+            notes << QStringLiteral("già presente alla riga %1").arg(earlier + 1);
+    }
+    return notes.join(QStringLiteral(" · "));
+}
+
+QString TKeyValueModel::ValueNote(int index) const
+{
+    return m_markEmptyValues && DeletesCharacter(index) ? QStringLiteral("il carattere verrà eliminato") : QString();
 }
 
 void TKeyValueModel::AppendLine(std::string_view line)
@@ -163,7 +196,7 @@ QString ShownKey(std::string_view key, const TCodePage& codePage)
 {
     QString shown;
     for (const char c : key.substr(0, TKeyValueModel::kShownBytes))
-        shown += codePage.Symbol(static_cast<unsigned char>(c));
+        shown += codePage.Named(static_cast<unsigned char>(c));
     if (key.size() > TKeyValueModel::kShownBytes)
         shown += u'…';
     return shown;
@@ -195,10 +228,10 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
         if (index.column() == 0 && m_keyCodePage)
             return ShownKey(text, *m_keyCodePage);
         return Bounded(text, kShownBytes);
-    case NoteRole: return index.column() == 0 ? Note(index.row()) : QString();
+    case NoteRole: return index.column() == 0 ? KeyNote(index.row()) : ValueNote(index.row());
     default:
-        if (index.column() == 0 && m_markDuplicates)
-            return Note(index.row());
+        if (index.column() == 0 && (m_markDuplicates || m_keyCodePage))
+            return KeyNote(index.row());
         if (m_editable || text.empty())
             return {};
         return Hint(text);

@@ -35,7 +35,9 @@ public:
     // value after the second "=".
     void SetEqualsSignKey(bool on);
     // The key column shows its bytes as cells of that code page show them
-    // (control pictures included); by default it shows code page 1252.
+    // (control pictures included), a space as "␠", and a key of one such
+    // byte with its code as the cell's note; by default it shows code page
+    // 1252 as text.
     void SetKeyCodePage(const TCodePage* codePage);
     // The key and the value of line `index`, by the rules above.
     std::pair<std::string_view, std::string_view> Split(int index) const;
@@ -48,6 +50,11 @@ public:
     void SetMarkDuplicateKeys(bool on);
     // The earlier line with the same key as line `index`, or -1.
     int EarlierLineWithKey(int index) const;
+    // Marks each entry that deletes its character: a line whose key is one
+    // byte, the first line of that key, and whose value is empty. Its value
+    // cell carries the note "il carattere verrà eliminato".
+    void SetMarkEmptyValues(bool on);
+    bool DeletesCharacter(int index) const;
     static constexpr int NoteRole = Qt::UserRole + 1;
 
     // Cells show at most this many bytes of a key or value, then "…"; the
@@ -71,7 +78,8 @@ public:
 private:
     void RowChanged(int row);
     void LinesChanged() { m_earlierValid = false; }
-    QString Note(int index) const;
+    QString KeyNote(int index) const;
+    QString ValueNote(int index) const;
 
     TStringList m_lines;
     std::vector<int> m_origins;
@@ -79,6 +87,7 @@ private:
     bool m_editable = false;
     bool m_equalsSignKey = false;
     bool m_markDuplicates = false;
+    bool m_markEmptyValues = false;
     mutable std::vector<int> m_earlier;
     mutable bool m_earlierValid = false;
     const TCodePage* m_keyCodePage = nullptr;

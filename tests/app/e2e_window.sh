@@ -3,13 +3,15 @@
 # MSpool, checks its first-run size on the 1280 x 800 screen, picks the spool
 # from the keyboard, turns a page with a real click and takes a screenshot;
 # then adds a character to CvTable with a right click alone on it, types its
-# replacement straight away and saves, and has a second copy of spooltab save
-# while the first one's "Tabella" is open: CvTable must hold exactly both
-# entries. Last it resizes the window and closes the windows as a window
-# manager would; a second start, given a spool from another folder on its
-# command line, opens at the size the first one was left at with that spool
-# shown, goes to its last page by Ctrl+Shift+PgDn, and lists a file copied
-# into MSpool while it runs.
+# replacement straight away and saves; the same character again opens its
+# entry instead of adding a second one, and a second copy of spooltab adds
+# another character and saves while the first one's "Tabella" is open:
+# CvTable must hold exactly both entries, the first one retyped. Last it
+# resizes the window and closes the windows as a window manager would; a
+# second start, given a spool from another folder on its command line, opens
+# at the size the first one was left at with that spool shown, goes to its
+# last page by Ctrl+Shift+PgDn, and lists a file copied into MSpool while it
+# runs.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
@@ -170,13 +172,22 @@ read -r w h x y <<<"$(red_box framed-grid)"
   [ $((grid_top + y)) -le "$py" ] && [ "$py" -lt $((grid_top + y + h)) ]; } ||
   fail "the right click framed ${w}x${h}+${x}+${y}, not the cell under the pointer"
 row=$(( (y + h / 2) / h )) col=$(( (x + w / 2) / w ))
-char2=$(char_at 2 "$row" "$col") char1=$(char_at 1 "$row" "$col")
-[ -n "$char2" ] && [ -n "$char1" ] || fail "no character in row $row, column $col"
+char2=$(char_at 2 "$row" "$col")
+[ -n "$char2" ] || fail "no character in row $row, column $col"
+# The second copy, on page 1, adds a character of its own: the first one in
+# that row, from the same column on, that is not the first copy's.
+col1=$col char1=$(char_at 1 "$row" "$col")
+while [ -z "$char1" ] || [ "$char1" = "$char2" ]; do
+  col1=$((col1 + 1)) char1=$(char_at 1 "$row" "$col1")
+  [ "$col1" -lt $((col + 40)) ] || fail "no other character in row $row of page 1"
+done
+px1=$((px + (col1 - col) * w))
 
-open_table() { # right click at the pointer's cell, then the popup item
-  xdotool mousemove "$px" "$py" click 3
+open_table() { # right click at the cell at x $1 (the pointer's by default), then the popup item
+  local x=${1:-$px}
+  xdotool mousemove "$x" "$py" click 3
   sleep 0.5
-  xdotool mousemove $((px + 40)) $((py + 10)) click 1
+  xdotool mousemove $((x + 40)) $((py + 10)) click 1
 }
 open_table
 dialog1=$(dialog_of "$pid") || fail "\"Tabella\" did not open"
@@ -186,8 +197,9 @@ click_salva "$dialog1" "$pid"
 expected=$(printf "a=1\r\n${char2}=xyz\r\n" | od -An -c | tr -s ' ')
 [ "$(table)" = "$expected" ] || fail "CvTable is$(table), expected$expected"
 
-# Two copies saving in turn: the first opens "Tabella" and types, the second
-# starts, adds its entry and saves, then the first saves.
+# The same character again: its entry opens with its value selected, so
+# typing replaces it. Two copies saving in turn: the first types, the second
+# starts, adds its own entry and saves, then the first saves.
 open_table
 dialog1=$(dialog_of "$pid") || fail "\"Tabella\" did not open again"
 type_into "$dialog1" uno
@@ -199,14 +211,14 @@ sleep 1
 # Its file list has the keyboard focus: Down loads the first spool, page 1.
 xdotool windowfocus --sync "$window2" key Down
 shot_page1 second
-open_table
+open_table "$px1"
 dialog2=$(dialog_of "$pid2") || fail "the second copy's \"Tabella\" did not open"
 type_into "$dialog2" due
 click_salva "$dialog2" "$pid2"
 xdotool windowraise "$dialog1"
 sleep 0.3
 click_salva "$dialog1" "$pid"
-expected=$(printf "a=1\r\n${char2}=xyz\r\n${char1}=due\r\n${char2}=uno\r\n" | od -An -c | tr -s ' ')
+expected=$(printf "a=1\r\n${char2}=uno\r\n${char1}=due\r\n" | od -An -c | tr -s ' ')
 [ "$(table)" = "$expected" ] || fail "CvTable is$(table), expected$expected"
 [ "$(ls -A "$work" | grep -c CvTable)" -eq 1 ] || fail "files left beside CvTable: $(ls -A "$work")"
 
@@ -246,6 +258,7 @@ convert "$work/copied.png" -crop "$list" "$work/list2.png"
 changed=$(compare -metric AE "$work/list1.png" "$work/list2.png" null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "a file copied into MSpool did not appear in the list"
 close_window
-echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, two copies saved in turn," \
+echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, the same one" \
+  "retyped in its own entry, two copies saved in turn," \
   "size remembered, a spool given on the command line, its last page by key, a copied file listed;" \
   "screenshot in $out/e2e_window.png"

@@ -86,12 +86,13 @@ void TestConvertCharacter::appendsSelectedCharacter_data()
     QTest::addColumn<QByteArray>("saved");
 
     QTest::newRow("letter") << 0 << QByteArray("a=1\nb=2") << "A|" << QByteArray("a=1\r\nb=2\r\nA=\r\n");
-    QTest::newRow("space") << 1 << QByteArray("a=1\r\n") << " |" << QByteArray("a=1\r\n =\r\n");
+    QTest::newRow("space, shown as ␠") << 1 << QByteArray("a=1\r\n") << "␠|" << QByteArray("a=1\r\n =\r\n");
     QTest::newRow("equals sign") << 2 << QByteArray("a=1\r\n") << "=|" << QByteArray("a=1\r\n==\r\n");
     QTest::newRow("euro 0x80") << 3 << QByteArray() << QString(u'€') + "|" << QByteArray("\x80=\r\n");
     QTest::newRow("e grave 0xE8") << 4 << QByteArray() << "è|" << QByteArray("\xe8=\r\n");
     QTest::newRow("y diaeresis 0xFF") << 5 << QByteArray() << "ÿ|" << QByteArray("\xff=\r\n");
-    QTest::newRow("duplicate key kept") << 0 << QByteArray("A=x\r\n") << "A|" << QByteArray("A=x\r\nA=\r\n");
+    QTest::newRow("character already there: its entry, no second one")
+        << 0 << QByteArray("A=x\r\n") << "A|x" << QByteArray("A=x\r\n");
 }
 
 void TestConvertCharacter::appendsSelectedCharacter()

@@ -1,11 +1,13 @@
 // Choosing a file in the list: which reader reads it, when a choice loads,
 // and what a reader's failure leaves behind.
 
+#include "commandline.h"
 #include "windowfixture.h"
 
 #include <QToolButton>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +36,7 @@ private slots:
     void vanishedFileGivesErrorBoxAndWindowStaysUsable_data();
     void vanishedFileGivesErrorBoxAndWindowStaysUsable();
     void namesThatAreNotUtf8AreListedAndOpened();
+    void commandLineNamesThatAreNotUtf8();
 };
 
 void TestFileChoice::extensionChoosesReader_data()
@@ -196,6 +199,38 @@ void TestFileChoice::namesThatAreNotUtf8AreListedAndOpened()
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=spool"});
     ClickEntry(w.SpoolList, 0);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=utf8"});
+}
+
+// spooltab --folder DIR FILE with both names in Latin-1, as the program's
+// start hands them to the window: the folder's MSpool is listed and FILE
+// is shown, each opened by its own bytes.
+void TestFileChoice::commandLineNamesThatAreNotUtf8()
+{
+    TAppFixture fx;
+    const std::string current = QFile::encodeName(fx.Current()).toStdString();
+    const std::string folder = current + "cartell\xe0";
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    QCOMPARE(::mkdir((folder + "/MSpool").c_str(), 0755), 0);
+    auto write = [&](const std::string& path, const QByteArray& bytes) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    write(folder + "/MSpool/caff\xe8.txt", "Nome=nella cartella\r\nriga\r\n");
+    write(current + "altr\xf2.txt", "Nome=altrove\r\nriga altrove\r\n");
+
+    std::vector<const char*> args = {"spooltab", "--folder", "cartell\xe0", "altr\xf2.txt"};
+    const TCommandLine command(ArgumentsOf(int(args.size()), const_cast<char**>(args.data())));
+    QCOMPARE(command.Action(), TCommandLine::TAction::OpenWindow);
+    SetApplicationFolderOverridePath(command.FolderPath());
+    TFrmTabConversion& w = fx.Open();
+    QCOMPARE(fx.boxes.Errors(), QStringList());
+    QCOMPARE(w.SpoolList->Names(), QStringList{"caff" + QString(QChar(0xFFFD)) + ".txt"});
+    w.OpenFile(command.FilePath());
+    QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"Nome=altrove"});
+    QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("riga altrove"));
+    QCOMPARE(fx.boxes.Errors(), QStringList());
 }
 
 QTEST_MAIN(TestFileChoice)

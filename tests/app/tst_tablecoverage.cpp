@@ -183,6 +183,8 @@ void TestTableCoverage::panelCountsEveryShownByte()
     QCOMPARE(Cell(Panel(), 0xE9, M::ColInTable), QStringLiteral("sì"));
     QCOMPARE(Cell(Panel(), 0xE9, M::ColReplacement), QStringLiteral("e'"));
     QCOMPARE(Cell(Panel(), 0x1B, M::ColCharacter), QString(QChar(0x241B)));
+    // A blank alone would hide the space.
+    QCOMPARE(Cell(Panel(), ' ', M::ColCharacter), QStringLiteral("␠"));
     QCOMPARE(Panel().LblCaratteri->text(), QStringLiteral(" Caratteri"));
 }
 

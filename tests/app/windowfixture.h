@@ -60,6 +60,8 @@ public:
         QDir().mkpath(m_current.path());
         QDir::setCurrent(m_current.path());
         SetApplicationFolderOverride(m_app.path());
+        // An operator who means the entries that delete their character.
+        boxes.Always(QStringLiteral("Salvare "), QStringLiteral("Salva"));
     }
     ~TAppFixture()
     {

@@ -43,7 +43,17 @@ expect 0 out "$(printf 'codice\thex\tcarattere')" -- --inventory --table "$work/
 expect 0 out "$(printf '233\tE9\t\xc3\xa9\t1\ts.txt:1\ts\xc3\xac\te')" -- --inventory --table "$work/T" "$work/s.txt"
 [ "$("${nodisplay[@]}" "$spooltab" --convert --table "$work/T" "$work/s.txt" | od -An -c | tr -s ' ')" = \
   "$(printf 'abe\f\r\nc\r\n' | od -An -c | tr -s ' ')" ] || fail "spooltab --convert wrote other bytes"
-expect 1 err "Cannot open file \"$work/none\"" -- --convert --table "$work/none" "$work/s.txt"
+expect 1 err "Impossibile aprire la tabella \"$work/none\": file inesistente." -- --convert --table "$work/none" "$work/s.txt"
+# Names in Latin-1 reach the readers byte for byte: a spool, a table, and a
+# folder whose CvTable is the one used.
+latin=$(printf 'caff\xe8')
+cp "$work/s.txt" "$work/$latin.txt"
+cp "$work/T" "$work/T$latin"
+mkdir "$work/$latin" && printf '\xe9=E\r\n' > "$work/$latin/CvTable"
+expect 0 out "$(printf '233\tE9\t\xc3\xa9\t1\tcaff\xef\xbf\xbd.txt:1\ts\xc3\xac\te')" -- --inventory --table "$work/T$latin" "$work/$latin.txt"
+[ "$("${nodisplay[@]}" "$spooltab" --folder "$work/$latin" --convert "$work/$latin.txt" | od -An -c | tr -s ' ')" = \
+  "$(printf 'abE\f\r\nc\r\n' | od -An -c | tr -s ' ')" ] || fail "spooltab --folder (Latin-1) --convert did not use its CvTable"
+expect 2 err "$(printf 'Il file "%s/nessun\xef\xbf\xbd.txt" non esiste' "$work")" -- "$work/$(printf 'nessun\xe0').txt"
 
 start=$(date +%s)
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run" 2>&1); rc=$?

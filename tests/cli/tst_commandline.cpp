@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using TAction = TCommandLine::TAction;
 Q_DECLARE_METATYPE(TAction)
 
@@ -23,6 +25,7 @@ private slots:
     void spoolCommandOptions();
     void folderBecomesAbsolute();
     void fileBecomesAbsolute();
+    void namesThatAreNotUtf8KeepTheirBytes();
     void qtTextsAreItalianOnceTranslationsAreInstalled();
 
 private:
@@ -158,6 +161,33 @@ void TestCommandLine::folderBecomesAbsolute()
     QCOMPARE(TCommandLine({"spooltab", "--folder", "spool/"}).Folder(), m_dir.filePath("spool"));
     QCOMPARE(TCommandLine({"spooltab", "--folder", "./spool/../spool"}).Folder(), m_dir.filePath("spool"));
     QCOMPARE(TCommandLine({"spooltab"}).Folder(), QString());
+}
+
+// Arguments are the file system's bytes: a Latin-1 "caffè.txt" is found and
+// handed on byte for byte, and a refusal shows "�" for the byte.
+void TestCommandLine::namesThatAreNotUtf8KeepTheirBytes()
+{
+    QVERIFY(QFile::copy(m_dir.filePath("file.txt"), m_dir.filePath("plain")));
+    QCOMPARE(::rename("plain", "caff\xE8.txt"), 0);
+    QCOMPARE(::mkdir("cartell\xE0", 0755), 0);
+    const auto parse = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "spooltab");
+        return TCommandLine(ArgumentsOf(int(args.size()), const_cast<char**>(args.data())));
+    };
+    const std::string here = QFile::encodeName(m_dir.path()).toStdString();
+
+    const TCommandLine window = parse({"--folder", "cartell\xE0", "./caff\xE8.txt"});
+    QCOMPARE(window.Action(), TAction::OpenWindow);
+    QCOMPARE(window.FolderPath(), here + "/cartell\xE0");
+    QCOMPARE(window.FilePath(), here + "/caff\xE8.txt");
+
+    const TCommandLine inventory = parse({"--inventory", "--table", "tabell\xE0", "caff\xE8.txt", "b\xE8.spool"});
+    QCOMPARE(inventory.Action(), TAction::Inventory);
+    QCOMPARE(inventory.TablePath(), std::string("tabell\xE0"));
+    QCOMPARE(inventory.FilePaths(), (std::vector<std::string>{"caff\xE8.txt", "b\xE8.spool"}));
+
+    QVERIFY(parse({"nessun\xE0.txt"}).Answer().err.contains(QStringLiteral("Il file \"nessun\uFFFD.txt\" non esiste")));
+    QVERIFY(parse({"--folder", "nessun\xE0"}).Answer().err.contains(QStringLiteral("\"nessun\uFFFD\" non esiste")));
 }
 
 // Qt's own parts of the help and of its refusals, in Italian like the rest.

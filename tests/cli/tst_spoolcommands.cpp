@@ -4,8 +4,10 @@
 // empty one; pages ending with a form feed and a form feed inside a line.
 // The commands run in the process, with the code the program runs.
 
+#include "appfolder.h"
 #include "commandline.h"
 #include "codepage.h"
+#include "conversiontable.h"
 #include "spoolcommands.h"
 #include "spoolfixture.h"
 #include "../testbytes.h"
@@ -13,6 +15,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +55,8 @@ private slots:
     void cleanupTestCase();
     void output_data();
     void output();
+    void namesThatAreNotUtf8ReachTheReaders();
+    void linkOfAnotherUserIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -134,14 +144,24 @@ void TestSpoolCommands::output_data()
         << QStringList{"--convert", "--page", "4", "spool/uno.txt"} << QByteArray()
         << QStringLiteral("Il file \"spool/uno.txt\" non ha la pagina 4: le sue pagine sono 3.") << 1;
 
+    // The command line's own messages are Italian, the window's stay the system's.
     QTest::newRow("missing spool") << QStringList{"--inventory", "spool/uno.txt", "spool/nessuno.txt"}
                                    << QByteArray()
-                                   << QStringLiteral("Cannot open file \"spool/nessuno.txt\". No such file or "
-                                                     "directory.")
+                                   << QStringLiteral("Impossibile aprire il file \"spool/nessuno.txt\": file "
+                                                     "inesistente.\n")
                                    << 1;
     QTest::newRow("missing table") << QStringList{"--convert", "--table", "nessuna", "spool/uno.txt"}
                                    << QByteArray()
-                                   << QStringLiteral("Cannot open file \"nessuna\". No such file or directory.") << 1;
+                                   << QStringLiteral("Impossibile aprire la tabella \"nessuna\": file inesistente.\n")
+                                   << 1;
+    QTest::newRow("a folder for a table") << QStringList{"--convert", "--table", "spool", "spool/uno.txt"}
+                                          << QByteArray()
+                                          << QStringLiteral("Impossibile aprire la tabella \"spool\": è una "
+                                                            "cartella.\n")
+                                          << 1;
+    QTest::newRow("a folder for a spool") << QStringList{"--inventory", "spool"} << QByteArray()
+                                          << QStringLiteral("Impossibile aprire il file \"spool\": è una cartella.\n")
+                                          << 1;
     QTest::newRow("malformed spool") << QStringList{"--convert", "spool/bad.spool"} << QByteArray()
                                      << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido") << 1;
 }
@@ -168,6 +188,76 @@ void TestSpoolCommands::output()
         QVERIFY2(QString::fromUtf8(gotErr).startsWith(err) && gotErr.count('\n') == 1 && gotErr.endsWith('\n'),
                  gotErr.constData());
     QCOMPARE(gotStatus, status);
+}
+
+// File names in Latin-1 ("caffè.txt" written as caff\xE8.txt), as a
+// shell hands them over: the spool, the table of --table and the folder of
+// --folder are opened by their own bytes; a name in a message or in the
+// UTF-8 output shows "�" for the byte.
+void TestSpoolCommands::namesThatAreNotUtf8ReachTheReaders()
+{
+    QCOMPARE(::mkdir("latin\xE0", 0755), 0);
+    const auto write = [](const char* path, const QByteArray& bytes) {
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    write("spool/caff\xE8.txt", kUno);
+    write("tabell\xE0", "\xE9=e'\r\n");
+    write("latin\xE0/CvTable", "\xE9=E\r\n");
+
+    const auto run = [](std::vector<const char*> args, bool useFolder) {
+        args.insert(args.begin(), "spooltab");
+        const TCommandLine command(ArgumentsOf(int(args.size()), const_cast<char**>(args.data())));
+        if (useFolder)
+            SetApplicationFolderOverridePath(command.FolderPath());
+        QByteArray out, err;
+        const int status = RunSpoolCommand(
+            command, TCodePage::Windows1252(), useFolder ? ConversionTablePath() : "CvTable",
+            [&](std::string_view bytes) { out.append(bytes.data(), qsizetype(bytes.size())); },
+            [&](std::string_view bytes) { err.append(bytes.data(), qsizetype(bytes.size())); });
+        SetApplicationFolderOverride({});
+        return std::make_tuple(status, out, err);
+    };
+    {
+        const auto [status, out, err] = run({"--inventory", "--table", "tabell\xE0", "spool/caff\xE8.txt"}, false);
+        QCOMPARE(status, 0);
+        QCOMPARE(err, QByteArray());
+        QVERIFY2(out.contains("233\tE9\t\xC3\xA9\t2\tcaff\xEF\xBF\xBD.txt:1\ts\xC3\xAC\te'\n"), out.constData());
+    }
+    {
+        const auto [status, out, err] = run({"--folder", "latin\xE0", "--convert", "spool/caff\xE8.txt"}, true);
+        QCOMPARE(status, 0);
+        QCOMPARE(err, QByteArray());
+        QVERIFY2(out.startsWith("CaffE = 1\x80\r\n"), out.constData());
+    }
+    {
+        const auto [status, out, err] = run({"--convert", "--table", "nessun\xE0", "spool/caff\xE8.txt"}, false);
+        QCOMPARE(status, 1);
+        QCOMPARE(QString::fromUtf8(err), QStringLiteral("Impossibile aprire la tabella \"nessun\uFFFD\": file inesistente.\n"));
+    }
+}
+
+// A table that is a link of another user is not read: it could lead to any
+// file of the operator's.
+void TestSpoolCommands::linkOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("making a link of another user takes root");
+    QCOMPARE(::symlink("CvTable", "foreign"), 0);
+    QCOMPARE(::lchown("foreign", 65534, 65534), 0);
+    const TCommandLine command({"spooltab", "--convert", "--table", "foreign", "spool/uno.txt"});
+    QByteArray out, err;
+    const int status = RunSpoolCommand(
+        command, TCodePage::Windows1252(), "CvTable",
+        [&](std::string_view bytes) { out.append(bytes.data(), qsizetype(bytes.size())); },
+        [&](std::string_view bytes) { err.append(bytes.data(), qsizetype(bytes.size())); });
+    QCOMPARE(status, 1);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(QString::fromUtf8(err), QStringLiteral("Il collegamento simbolico \"foreign\" appartiene a un altro utente "
+                                                    "(uid 65534) e non viene seguito: potrebbe portare a un file che "
+                                                    "non è la tabella.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSpoolCommands)

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "filesaver.h"
+#include "ownlinks.h"
 #include "stringlist.h"
 #include "../testbytes.h"
 
@@ -31,6 +32,9 @@ private slots:
     void lockHeldTooLongFails();
     void lockIsBesideTheLinksTarget();
     void lockLeftByASaverThatDiedIsTaken();
+    void linkOfAnotherUserIsRefused_data();
+    void linkOfAnotherUserIsRefused();
+    void refusalBeforeTheRenameKeepsTheOldFile();
 
 private:
     static std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -267,6 +271,65 @@ void TestFileSaver::lockLeftByASaverThatDiedIsTaken()
     WriteBytes(table + ".spooltab-lock", "");
     TStringList{"new"}.SaveToFile(Local(table));
     QCOMPARE(ReadBytes(table), QByteArray("new\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{"CvTable"});
+}
+
+void TestFileSaver::linkOfAnotherUserIsRefused_data()
+{
+    QTest::addColumn<QString>("foreign"); // which link belongs to another user
+    QTest::newRow("CvTable itself") << "CvTable";
+    QTest::newRow("a link it leads through") << "hop";
+}
+
+// A link of another user, anywhere on the way, is not followed: the file it
+// leads to keeps its bytes, and the message names the link and its owner.
+// Links of the operator and of root are followed (savesThroughLinks).
+void TestFileSaver::linkOfAnotherUserIsRefused()
+{
+    QFETCH(QString, foreign);
+    if (::geteuid() != 0)
+        QSKIP("making a link of another user takes root");
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("victim"), "private\r\n");
+    QCOMPARE(::symlink("hop", Local(dir.filePath("CvTable")).c_str()), 0);
+    QCOMPARE(::symlink("victim", Local(dir.filePath("hop")).c_str()), 0);
+    QCOMPARE(::lchown(Local(dir.filePath(foreign)).c_str(), 1234, 1234), 0);
+    try {
+        TStringList{"new"}.SaveToFile(Local(dir.filePath("CvTable")));
+        QFAIL("no error");
+    } catch (const EForeignLink& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Il collegamento simbolico \"" + dir.filePath(foreign) +
+                                                  "\" appartiene a un altro utente (uid 1234) e non viene seguito: "
+                                                  "potrebbe portare a un file che non è la tabella.");
+    }
+    QCOMPARE(ReadBytes(dir.filePath("victim")), QByteArray("private\r\n"));
+    QCOMPARE(Entries(dir.path()), (QStringList{"CvTable", "hop", "victim"}));
+}
+
+// Asked right before the rename, with the old file open: a refusal leaves
+// the old file as it was and no temporary file behind; the bytes were put
+// in pieces and arrive whole.
+void TestFileSaver::refusalBeforeTheRenameKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath("CvTable");
+    WriteBytes(table, "old\r\n");
+    const auto produce = [](const TFileSaver::TPut& put) {
+        for (int i = 0; i < 200000; ++i)
+            put("line\r\n");
+    };
+    bool askedWithOld = false;
+    QVERIFY(!TFileSaver(Local(table)).Write(produce, [&](int fd) {
+        char first[3] = {};
+        askedWithOld = fd >= 0 && ::pread(fd, first, 3, 0) == 3 && QByteArray(first, 3) == "old";
+        return false;
+    }));
+    QVERIFY(askedWithOld);
+    QCOMPARE(ReadBytes(table), QByteArray("old\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{"CvTable"});
+
+    QVERIFY(TFileSaver(Local(table)).Write(produce, [](int) { return true; }));
+    QCOMPARE(ReadBytes(table), QByteArray("line\r\n").repeated(200000));
     QCOMPARE(Entries(dir.path()), QStringList{"CvTable"});
 }
 

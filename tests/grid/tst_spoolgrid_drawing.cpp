@@ -454,7 +454,7 @@ void TestSpoolGridDrawing::hint_data()
     QTest::newRow("letter") << QPoint(0, 0) << QStringLiteral("Carattere: A — codice 65 (0x41)");
     QTest::newRow("accented") << QPoint(2, 1) << QStringLiteral("Carattere: é — codice 233 (0xE9)");
     QTest::newRow("control byte") << QPoint(1, 1) << QStringLiteral("Carattere: \u241B — codice 27 (0x1B)");
-    QTest::newRow("space") << QPoint(1, 0) << QStringLiteral("Carattere:   — codice 32 (0x20)");
+    QTest::newRow("space, named ␠") << QPoint(1, 0) << QStringLiteral("Carattere: ␠ — codice 32 (0x20)");
     QTest::newRow("soft hyphen shows its hyphen") << QPoint(7, 1) << QStringLiteral("Carattere: - — codice 173 (0xAD)");
     QTest::newRow("empty cell") << QPoint(2, 2) << QString();
 }

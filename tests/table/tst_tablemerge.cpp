@@ -108,7 +108,9 @@ void TestTableMerge::cases()
     QFETCH(QStringList, result);
 
     const TMine edited = Mine(mine);
-    const TTableMerge merge(List(loaded), edited.lines, edited.origins, List(theirs));
+    const TStringList loadedList = List(loaded);
+    const TStringList theirsList = List(theirs);
+    const TTableMerge merge(loadedList, edited.lines, edited.origins, theirsList);
     QCOMPARE(int(merge.Conflicts().size()), conflicts);
     QCOMPARE(Texts(merge.Result(std::vector<bool>(merge.Conflicts().size(), keepMine))), result);
 }

@@ -15,6 +15,8 @@
 #include "../testbytes.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +29,9 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         SetApplicationFolderOverride(m_dir->path());
         boxes = std::make_unique<TOperatorBoxRecorder>();
+        // An operator who means the entries that delete their character,
+        // unless a test answers otherwise.
+        boxes->Always(QStringLiteral("Salvare "), QStringLiteral("Salva"));
     }
     void Cleanup()
     {
@@ -47,6 +52,11 @@ public:
     {
         return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharacterIntoTable(nullptr, selected, TCodePage::Windows1252()); }); }, drive);
     }
+    // The same for several characters, as the "Caratteri" panel asks.
+    TModalRun OpenSeveral(const std::string& bytes, const std::function<void(TFrmTab&)>& drive) const
+    {
+        return RunModal<TFrmTab>([&] { Guarded([&] { InsertCharactersIntoTable(nullptr, bytes, TCodePage::Windows1252()); }); }, drive);
+    }
 
     QStringList Errors() const { return boxes->Errors(); }
     QStringList Warnings() const { return boxes->Warnings(); }
@@ -56,6 +66,16 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// The questions "Salva" put about the file (a conflict, entries the file
+// lost), by their text: the one about entries that delete their character,
+// which the fixture's operator answers, left out.
+inline QStringList FileQuestions(const TOperatorBoxRecorder& boxes)
+{
+    QStringList questions = boxes.Questions();
+    questions.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("Salvare ")); });
+    return questions;
+}
 
 // Every row as "key|value", as the operator reads it.
 inline QStringList Rows(const TValueListEditor& editor)

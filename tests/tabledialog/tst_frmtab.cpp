@@ -27,6 +27,11 @@ private slots:
     void nulByteRefusesTable();
     void failedSaveKeepsDialogAndOldTable_data();
     void failedSaveKeepsDialogAndOldTable();
+    void characterInTableOpensItsEntry_data();
+    void characterInTableOpensItsEntry();
+    void spaceAndEmptyReplacementsAreVisible();
+    void emptyReplacementIsAskedBeforeSaving_data();
+    void emptyReplacementIsAskedBeforeSaving();
 
 private:
     TTableFixture m_fx;
@@ -43,7 +48,7 @@ void TestFrmTab::opensTableWithAppendedLine_data()
                             << QByteArray("a=1\r\nb=2\r\nA=\r\n");
     QTest::newRow("first character only") << QByteArray() << QByteArray("Qrs") << QStringList{"Q|"}
                                           << QByteArray("Q=\r\n");
-    QTest::newRow("space") << QByteArray() << QByteArray(" ") << QStringList{" |"} << QByteArray(" =\r\n");
+    QTest::newRow("space, shown as ␠") << QByteArray() << QByteArray(" ") << QStringList{"␠|"} << QByteArray(" =\r\n");
     QTest::newRow("equals sign is its own key") << QByteArray() << QByteArray("=") << QStringList{"=|"}
                                                 << QByteArray("==\r\n");
     QTest::newRow("euro 0x80") << QByteArray() << QByteArray("\x80") << QStringList{QString(u'€') + "|"}
@@ -52,8 +57,8 @@ void TestFrmTab::opensTableWithAppendedLine_data()
                                   << QByteArray("\xe8=\r\n");
     QTest::newRow("y diaeresis 0xFF") << QByteArray() << QByteArray("\xff") << QStringList{"ÿ|"}
                                       << QByteArray("\xff=\r\n");
-    QTest::newRow("duplicate key kept") << QByteArray("A=x\r\n") << QByteArray("A") << QStringList{"A|x", "A|"}
-                                        << QByteArray("A=x\r\nA=\r\n");
+    QTest::newRow("character already there: no second entry")
+        << QByteArray("A=x\r\n") << QByteArray("A") << QStringList{"A|x"} << QByteArray("A=x\r\n");
     QTest::newRow("LF ends, no final break") << QByteArray("a=1\nb=2") << QByteArray("X")
                                              << QStringList{"a|1", "b|2", "X|"} << QByteArray("a=1\r\nb=2\r\nX=\r\n");
     QTest::newRow("lone CR, LF CR") << QByteArray("a\rb\n\rc") << QByteArray("X")
@@ -213,7 +218,7 @@ void TestFrmTab::duplicateKeysAreMarked()
     const auto run = m_fx.Open("A", [&](TFrmTab& dialog) {
         TValueListEditor& editor = *dialog.ValueListEditor1;
         const QString first = "già presente alla riga 1";
-        QCOMPARE(Notes(editor), (QStringList{"", "", first, "", "", "", "già presente alla riga 6", first}));
+        QCOMPARE(Notes(editor), (QStringList{"", "", first, "", "", "", "già presente alla riga 6"}));
         QCOMPARE(editor.model()->index(2, 0).data(Qt::ToolTipRole).toString(), first);
         QCOMPARE(editor.model()->index(2, 1).data(Qt::ToolTipRole), QVariant());
         QCOMPARE(Rows(editor).value(2), QString("A|3"));
@@ -221,12 +226,12 @@ void TestFrmTab::duplicateKeysAreMarked()
         QVERIFY(InkRightOfKey(editor, 2) > 20);
 
         QVERIFY(ChooseElimina(dialog, 0));
-        QCOMPARE(Notes(editor), (QStringList{"", "", "", "", "", "già presente alla riga 5", "già presente alla riga 2"}));
+        QCOMPARE(Notes(editor), (QStringList{"", "", "", "", "", "già presente alla riga 5"}));
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
     });
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
-    QCOMPARE(m_fx.Table(), QByteArray("B=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\nA=\r\n"));
+    QCOMPARE(m_fx.Table(), QByteArray("B=2\r\nA=3\r\nplain\r\nplain\r\n==x\r\n==y\r\n"));
 }
 
 void TestFrmTab::emptySelectionOnlyWarns()
@@ -359,6 +364,217 @@ void TestFrmTab::failedSaveKeepsDialogAndOldTable()
     QVERIFY(!run.leftOpen);
     QCOMPARE(m_fx.Errors().size(), 1);
     QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nb=2\r\nX=ics\r\n"));
+}
+
+void TestFrmTab::characterInTableOpensItsEntry_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("selected"); // one character, or several as the panel gives them
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QByteArray>("saved"); // after typing "nuovo"
+
+    QTest::newRow("a letter") << QByteArray("a=1\r\n\xE0=a'\r\n") << QByteArray("\xE0")
+                              << QStringList{"a|1", "à|a'"} << 1 << "à è già nella tabella alla riga 42"
+                              << QByteArray("a=1\r\n\xE0=nuovo\r\n");
+    QTest::newRow("the equals sign") << QByteArray("==uguale\r\nb=2\r\n") << QByteArray("=")
+                                     << QStringList{"=|uguale", "b|2"} << 0 << "= è già nella tabella alla riga 41"
+                                     << QByteArray("==nuovo\r\nb=2\r\n");
+    QTest::newRow("a space, named visibly") << QByteArray("a=1\r\n =_\r\n") << QByteArray(" ")
+                                            << QStringList{"a|1", "␠|_"} << 1 << "␠ è già nella tabella alla riga 42"
+                                            << QByteArray("a=1\r\n =nuovo\r\n");
+    // A table written elsewhere keeps its duplicates and their mark; the
+    // first entry, the one that counts, is opened.
+    QTest::newRow("duplicates already there") << QByteArray("A=1\r\nA=2\r\n") << QByteArray("A")
+                                              << QStringList{"A|1", "A|2"} << 0 << "A è già nella tabella alla riga 41"
+                                              << QByteArray("A=nuovo\r\nA=2\r\n");
+    QTest::newRow("several: new ones appended, the first opened")
+        << QByteArray("\xE8=e'\r\n\xE0=a'\r\n") << QByteArray("\xE0" "b\xE8") << QStringList{"è|e'", "à|a'", "b|"} << 1
+        << "à, è sono già nella tabella (righe 42, 41)" << QByteArray("\xE8=e'\r\n\xE0=nuovo\r\nb=\r\n");
+    QTest::newRow("several, the first one new") << QByteArray("\xE0=a'\r\n") << QByteArray("b\xE0")
+                                                << QStringList{"à|a'", "b|"} << 1
+                                                << "à è già nella tabella alla riga 41"
+                                                << QByteArray("\xE0=a'\r\nb=nuovo\r\n");
+}
+
+// A character that already has an entry gets no second one, which the
+// first would hide at every conversion: its entry is opened for typing,
+// scrolled into view, its value selected so that typing replaces it, with a
+// note saying where it is.
+void TestFrmTab::characterInTableOpensItsEntry()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, selected);
+    QFETCH(QStringList, rows);
+    QFETCH(int, current);
+    QFETCH(QString, note);
+    QFETCH(QByteArray, saved);
+    // Enough rows above that the entry must be scrolled to (the notes count
+    // them: row 41 is the table's first).
+    QByteArray filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "\r\n";
+    m_fx.WriteTable(filler + table);
+    for (int i = 0; i < 40; ++i)
+        rows.prepend("|");
+
+    const auto drive = [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        QCOMPARE(Rows(editor), rows);
+        QCOMPARE(editor.CurrentRow(), 40 + current);
+        QVERIFY(editor.viewport()->rect().contains(editor.visualRect(editor.currentIndex())));
+        QCOMPARE(dialog.LblNota->text(), note);
+        Type("nuovo");
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    };
+    const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(m_fx.Table(), filler + saved);
+}
+
+namespace {
+
+// The note of each row's value cell ("" for none).
+QStringList ValueNotes(const TValueListEditor& editor)
+{
+    QStringList notes;
+    for (int r = 0; r < editor.model()->rowCount(); ++r)
+        notes << editor.model()->index(r, 1).data(TKeyValueModel::NoteRole).toString();
+    return notes;
+}
+
+// Pixels other than the cell's background in the value cell of `row`.
+int InkInValue(TValueListEditor& editor, int row)
+{
+    const QImage image = editor.viewport()->grab().toImage();
+    const QRect cell = editor.visualRect(editor.model()->index(row, 1)).adjusted(2, 2, -2, -2);
+    const QColor background = image.pixelColor(cell.right(), cell.top());
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ink += image.pixelColor(x, y) != background;
+    return ink;
+}
+
+} // namespace
+
+// A space shows as "␠" and a control byte as its control picture, each with
+// its code; an entry whose empty replacement deletes its character says so
+// in its row, dim and italic, and so does the open cell while it is empty.
+// A later duplicate deletes nothing, so it carries no such note.
+void TestFrmTab::spaceAndEmptyReplacementsAreVisible()
+{
+    m_fx.WriteTable("\x1B=\r\nA=1\r\nA=\r\nplain\r\n");
+    const auto run = m_fx.Open(" ", [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        QCOMPARE(Rows(editor), (QStringList{"␛|", "A|1", "A|", "|plain", "␠|"}));
+        QCOMPARE(Notes(editor), (QStringList{"codice 27 (0x1B)", "", "già presente alla riga 2", "", "codice 32 (0x20)"}));
+        const QString deletes = "il carattere verrà eliminato";
+        QCOMPARE(ValueNotes(editor), (QStringList{deletes, "", "", "", deletes}));
+        QVERIFY(InkInValue(editor, 0) > 20);
+        QCOMPARE(InkInValue(editor, 2), 0);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->placeholderText(), deletes);
+        QVERIFY(InkRightOfKey(editor, 4) > 20);
+
+        Type("_");
+        QCOMPARE(ValueNotes(editor).value(4), QString());
+        Press(Qt::Key_Backspace);
+        QCOMPARE(ValueNotes(editor).value(4), deletes);
+        Press(Qt::Key_Escape);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+}
+
+void TestFrmTab::emptyReplacementIsAskedBeforeSaving_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::addColumn<QString>("step"); // "", or "erase R": the value of row R typed away
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QByteArray>("saved"); // the file after "Salva"; with Annulla, after typing "_" and "Salva"
+
+    const QString space = "Salvare 1 voce che elimina il carattere?\n\n«␠» (codice 32, 0x20) non ha sostituzione: "
+                          "nel testo convertito sparirà.";
+    QTest::newRow("a space, saved all the same")
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << true << QStringList{space} << QByteArray("a=1\r\n =\r\n");
+    QTest::newRow("a space, Annulla: its value opened for typing")
+        << QByteArray("a=1\r\n") << QByteArray(" ") << "" << false << QStringList{space}
+        << QByteArray("a=1\r\n =_\r\n");
+    QTest::newRow("several new ones, named once")
+        << QByteArray() << QByteArray("\x1B\x0C") << "" << true
+        << QStringList{"Salvare 2 voci che eliminano il carattere?\n\n«␛» (codice 27, 0x1B), «␌» (codice 12, 0x0C) "
+                       "non hanno sostituzione: nel testo convertito spariranno."}
+        << QByteArray("\x1B=\r\n\x0C=\r\n");
+    QTest::newRow("a value typed away here")
+        << QByteArray("\xE9=e'\r\n") << QByteArray("X") << "erase 0" << true
+        << QStringList{"Salvare 2 voci che eliminano il carattere?\n\n«é» (codice 233, 0xE9), «X» (codice 88, 0x58) "
+                       "non hanno sostituzione: nel testo convertito spariranno."}
+        << QByteArray("\xE9=\r\nX=\r\n");
+    QTest::newRow("one from the file is not asked about")
+        << QByteArray("\x1B=\r\n") << QByteArray("X") << "type ics" << true << QStringList()
+        << QByteArray("\x1B=\r\nX=ics\r\n");
+}
+
+// "Salva" with entries added or changed here that delete their character
+// asks once, naming them; "Annulla" writes nothing and opens the first of
+// them for typing. An empty replacement stays a valid entry.
+void TestFrmTab::emptyReplacementIsAskedBeforeSaving()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, selected);
+    QFETCH(QString, step);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(table);
+    if (!answer)
+        m_fx.boxes->Always(QStringLiteral("Salvare "), QStringLiteral("Annulla"));
+
+    const auto drive = [&](TFrmTab& dialog) {
+        TValueListEditor& editor = *dialog.ValueListEditor1;
+        if (step == "type ics") {
+            Type("ics");
+        } else if (step.startsWith("erase")) {
+            const int row = step.section(' ', 1).toInt();
+            ClickCell(editor, row, 1);
+            Press(Qt::Key_End);
+            for (int i = 0; i < 4; ++i)
+                Press(Qt::Key_Backspace);
+        }
+        const int last = editor.model()->rowCount() - 1;
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QCOMPARE(m_fx.boxes->Questions(), asked);
+        if (!asked.isEmpty()) {
+            const TOperatorBox& box = m_fx.boxes->Boxes().constLast();
+            QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{"Salva", "Annulla"}));
+            QCOMPARE(box.defaultButton, 1);
+            QCOMPARE(box.escapeButton, 1);
+        }
+        if (answer) {
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_fx.Table(), table);
+        QCOMPARE(editor.CurrentRow(), last);
+        Type("_");
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_fx.boxes->Questions(), asked);
+    };
+    const auto run = selected.size() == 1 ? m_fx.Open(Bytes(selected), drive) : m_fx.OpenSeveral(Bytes(selected), drive);
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(m_fx.Table(), saved);
 }
 
 QTEST_MAIN(TestFrmTab)

@@ -1,5 +1,10 @@
 #include "cp1252.h"
+#include "ownlinks.h"
 #include "tablefixture.h"
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,10 +37,14 @@ private slots:
     void conflictAsksWhichToKeep();
     void cancelledQuestionWritesNothing();
     void fileChangedAgainWhileAskingAsksAgain();
+    void manyDeletionsByTheFileAreAsked_data();
+    void manyDeletionsByTheFileAreAsked();
+    void linkOfAnotherUserIsNotFollowed_data();
+    void linkOfAnotherUserIsNotFollowed();
 
 private:
-    // The questions "Salva" asked, by their text.
-    QStringList Asked() const { return m_fx.boxes->Questions(); }
+    // The questions "Salva" asked about the file, by their text.
+    QStringList Asked() const { return FileQuestions(*m_fx.boxes); }
 
     TTableFixture m_fx;
 };
@@ -213,7 +222,11 @@ void TestTableSave::conflictAsksWhichToKeep()
     QVERIFY(!run.leftOpen);
     QCOMPARE(Asked(), QStringList{question});
     // A question box over the dialog: "Quella di qui" by default, "Annulla" for Escape.
-    const TOperatorBox& box = m_fx.boxes->Boxes().front();
+    const auto& boxes = m_fx.boxes->Boxes();
+    const auto asked = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const TOperatorBox& box) { return box.text == question; });
+    QVERIFY(asked != boxes.end());
+    const TOperatorBox& box = *asked;
     QCOMPARE(box.icon, TBoxIcon::Question);
     QCOMPARE(box.caption, QString("Tabella"));
     QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{kMine, kTheirs, kCancel}));
@@ -271,6 +284,113 @@ void TestTableSave::fileChangedAgainWhileAskingAsksAgain()
     QVERIFY(Asked()[0].contains(QStringLiteral("Nel file è diventata «a=secondo».")));
     QVERIFY(Asked()[1].contains(QStringLiteral("Nel file è diventata «a=terzo».")));
     QCOMPARE(m_fx.Table(), QByteArray("a=terzo\r\nt=3\r\nX=\r\n"));
+}
+
+namespace {
+
+// Six entries, and two empty lines that are not entries.
+const QByteArray kSixEntries("a=1\r\n\r\n\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\nf=6\r\n");
+
+} // namespace
+
+void TestTableSave::manyDeletionsByTheFileAreAsked_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("question"); // "" for none
+    QTest::addColumn<QByteArray>("saved");  // "-": the file as another program left it
+
+    const QString four = "Il file CvTable ha 4 voci in meno da quando è stato aperto: «b=2», «c=3», «d=4», «e=5».\n\n"
+                         "Forse un altro programma le ha eliminate, o lo sta ancora scrivendo.\n"
+                         "Salvare la tabella senza queste voci?";
+    QTest::newRow("three entries and two empty lines deleted: a few, not asked")
+        << QByteArray("a=1\r\ne=5\r\nf=6\r\n") << "" << "" << QByteArray("a=1\r\ne=5\r\nf=6\r\nX=ics\r\n");
+    QTest::newRow("four deleted, saved without them")
+        << QByteArray("a=1\r\nf=6\r\n") << "Salva senza" << four << QByteArray("a=1\r\nf=6\r\nX=ics\r\n");
+    QTest::newRow("four deleted, kept in place") << QByteArray("a=1\r\nf=6\r\n") << "Conserva le voci" << four
+                                                 << kSixEntries + "X=ics\r\n";
+    QTest::newRow("four deleted, Annulla") << QByteArray("a=1\r\nf=6\r\n") << "Annulla" << four << QByteArray("-");
+    QTest::newRow("emptied: five named, and the count")
+        << QByteArray() << "Conserva le voci"
+        << "Il file CvTable ha 6 voci in meno da quando è stato aperto: «a=1», «b=2», «c=3», «d=4», «e=5» e "
+           "un'altra.\n\nForse un altro programma le ha eliminate, o lo sta ancora scrivendo.\nSalvare la tabella "
+           "senza queste voci?"
+        << kSixEntries + "X=ics\r\n";
+}
+
+// Another program deleted more than a few entries while the dialog was open
+// (or is rewriting the file and has not written them yet): "Salva" deletes
+// them only once the operator says so.
+void TestTableSave::manyDeletionsByTheFileAreAsked()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, saved);
+    m_fx.WriteTable(kSixEntries);
+    if (!answer.isEmpty())
+        m_fx.boxes->Choose({answer});
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        Type("ics");
+        m_fx.WriteTable(meanwhile);
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+        QCOMPARE(dialog.isVisible(), saved == "-");
+        QCOMPARE(Lines(*dialog.ValueListEditor1).size(), 9);
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(Asked(), question.isEmpty() ? QStringList() : QStringList{question});
+    if (!question.isEmpty()) {
+        const TOperatorBox& box = m_fx.boxes->Boxes().constLast();
+        QCOMPARE(TOperatorBoxRecorder::Labels(box), (QStringList{"Salva senza", "Conserva le voci", "Annulla"}));
+        QCOMPARE(box.defaultButton, 1);
+        QCOMPARE(box.escapeButton, 2);
+    }
+    QCOMPARE(m_fx.Table(), saved == "-" ? meanwhile : saved);
+}
+
+void TestTableSave::linkOfAnotherUserIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("when"); // the link is there at the "open", or put there before "Salva"
+    QTest::newRow("when Tabella opens") << "open";
+    QTest::newRow("when Salva is pressed") << "save";
+}
+
+// In a folder others may write to, another user replaces CvTable with a link
+// to a file of the operator's: the link is not followed, neither to show
+// that file nor to overwrite it, and the operator is told why.
+void TestTableSave::linkOfAnotherUserIsNotFollowed()
+{
+    QFETCH(QString, when);
+    if (::geteuid() != 0)
+        QSKIP("making a link of another user takes root");
+    const QString victim = m_fx.Folder() + "/victim";
+    WriteBytes(victim, "private\r\n");
+    const auto plant = [&] {
+        QFile::remove(m_fx.TablePath());
+        QCOMPARE(::symlink(victim.toLocal8Bit().constData(), m_fx.TablePath().toLocal8Bit().constData()), 0);
+        QCOMPARE(::lchown(m_fx.TablePath().toLocal8Bit().constData(), 65534, 65534), 0);
+    };
+    const QString message = "Il collegamento simbolico \"" + m_fx.TablePath() +
+                            "\" appartiene a un altro utente (uid 65534) e non viene seguito: potrebbe portare a un "
+                            "file che non è la tabella.";
+    if (when == "open") {
+        plant();
+        const auto run = m_fx.Open("X", [](TFrmTab&) {});
+        QVERIFY(!run.shown);
+    } else {
+        m_fx.WriteTable("a=1\r\n");
+        const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+            Type("ics");
+            plant();
+            QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+        });
+        QVERIFY(run.shown);
+    }
+    QCOMPARE(m_fx.Errors(), QStringList{message});
+    QCOMPARE(ReadBytes(victim), QByteArray("private\r\n"));
+    QVERIFY(QFileInfo(m_fx.TablePath()).isSymLink());
 }
 
 QTEST_MAIN(TestTableSave)

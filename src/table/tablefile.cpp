@@ -1,0 +1,170 @@
+#include "tablefile.h"
+
+#include "errors.h"
+#include "stringlist.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+
+// Reads up to `count` bytes at `offset`, fewer only at the end of the file.
+std::size_t ReadAt(int fd, char* into, std::size_t count, off_t offset, const std::string& shownPath)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, into + done, std::min<std::size_t>(count - done, 1u << 30),
+                                  offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EError("Read error in \"" + shownPath + "\". " + OsErrorText(errno));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Compares a text, arriving piece by piece, with a list of lines by the
+// text-to-lines rule. A NUL byte, which would end the text, counts as a
+// difference: the caller reads the file whole and refuses it then.
+class TLineComparer {
+public:
+    explicit TLineComparer(const TStringList& lines) : m_lines(lines) {}
+
+    // False once the text differs.
+    bool Feed(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < piece.size() && m_same;) {
+            const char c = piece[i];
+            if (m_afterCR) {
+                m_afterCR = false;
+                if (c == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            if (c == '\r' || c == '\n') {
+                EndLine();
+                m_afterCR = c == '\r';
+                ++i;
+                continue;
+            }
+            // The rest of the line in this piece, compared at once.
+            const std::size_t end = std::min(piece.find_first_of(std::string_view("\r\n\0", 3), i), piece.size());
+            if (end == i) { // a NUL
+                m_same = false;
+                break;
+            }
+            const std::string_view run = piece.substr(i, end - i);
+            if (m_line >= m_lines.Count() || m_lines[m_line].substr(m_at).substr(0, run.size()) != run)
+                m_same = false;
+            m_at += run.size();
+            m_open = true;
+            i = end;
+        }
+        return m_same;
+    }
+
+    bool Finish()
+    {
+        if (m_open)
+            EndLine();
+        return m_same && m_line == m_lines.Count();
+    }
+
+private:
+    void EndLine()
+    {
+        if (m_line >= m_lines.Count() || m_at != m_lines[m_line].size())
+            m_same = false;
+        ++m_line;
+        m_at = 0;
+        m_open = false;
+    }
+
+    const TStringList& m_lines;
+    int m_line = 0;
+    std::size_t m_at = 0;    // bytes of the line m_line matched so far
+    bool m_open = false;     // some of line m_line has come
+    bool m_afterCR = false;
+    bool m_same = true;
+};
+
+} // namespace
+
+TTableFile::TTableFile(const std::string& target, const std::string& shownPath) : m_shownPath(shownPath)
+{
+    // Non-blocking, so that a named pipe in place of the file cannot hang
+    // the open; no link is followed here.
+    TFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT)
+            return;
+        throw EFOpenError(shownPath, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        throw EFOpenError(shownPath, errno);
+    if (S_ISDIR(st.st_mode))
+        throw EFOpenError(shownPath, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(shownPath, "Not a regular file");
+    if (::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0)
+        throw EFOpenError(shownPath, errno);
+    m_identity = TTableIdentity::Of(fd.Get());
+    m_fd = TFd(fd.Take());
+}
+
+TByteBuffer TTableFile::Bytes() const
+{
+    TByteBuffer buffer;
+    if (!Exists())
+        return buffer;
+    buffer.Resize(static_cast<std::size_t>(std::max<off_t>(TTableIdentity::Of(m_fd.Get()).size, 0)));
+    buffer.Resize(ReadAt(m_fd.Get(), buffer.Data(), buffer.Size(), 0, m_shownPath));
+    return buffer;
+}
+
+bool TTableFile::Holds(const TStringList& lines) const
+{
+    if (!Exists())
+        return false;
+    TLineComparer comparer(lines);
+    TByteBuffer piece;
+    piece.Resize(kReadPiece);
+    for (off_t offset = 0;;) {
+        const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), kReadPiece, offset, m_shownPath);
+        if (!comparer.Feed(std::string_view(piece.Data(), got)))
+            return false;
+        if (got < kReadPiece)
+            return comparer.Finish();
+        offset += static_cast<off_t>(got);
+    }
+}
+
+bool OpenForWritingElsewhere(int fd, bool keep)
+{
+    // A program that opens the file while the lease is held makes the
+    // system signal the holder; that signal is one whose default is to be
+    // ignored, since nothing here waits for it (the lease is given back
+    // at once, or when the descriptor closes right after a rename).
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN;
+    if (!keep)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bytebuffer.h"
+#include "tableidentity.h"
+#include "unixfd.h"
+
+#include <string>
+
+class TStringList;
+
+// One opening of the conversion table for reading: the file itself, never
+// a link in its place (the caller has followed the operator's own links),
+// shared with other readers only, with its identity taken on the
+// descriptor.
+class TTableFile {
+public:
+    // Opens `target`; a file that is not there gives a TTableFile that does
+    // not exist. Throws EFOpenError naming `shownPath` (the path as the
+    // operator gave it) when it cannot be opened, is no ordinary file, or is
+    // being replaced by another copy of the program.
+    TTableFile(const std::string& target, const std::string& shownPath);
+
+    bool Exists() const { return m_identity.exists; }
+    // As it was when opened.
+    const TTableIdentity& Identity() const { return m_identity; }
+    int Descriptor() const { return m_fd.Get(); }
+    // Whether the file has not changed since it was opened.
+    bool Unchanged() const { return TTableIdentity::Of(m_fd.Get()) == m_identity; }
+
+    // The whole file, read from its start.
+    TByteBuffer Bytes() const;
+    // Whether the file's lines, by the text-to-lines rule, are `lines`; read
+    // from its start a piece at a time, so the file is never held whole.
+    bool Holds(const TStringList& lines) const;
+
+private:
+    std::string m_shownPath;
+    TFd m_fd;
+    TTableIdentity m_identity;
+};
+
+// Whether another process has the file open as `fd` (opened for reading)
+// open for writing. Asked by taking a read lease, which the system grants
+// only while nobody has the file open for writing; with `keep` a lease
+// granted is held until `fd` is closed, and meanwhile a program that opens
+// the file for writing waits for it. False also where the system cannot
+// tell: a file of another owner, a file system without leases.
+bool OpenForWritingElsewhere(int fd, bool keep);
