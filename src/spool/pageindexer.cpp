@@ -72,6 +72,15 @@ bool TPageIndexer::ScanPiece() const
         }
         if (got < want)
             changed = true; // the file is shorter than when it was opened
+        // A file rewritten, grown or shrunk under the scan stops it here: what
+        // was counted of it is of no file.
+        if (!changed) {
+            try {
+                m_source.CheckUnchanged();
+            } catch (const ESpoolChanged&) {
+                changed = true;
+            }
+        }
         more = m_scanner.Feed(buffer.bytes, got, m_scanPos) && !changed;
         m_scanPos += got;
     }
@@ -85,7 +94,8 @@ bool TPageIndexer::ScanPiece() const
                        m_pieceEnds, m_pieceFinalFormFeeds},
                       !more);
     const std::lock_guard lock(m_mutex);
-    m_progress.bytesScanned = (m_scanner.Ended() ? m_textLimit : m_scanPos) - m_textStart;
+    // A scan stopped by a change scanned only so far.
+    m_progress.bytesScanned = (m_scanner.Ended() && !changed ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner.PagesDone();
     m_progress.lines = m_scanner.LinesDone();
     m_linesBeforeCurrent = m_scanner.LinesBeforeCurrentPage();
@@ -225,9 +235,9 @@ TByteInventory TPageIndexer::Inventory() const
 {
     // The progress first: the counts are published before the index is
     // marked complete.
-    const bool complete = Progress().complete;
+    const TProgress progress = Progress();
     TByteInventory inventory = m_counting.Inventory();
-    inventory.complete = complete && m_counting.Counting();
+    inventory.complete = progress.complete && !progress.changed && m_counting.Counting();
     return inventory;
 }
 
