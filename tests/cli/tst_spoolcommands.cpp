@@ -189,7 +189,7 @@ void TestSpoolCommands::headerPastTheBoundIsRefused()
     QFile::remove(QStringLiteral("spool/lunga.txt"));
     QCOMPARE(QString::fromUtf8(gotErr),
              QStringLiteral("Il file \"spool/lunga.txt\" non è un file di spool valido: l'intestazione supera il "
-                            "limite di 16 MiB (16.777.216 byte) (la prima riga non termina entro il limite).\n"));
+                            "limite di 16 MiB (16.777.216 byte) (la prima riga non termina entro il limite)\n"));
     QCOMPARE(status, 1);
 }
 
