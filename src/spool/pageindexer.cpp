@@ -16,7 +16,9 @@ constexpr std::uint64_t kRecordSpacing = 64 * 1024;
 TPageIndexer::TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit)
     : m_source(source), m_textStart(textStart), m_textLimit(std::max(textStart, textLimit)),
       m_scanner(textStart, [this](const TPageRecord& page) { OnPage(page); }), m_scanPos(textStart),
-      m_lastRecordEnd(textStart), m_counting(kPiece)
+      m_lastRecordEnd(textStart),
+      // No piece is longer than the text: a small spool has small buffers.
+      m_counting(static_cast<std::size_t>(std::clamp<std::uint64_t>(textLimit - std::min(textStart, textLimit), 1, kPiece)))
 {
     m_progress.bytesTotal = m_textLimit - m_textStart;
 }
@@ -273,14 +275,16 @@ std::optional<TPageRecord> TPageIndexer::FindFromRecords(TKey key, std::uint64_t
         if (!found && holds(p))
             found = p;
     });
-    std::string piece(64 * 1024, '\0');
     std::uint64_t pos = from->endOffset;
+    const std::size_t pieceSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - std::min(pos, m_textLimit), 64 * 1024));
+    const auto piece = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(pieceSize, 1));
     while (!found && pos < m_textLimit) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - pos, piece.size()));
-        const std::size_t got = m_source.ReadAt(pos, piece.data(), want);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - pos, pieceSize));
+        const std::size_t got = m_source.ReadAt(pos, piece.get(), want);
         if (got < want)
             throw ESpoolChanged(m_source.Path());
-        const bool more = scanner.Feed(piece.data(), got, pos);
+        const bool more = scanner.Feed(piece.get(), got, pos);
         pos += got;
         if (!more)
             break;

@@ -144,6 +144,19 @@ void RewriteKeepingTime(const std::string& path, std::uint64_t offset, std::stri
         qFatal("could not rewrite %s", path.c_str());
 }
 
+// The memory the process holds now, in KiB.
+long ResidentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestSpoolDocument : public QObject {
@@ -162,6 +175,7 @@ private slots:
     void scanThatMeetsAChangeStopsThere_data();
     void scanThatMeetsAChangeStopsThere();
     void cancelledWorkerLeavesNothingRunning();
+    void smallSpoolsCostWhatTheyHold();
     void pageOneNeedsOnlyItsOwnBytes();
     void waitingWithNoWorkerScansHere();
 
@@ -383,6 +397,26 @@ void TestSpoolDocument::scanThatMeetsAChangeStopsThere()
     QCOMPARE(cursor.KnownPageCount(), 0);
     QCOMPARE(cursor.Label(), QStringLiteral("Pagina 1 di ? (il file è cambiato)"));
     QCOMPARE(document->FileState(), TFileState::Changed);
+}
+
+void TestSpoolDocument::smallSpoolsCostWhatTheyHold()
+{
+    // A spool of a few hundred bytes, read, indexed and counted, holds no
+    // buffer or count table made for a large one.
+    std::string text;
+    for (int page = 0; page < 5; ++page)
+        text += "riga della pagina " + std::to_string(page) + " \xE8\f\r\n";
+    std::vector<std::shared_ptr<TSpoolDocument>> documents;
+    documents.push_back(Open(text)); // what the first one sets up once
+    documents.back()->IndexNow();
+    const long before = ResidentMemory();
+    for (int i = 0; i < 200; ++i) {
+        documents.push_back(Open(text));
+        documents.back()->IndexNow();
+        QCOMPARE(documents.back()->Inventory().count[0xE8], std::uint64_t{5});
+    }
+    const long perDocument = (ResidentMemory() - before) / 200;
+    QVERIFY2(perDocument < 64, qPrintable(QStringLiteral("%1 KiB per document").arg(perDocument)));
 }
 
 void TestSpoolDocument::cancelledWorkerLeavesNothingRunning()
