@@ -1,16 +1,15 @@
-// The header list from any bytes: the input is written to a file and read
-// as the window reads it, as a ".spool" container (the items handed over
-// while the file is read) and as a ".txt" spool; the items go into the
-// header list's model, and every cell of every row is asked for as the list
-// shows it. Each answer stays within its bound and is the start of its item
-// as code page 1252: a key before the first "=", the value after it.
+// The header list from any bytes: the input is taken as a ".spool"
+// container's header block and as a ".txt" spool's first line, parsed by
+// the readers' own rules (no document is built: the header is what is
+// fuzzed here); the items go into the header list's model, and every cell
+// of every row is asked for as the list shows it. Each answer stays within
+// its bound and is the start of its item as code page 1252: a key before
+// the first "=", the value after it.
 
 #include "cp1252.h"
 #include "fuzzcheck.h"
-#include "lockedfile.h"
-#include "spooldocument.h"
+#include "pagescanner.h"
 #include "spoolformat.h"
-#include "spoolreaders.h"
 #include "stringlist.h"
 #include "valuelisteditor.h"
 
@@ -19,25 +18,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace {
-
-std::string TempPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz_headerlistXXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
 
 // `shown` is `full` cut after `limit` characters with "…", or all of it.
 bool IsBoundedStart(const QString& shown, const QString& full, qsizetype limit)
@@ -86,28 +70,25 @@ void CheckModel(const TStringList& items)
     }
 }
 
+TStringList HeaderItems(std::string_view commaText)
+{
+    TStringList items;
+    items.SetCommaText(commaText);
+    return items;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = TempPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The header block of a container, read as the ".spool" reader reads it.
     try {
-        // The header items stand whether the text block is read or refused.
-        const TSpoolRead read = ReadSpoolContainer(OpenSpoolFile(path));
-        CheckModel(read.Header());
-        try {
-            FUZZ_REQUIRE(read.Document() != nullptr, "a text block read gives a document");
-        } catch (const ESpoolFormatError&) {
-        }
+        TMemorySpoolSource source(bytes);
+        CheckModel(HeaderItems(ReadSpoolHeader(source)));
     } catch (const ESpoolFormatError&) {
     }
-    if (const auto document = ReadTextFile(path))
-        CheckModel(document->Header());
+    // The first line of a ".txt" spool.
+    CheckModel(HeaderItems(bytes.substr(0, FindLineStop(bytes.data(), bytes.size()))));
     return 0;
 }

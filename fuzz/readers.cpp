@@ -1,9 +1,10 @@
-// The file readers themselves: the input is written to a file, read as the
-// program reads it, as a ".spool" container and as a ".txt" spool (header,
-// page index on the worker thread, every page's rows), and compared with the
-// text-to-lines rule read byte by byte. A refused container gives
-// ESpoolFormatError and nothing else, its header items when only the text
-// block is refused; no file is left open.
+// The file readers themselves: the input is written to a file and read as
+// the program reads it, as a ".spool" container (fuzz_spoolreader) or as a
+// ".txt" spool (fuzz_textreader): header, page index, every page's rows,
+// compared with the text-to-lines rule read byte by byte. The index is
+// scanned here, not on a worker, so that an input costs what it holds. A
+// refused container gives ESpoolFormatError and nothing else, its header
+// items when only the text block is refused; no file is left open.
 
 #include "errors.h"
 #include "fuzzcheck.h"
@@ -32,7 +33,7 @@ namespace {
 std::string TempPath()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/fuzz_readersXXXXXX";
+        char name[] = "/tmp/fuzz_" FUZZ_READER "XXXXXX";
         const int fd = ::mkstemp(name);
         if (fd >= 0)
             ::close(fd);
@@ -54,10 +55,9 @@ int OpenFiles()
 
 // The pages' rows as the document gives them, against the reference lines
 // (a page ends at a line whose last byte is a form feed, which no row shows).
-void CheckPages(TSpoolDocument& document, std::string_view text, bool onWorker)
+void CheckPages(TSpoolDocument& document, std::string_view text)
 {
-    if (onWorker)
-        document.StartIndexing();
+    document.IndexNow();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
     std::size_t line = 0;
     std::uint64_t n = 1;
@@ -90,22 +90,9 @@ void CheckPages(TSpoolDocument& document, std::string_view text, bool onWorker)
     FUZZ_REQUIRE(alone.count == indexed.count && alone.firstPage == indexed.firstPage, "the inventory counted alone");
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// As a ".spool" container.
+void CheckContainer(const std::string& path, std::string_view bytes)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string path = TempPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
-    const int filesBefore = OpenFiles();
-    const bool onWorker = size % 2 == 1;
-
-    // As a ".spool" container.
     std::optional<TSpoolBlocks> blocks;
     try {
         blocks = ParseSpoolContainer(bytes);
@@ -129,15 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& document = read.Document();
             FUZZ_REQUIRE(blocks.has_value(), "a refused container is refused by the reader too");
             FUZZ_REQUIRE(document->Header().ToVector() == header.ToVector(), "the document's header items");
-            CheckPages(*document, blocks->text.View(), onWorker);
+            CheckPages(*document, blocks->text.View());
         } catch (const ESpoolFormatError&) {
             FUZZ_REQUIRE(!blocks.has_value(), "a good container is read");
         }
     } catch (const ESpoolFormatError&) {
         FUZZ_REQUIRE(!headerBlock.has_value(), "a good header block is read");
     }
+}
 
-    // As a ".txt" spool: the first line is the header.
+// As a ".txt" spool: the first line is the header.
+void CheckTextFile(const std::string& path, std::string_view bytes)
+{
     auto document = ReadTextFile(path);
     const std::vector<std::string_view> lines = ReferenceLineViews(bytes);
     FUZZ_REQUIRE(!document == lines.empty(), "no document exactly for a file without lines");
@@ -151,9 +141,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++textStart;
         if (textStart < nul && bytes[textStart] == '\n')
             ++textStart;
-        CheckPages(*document, bytes.substr(textStart, nul - std::min(textStart, nul)), onWorker);
+        CheckPages(*document, bytes.substr(textStart, nul - std::min(textStart, nul)));
     }
-    document.reset();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string path = TempPath();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    const int filesBefore = OpenFiles();
+    if (std::string_view(FUZZ_READER) == "spoolreader")
+        CheckContainer(path, bytes);
+    else
+        CheckTextFile(path, bytes);
     FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
     return 0;
 }
+
+

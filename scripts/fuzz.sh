@@ -9,7 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
 seconds="${1:-20}"
-targets=(commatext textlines spoolcontainer readers search headerlist)
+targets=(commatext textlines spoolcontainer spoolreader textreader search headerlist)
+# The seed corpus of each target: its own, but the two readers share one.
+corpus_of() { case "$1" in spoolreader | textreader) echo readers ;; *) echo "$1" ;; esac; }
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j2
@@ -22,7 +24,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=0
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
-  cp "$root/fuzz/corpus/$t/"* "$work/$t/corpus/"
+  cp "$root/fuzz/corpus/$(corpus_of "$t")/"* "$work/$t/corpus/"
   log="$work/$t/log"
   rc=0
   "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -30,7 +32,11 @@ for t in "${targets[@]}"; do
   # A report that libFuzzer did not turn into a failure still fails the run.
   if [ "$rc" -eq 0 ] && ! grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|property failed' "$log"; then
     runs="$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo '?')"
-    echo "fuzz_$t: ok, $runs inputs in ${seconds} s"
+    rate="$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo '?')"
+    echo "fuzz_$t: ok, $runs inputs in ${seconds} s, $rate inputs a second"
+    if [ "$rate" != '?' ] && [ "$rate" -lt 1000 ]; then
+      echo "fuzz_$t: fewer than 1000 inputs a second (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    fi
   else
     failed=1
     echo "fuzz_$t: FAILED (exit $rc)"

@@ -111,6 +111,11 @@ void TCharactersPanel::SetCounting(int percent)
                                       : kCaption + QStringLiteral(" (conteggio in corso: %1%)").arg(percent));
 }
 
+void TCharactersPanel::SetCountingStopped()
+{
+    LblCaratteri->setText(kCaption + QStringLiteral(" (conteggio interrotto: il file è cambiato)"));
+}
+
 void TCharactersPanel::AddToStrip(QWidget* control)
 {
     control->setParent(m_stripRow->parentWidget());

@@ -36,6 +36,8 @@ public:
     // The caption's note while the figures are still being counted: the
     // share scanned, in percent; a negative share for complete figures.
     void SetCounting(int percent);
+    // The count stopped because the spool's file changed under it.
+    void SetCountingStopped();
     // The bytes of the selected rows, in code order; the current row's
     // byte when no row is selected.
     std::string SelectedBytes() const;

@@ -13,7 +13,7 @@
 #include "pagecursor.h"
 #include "pagenavigator.h"
 #include "progresssteps.h"
-#include "reloadquestion.h"
+#include "spoolchangehandling.h"
 #include "spooldocument.h"
 #include "spoolfolderfollower.h"
 #include "spoolgrid.h"
@@ -70,6 +70,8 @@ void TFrmTabConversion::ConnectHandlers()
         *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar},
         *m_cursor, *m_find);
     auto* drop = new TFileDrop(*this);
+    m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
+                                         {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
 
     ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
     ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
@@ -85,7 +87,7 @@ void TFrmTabConversion::ConnectHandlers()
         try {
             ShowGridPage(N);
         } catch (const ESpoolChanged&) {
-            OfferReload();
+            m_changes->Found(N);
         }
     });
     ConnectGuarded(m_cursor, &TPageCursor::RequestFailed, this,
@@ -93,10 +95,16 @@ void TFrmTabConversion::ConnectHandlers()
     ConnectGuarded(drop, &TFileDrop::FileDropped, this,
                    [this](const QString& path) { OpenFile(QFile::encodeName(path).toStdString()); });
     // The file shown changed under the window: a page turn (above), a row
-    // being painted, a search or the preview found out.
-    ConnectGuarded(SGSpool, &TSpoolGrid::FileChanged, this, &TFrmTabConversion::OfferReload);
-    ConnectGuarded(m_find, &TFindCommands::SpoolChanged, this, &TFrmTabConversion::OfferReload);
-    ConnectGuarded(m_coverage, &TTableCoverage::SpoolChanged, this, &TFrmTabConversion::OfferReload);
+    // being painted, a search or the preview found out, or the folder shows
+    // another file under its name; F5 reads it again.
+    auto found = [this] { m_changes->Found(); };
+    ConnectGuarded(SGSpool, &TSpoolGrid::FileChanged, this, found);
+    ConnectGuarded(m_find, &TFindCommands::SpoolChanged, this, found);
+    ConnectGuarded(m_coverage, &TTableCoverage::SpoolChanged, this, found);
+    ConnectGuarded(m_follower, &TSpoolFolderFollower::ShownRenamed, this,
+                   [this] { m_changes->Renamed(ShownPath()); });
+    ConnectGuarded(m_follower, &TSpoolFolderFollower::ShownReplaced, this, [this] { m_changes->Check(); });
+    ConnectGuarded(m_follower, &TSpoolFolderFollower::RereadAsked, this, [this] { m_changes->Reread(); });
 }
 
 void TFrmTabConversion::FormCreate()
@@ -161,6 +169,7 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
         return;
     }
     m_follower->Showing(path);
+    m_changes->Showing(path);
 }
 
 void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
@@ -203,6 +212,12 @@ const std::string& TFrmTabConversion::ShownPath() const { return m_follower->Sho
 void TFrmTabConversion::ShowNothing()
 {
     m_follower->Showing({});
+    m_changes->Showing({});
+    ShowEmpty();
+}
+
+void TFrmTabConversion::ShowEmpty()
+{
     ShowSpool(TSpoolRead(TSpoolDocument::FromLines(TStringList())), *vlsSpool, *SGSpool, kPageRows);
 }
 
@@ -212,16 +227,14 @@ void TFrmTabConversion::ShowGridPage(int N)
     m_cursor->Shown(SGSpool->PageIndex(), SGSpool->IsLastPage(), SGSpool->PageShown());
 }
 
-void TFrmTabConversion::OfferReload()
+void TFrmTabConversion::RereadShown(int N)
 {
-    if (ShownPath().empty())
-        return;
     const std::string path = ShownPath();
-    const QString text = QStringLiteral("Il file \"%1\" è cambiato da quando è stato aperto: la pagina non "
-                                        "corrisponde più a quella letta.\nRileggerlo ora?")
-                             .arg(QString::fromLocal8Bit(path));
-    if (AskReload(text) && ShownPath() == path)
-        OpenSpool(path);
+    if (path.empty())
+        return;
+    OpenSpool(path);
+    if (N > 1)
+        m_cursor->Return(N);
 }
 
 void TFrmTabConversion::BtnPageSpoolForwardClick() { m_cursor->Forward(); }

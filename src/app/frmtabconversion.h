@@ -22,6 +22,7 @@ class TFindCommands;
 class TPageCursor;
 class TPagePreview;
 class TProgressSteps;
+class TSpoolChangeHandling;
 class TSpoolFolderFollower;
 class TSpoolGrid;
 class TSpoolRead;
@@ -59,11 +60,12 @@ public:
     QLabel* Panel6 = nullptr;
     QToolButton* BtnPageSpoolBack = nullptr;
     QToolButton* BtnPageSpoolForward = nullptr;
-    // Right of the arrows: "Pagina N di M", and the note that the file
-    // shown no longer exists.
+    // Right of the arrows: "Pagina N di M", the note that the file shown
+    // no longer exists, and the note that it changed (a click reads it again).
     QWidget* PnlPageInfo = nullptr;
     QLabel* LblPage = nullptr;
     QLabel* LblFileGone = nullptr;
+    QLabel* LblFileChanged = nullptr;
     TSpoolGrid* SGSpool = nullptr;
     // Below the grid, shown by Ctrl+F.
     TFindBar* FindBar = nullptr;
@@ -117,6 +119,7 @@ public:
     TPageCursor& PageCursor() const { return *m_cursor; }
     TFindCommands& Find() const { return *m_find; }
     TTableCoverage& Coverage() const { return *m_coverage; }
+    TSpoolChangeHandling& Changes() const { return *m_changes; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,10 +142,13 @@ private:
     void ShowSpool(const TSpoolRead& read, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
     // A refused or empty file: header list and grid empty, both arrows off.
     void ShowNothing();
+    // Header list and grid empty, both arrows off; the file shown stays the
+    // file shown (a changed file the operator did not read again).
+    void ShowEmpty();
+    // Reads the file shown again and goes back to page N (or its last page).
+    void RereadShown(int N);
     // Shows page N in SGSpool and tells the cursor what it shows.
     void ShowGridPage(int N);
-    // The file shown changed since it was opened: asks whether to read it again.
-    void OfferReload();
     void EnableConvertCommand(const QContextMenuEvent& event);
 
     std::unique_ptr<TProgressSteps> m_progress;
@@ -150,4 +156,5 @@ private:
     TFindCommands* m_find = nullptr;
     TSpoolFolderFollower* m_follower = nullptr;
     TTableCoverage* m_coverage = nullptr;
+    TSpoolChangeHandling* m_changes = nullptr;
 };

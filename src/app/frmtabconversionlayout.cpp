@@ -194,6 +194,9 @@ void TFrmTabConversion::BuildControls()
     warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
     LblFileGone->setPalette(warning);
     pageInfoRow->addWidget(LblFileGone);
+    LblFileChanged = Named(new QLabel(PnlPageInfo), "LblFileChanged");
+    LblFileChanged->setPalette(warning);
+    pageInfoRow->addWidget(LblFileChanged);
     pageInfoRow->addStretch(1);
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");

@@ -22,6 +22,7 @@ TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, 
     AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
         m_watcher->Rewatch();
         Refresh();
+        emit RereadAsked();
     });
 }
 
@@ -64,6 +65,8 @@ void TSpoolFolderFollower::Refresh()
     // chosen whose reading waits, or one that was refused.
     std::string selected = m_list.SelectedName();
     bool gone = false;
+    bool replaced = false;
+    bool renamedShown = false;
     if (!m_shown.empty() && !(m_identity.valid && IdentityOf(m_shown) == m_identity)) {
         const bool inFolder = FolderOf(m_shown) == m_list.FolderPath();
         const std::string name = NameOf(m_shown);
@@ -72,15 +75,20 @@ void TSpoolFolderFollower::Refresh()
             if (selected == name)
                 selected = renamed;
             m_shown = JoinPath(m_list.FolderPath(), renamed);
+            renamedShown = true;
+        } else if (IdentityOf(m_shown).valid) {
+            // Another file under the same name: the file shown, changed.
+            replaced = true;
         } else {
             gone = true;
-            // A new file of the same name is not the one shown.
-            if (inFolder && selected == name)
-                selected.clear();
         }
     }
     m_list.Reread(selected);
     SetNote(gone);
+    if (renamedShown)
+        emit ShownRenamed();
+    if (replaced)
+        emit ShownReplaced();
 }
 
 void TSpoolFolderFollower::SetNote(bool gone)

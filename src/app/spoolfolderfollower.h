@@ -15,8 +15,11 @@ class TFolderWatcher;
 // within a second, the selection staying on the file shown; a file shown
 // that is renamed inside the folder is still the file shown, under its new
 // name. When the file shown no longer exists, its page stays on screen (the
-// document keeps the file open) and the note says so. F5 reads the folder
-// again.
+// document keeps the file open) and the note says so. Another file put in
+// its place under the same name (a rename over it, the usual atomic save)
+// is the file shown changed: the selection stays, and ShownReplaced says
+// so. F5 reads the folder again, then asks for the file shown to be read
+// again if it changed (RereadAsked).
 class TSpoolFolderFollower : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,14 @@ public:
     const std::string& ShownPath() const { return m_shown; }
     // Reads the folder again and checks the file shown (F5, and every change).
     void Refresh();
+
+signals:
+    // Another file lies under the name of the file shown.
+    void ShownReplaced();
+    // The file shown was renamed: ShownPath is its new name.
+    void ShownRenamed();
+    // F5, once the folder is read again.
+    void RereadAsked();
 
 private:
     struct TIdentity {

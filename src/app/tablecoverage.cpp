@@ -103,6 +103,11 @@ void TTableCoverage::ShowInventory()
         return;
     }
     const TSpoolDocument::TProgress progress = document->Progress();
+    if (progress.changed) {
+        // What was counted is of no file: never shown as final.
+        panel.SetCountingStopped();
+        return;
+    }
     panel.SetCounting(progress.bytesTotal ? static_cast<int>(progress.bytesScanned * 100 / progress.bytesTotal) : 0);
 }
 

@@ -14,6 +14,11 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 // Before a counter of the pair tables could reach 2^32, they are folded.
 constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 31;
 
+// Pieces shorter than this are counted a byte at a time: the pair tables
+// (half a megabyte to clear, and to add up at every copy) pay only for
+// themselves over a longer text, and a small spool never needs them.
+constexpr std::size_t kPairsFrom = 16 * 1024;
+
 } // namespace
 
 struct TInventoryCounter::TPairTables {
@@ -23,9 +28,8 @@ struct TInventoryCounter::TPairTables {
     std::uint32_t single[256];
 };
 
-TInventoryCounter::TInventoryCounter() : m_pairs(std::make_unique<TPairTables>())
+TInventoryCounter::TInventoryCounter()
 {
-    std::memset(m_pairs.get(), 0, sizeof(TPairTables));
     m_placed['\r'] = true;
     m_placed['\n'] = true;
     m_placed[kFormFeed] = true; // looked for apart: only a form feed inside a line counts
@@ -59,6 +63,13 @@ void TInventoryCounter::Add(const TPiece& piece)
     if (survey.innerFormFeed && !m_firstPage[kFormFeed])
         FindFirstFormFeed(piece);
 
+    if (!m_pairs && piece.count < kPairsFrom) {
+        for (std::size_t i = 0; i < piece.count; ++i)
+            ++m_count[bytes[i]];
+        return;
+    }
+    if (!m_pairs)
+        m_pairs = std::make_unique<TPairTables>(); // zeroed
     TPairTables& pairs = *m_pairs;
     std::size_t i = 0;
     for (; i + 8 <= piece.count; i += 8) {
@@ -112,6 +123,8 @@ void TInventoryCounter::End() { m_formFeedAtEdge = 0; }
 
 void TInventoryCounter::Fold()
 {
+    if (!m_pairs)
+        return;
     TPairTables& pairs = *m_pairs;
     for (int p = 0; p < 65536; ++p) {
         const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
@@ -127,8 +140,8 @@ void TInventoryCounter::Fold()
 void TInventoryCounter::CopyTo(TByteInventory& inventory) const
 {
     inventory.count = m_count;
-    const TPairTables& pairs = *m_pairs;
-    if (m_sinceFold) {
+    if (m_pairs && m_sinceFold) {
+        const TPairTables& pairs = *m_pairs;
         // Row p of the tables adds to the count of its two bytes.
         for (int p = 0; p < 65536; ++p) {
             const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];

@@ -62,6 +62,7 @@ private:
     // Bytes are counted two at a time, each pair of neighbours in one of
     // two tables of 65536 counters (half the work of counting them one at
     // a time); the totals per byte are folded out of them when asked for.
+    // Made at the first long piece: short texts are counted into m_count.
     struct TPairTables;
     std::unique_ptr<TPairTables> m_pairs;
     std::uint64_t m_sinceFold = 0;

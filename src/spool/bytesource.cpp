@@ -15,19 +15,22 @@ ESpoolChanged::ESpoolChanged(const std::string& path)
 
 namespace {
 
-struct TIdentity {
-    std::uint64_t size, device, inode;
-    std::int64_t sec, nsec;
-};
+TFileIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_size),        static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),         static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_ctim.tv_sec),
+            static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
 
-bool IdentityOf(int fd, TIdentity& id)
+bool IdentityOf(int fd, TFileIdentity& id, unsigned long* links = nullptr)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
-    id = {static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
-          static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    id = IdentityOf(st);
+    if (links)
+        *links = static_cast<unsigned long>(st.st_nlink);
     return true;
 }
 
@@ -35,14 +38,9 @@ bool IdentityOf(int fd, TIdentity& id)
 
 TFileByteSource::TFileByteSource(std::unique_ptr<TLockedFile> file) : m_file(std::move(file))
 {
-    TIdentity id{};
-    if (!IdentityOf(m_file->Descriptor(), id))
+    if (!IdentityOf(m_file->Descriptor(), m_opened))
         throw EFOpenError(m_file->Path(), errno);
-    m_size = id.size;
-    m_device = id.device;
-    m_inode = id.inode;
-    m_mtimeSec = id.sec;
-    m_mtimeNsec = id.nsec;
+    m_size = m_opened.size;
 }
 
 TFileByteSource::~TFileByteSource() = default;
@@ -53,10 +51,11 @@ std::size_t TFileByteSource::ReadAt(std::uint64_t offset, void* into, std::size_
 {
     // Nothing past the size seen at the open is ever read: a file that grew
     // shows what it held then.
-    if (offset >= m_size)
+    const std::uint64_t size = Size();
+    if (offset >= size)
         return 0;
-    if (count > m_size - offset)
-        count = static_cast<std::size_t>(m_size - offset);
+    if (count > size - offset)
+        count = static_cast<std::size_t>(size - offset);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(m_file->Descriptor(), static_cast<char*>(into) + done, count - done,
@@ -73,12 +72,54 @@ std::size_t TFileByteSource::ReadAt(std::uint64_t offset, void* into, std::size_
     return done;
 }
 
+bool TFileByteSource::SameAsOpened(const TFileIdentity& now, unsigned long links) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (now == m_opened)
+        return true;
+    TFileIdentity unlinked = now;
+    unlinked.ctimeSec = m_opened.ctimeSec;
+    unlinked.ctimeNsec = m_opened.ctimeNsec;
+    return links == 0 && unlinked == m_opened;
+}
+
 void TFileByteSource::CheckUnchanged() const
 {
-    TIdentity id{};
-    if (!IdentityOf(m_file->Descriptor(), id) || id.size != m_size || id.device != m_device ||
-        id.inode != m_inode || id.sec != m_mtimeSec || id.nsec != m_mtimeNsec)
+    TFileIdentity now;
+    unsigned long links = 1;
+    if (!IdentityOf(m_file->Descriptor(), now, &links) || !SameAsOpened(now, links))
         throw ESpoolChanged(Path());
+}
+
+TFileState TFileByteSource::StateAt(const std::string& path) const
+{
+    TFileIdentity opened;
+    {
+        const std::lock_guard lock(m_mutex);
+        opened = m_opened;
+    }
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return TFileState::Gone;
+    const TFileIdentity underName = IdentityOf(named);
+    if (underName.device != opened.device || underName.inode != opened.inode)
+        return TFileState::Replaced;
+    if (underName == opened)
+        return TFileState::Unchanged;
+    return underName.size > opened.size ? TFileState::Grown : TFileState::Changed;
+}
+
+void TFileByteSource::Renamed()
+{
+    TFileIdentity now;
+    if (!IdentityOf(m_file->Descriptor(), now))
+        return;
+    const std::lock_guard lock(m_mutex);
+    TFileIdentity renamed = m_opened;
+    renamed.ctimeSec = now.ctimeSec;
+    renamed.ctimeNsec = now.ctimeNsec;
+    if (renamed == now)
+        m_opened = renamed;
 }
 
 void TFileByteSource::Unlock() { m_file->Unlock(); }

@@ -32,7 +32,7 @@ TInventoryCounting::TBuffer TInventoryCounting::Next()
         return {m_slot->bytes.get(), &m_slot->pageEnds};
     }
     if (!m_ownBytes)
-        m_ownBytes = std::make_unique<char[]>(m_pieceSize);
+        m_ownBytes = std::make_unique_for_overwrite<char[]>(m_pieceSize);
     m_ownPageEnds.clear();
     return {m_ownBytes.get(), &m_ownPageEnds};
 }

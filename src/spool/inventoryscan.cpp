@@ -6,12 +6,39 @@
 #include "spooldocument.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A text of one piece at most, counted here: no thread, and no buffer
+// larger than the text.
+void CountOnePiece(const TSpoolDocument& document, TInventoryCounter& counter)
+{
+    const std::uint64_t start = document.TextStart();
+    const auto size = static_cast<std::size_t>(document.TextLimit() - start);
+    const auto bytes = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size, 1));
+    const std::size_t got = size ? document.Source().ReadAt(start, bytes.get(), size) : 0;
+    if (got < size)
+        throw ESpoolChanged(document.Path()); // shorter than when it was opened
+    TPageEndFinder finder;
+    std::vector<std::uint64_t> pageEnds;
+    finder.Feed(bytes.get(), got, start, pageEnds);
+    finder.Finish(start + got, pageEnds);
+    const std::uint64_t end = std::min(finder.TextEnd(), start + got);
+    counter.Add({bytes.get(), static_cast<std::size_t>(end - start), start, 1, &pageEnds, pageEnds.size()});
+    counter.End();
+}
+
+} // namespace
 
 TByteInventory ScanInventory(const TSpoolDocument& document)
 {
     const TByteSource& source = document.Source();
     TInventoryCounter counter;
-    {
+    if (document.TextLimit() - document.TextStart() <= TSpoolDocument::kPiece) {
+        CountOnePiece(document, counter);
+    } else {
         TPageEndFinder finder;
         TPieceCounting counting(counter, TSpoolDocument::kPiece, [](bool) {});
         const std::uint64_t limit = document.TextLimit();

@@ -50,6 +50,7 @@ void TPageCursor::Open(std::shared_ptr<TSpoolDocument> document)
     // The first page shown of a document is reached by no arrow, even when
     // the document replaces one while an arrow's page is being shown.
     m_moving = TMove::Jump;
+    m_changeReported = false;
     m_document = std::move(document);
     if (!m_document)
         return;
@@ -83,6 +84,12 @@ void TPageCursor::GoToLast()
         Request({kLastPage, TMove::Jump, true, {}});
 }
 
+void TPageCursor::Return(int N)
+{
+    if (m_document && m_pageShown)
+        Request({std::max(N, 1), TMove::Jump, false, {}, true});
+}
+
 void TPageCursor::Request(TRequest request)
 {
     m_waiting.reset();
@@ -109,6 +116,12 @@ void TPageCursor::Try(TRequest request)
     }
     if (!found) {
         m_waiting = std::move(request);
+        return;
+    }
+    if (request.nearest && !found->page) {
+        request.page = kLastPage;
+        request.nearest = false;
+        Try(std::move(request));
         return;
     }
     if (request.refuseBeyond && (!found->page || N < 1)) {
@@ -156,6 +169,11 @@ void TPageCursor::IndexReported(const std::weak_ptr<TSpoolDocument>& document)
         return;
     try {
         emit IndexProgressed();
+        if (!m_changeReported && m_document->Progress().changed) {
+            m_changeReported = true;
+            emit FileChanged();
+            return;
+        }
         if (m_waiting)
             Try(*std::exchange(m_waiting, std::nullopt));
     } catch (const std::exception& e) {
@@ -191,7 +209,8 @@ int TPageCursor::KnownPageCount() const
     if (!m_document)
         return 0;
     const TSpoolDocument::TProgress progress = m_document->Progress();
-    if (!progress.complete)
+    // A scan that the file's change stopped counted no file's pages.
+    if (!progress.complete || progress.changed)
         return 0;
     return static_cast<int>(std::min<std::uint64_t>(progress.pages, INT_MAX));
 }
@@ -209,6 +228,8 @@ QString TPageCursor::Label() const
     if (!m_document || !m_pageShown)
         return {};
     const TSpoolDocument::TProgress progress = m_document->Progress();
+    if (progress.changed)
+        return QStringLiteral("Pagina %1 di ? (il file è cambiato)").arg(QLocale(QLocale::Italian).toString(m_pageIndex));
     const int percent =
         progress.bytesTotal ? static_cast<int>(progress.bytesScanned * 100 / progress.bytesTotal) : 100;
     return LabelText(m_pageIndex, KnownPageCount(), std::min(percent, 99));

@@ -41,6 +41,9 @@ public:
     void GoTo(int N, std::function<void()> then = {});
     // The last page, as soon as the index knows which it is.
     void GoToLast();
+    // Page N again in a document read anew: page N, or the last page when
+    // the spool has fewer now; nothing is refused.
+    void Return(int N);
     // Whether a request waits for the index.
     [[nodiscard]] bool Waiting() const { return m_waiting.has_value(); }
 
@@ -59,7 +62,8 @@ public:
     // and neither when no page is shown; neither before the first.
     [[nodiscard]] bool CanGoBack() const;
     [[nodiscard]] bool CanGoForward() const;
-    // The page count, or 0 while the index is built.
+    // The page count, or 0 while the index is built or when its scan found
+    // the file changed.
     [[nodiscard]] int KnownPageCount() const;
     // "Pagina N di M" for the page shown ("" when none is): M is "…", with
     // the index's progress, until the index is complete.
@@ -77,6 +81,9 @@ signals:
     void IndexProgressed();
     // A page asked for cannot be shown; the message says why.
     void RequestFailed(const QString& message);
+    // The index found that the document's file changed under it: its
+    // figures are of no file. Once per document.
+    void FileChanged();
 
 private:
     // How a page was reached, for the arrows' rules.
@@ -87,6 +94,8 @@ private:
         TMove move = TMove::Jump;
         bool refuseBeyond = true;
         std::function<void()> then;
+        // Past the last page, the last page.
+        bool nearest = false;
     };
     class TRelay;
 
@@ -106,4 +115,5 @@ private:
     bool m_isLastPage = false;
     bool m_pageShown = false;
     unsigned m_shownCount = 0;
+    bool m_changeReported = false;
 };

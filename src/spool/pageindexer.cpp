@@ -16,7 +16,9 @@ constexpr std::uint64_t kRecordSpacing = 64 * 1024;
 TPageIndexer::TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit)
     : m_source(source), m_textStart(textStart), m_textLimit(std::max(textStart, textLimit)),
       m_scanner(textStart, [this](const TPageRecord& page) { OnPage(page); }), m_scanPos(textStart),
-      m_lastRecordEnd(textStart), m_counting(kPiece)
+      m_lastRecordEnd(textStart),
+      // No piece is longer than the text: a small spool has small buffers.
+      m_counting(static_cast<std::size_t>(std::clamp<std::uint64_t>(textLimit - std::min(textStart, textLimit), 1, kPiece)))
 {
     m_progress.bytesTotal = m_textLimit - m_textStart;
 }
@@ -72,6 +74,15 @@ bool TPageIndexer::ScanPiece() const
         }
         if (got < want)
             changed = true; // the file is shorter than when it was opened
+        // A file rewritten, grown or shrunk under the scan stops it here: what
+        // was counted of it is of no file.
+        if (!changed) {
+            try {
+                m_source.CheckUnchanged();
+            } catch (const ESpoolChanged&) {
+                changed = true;
+            }
+        }
         more = m_scanner.Feed(buffer.bytes, got, m_scanPos) && !changed;
         m_scanPos += got;
     }
@@ -85,7 +96,8 @@ bool TPageIndexer::ScanPiece() const
                        m_pieceEnds, m_pieceFinalFormFeeds},
                       !more);
     const std::lock_guard lock(m_mutex);
-    m_progress.bytesScanned = (m_scanner.Ended() ? m_textLimit : m_scanPos) - m_textStart;
+    // A scan stopped by a change scanned only so far.
+    m_progress.bytesScanned = (m_scanner.Ended() && !changed ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner.PagesDone();
     m_progress.lines = m_scanner.LinesDone();
     m_linesBeforeCurrent = m_scanner.LinesBeforeCurrentPage();
@@ -225,9 +237,9 @@ TByteInventory TPageIndexer::Inventory() const
 {
     // The progress first: the counts are published before the index is
     // marked complete.
-    const bool complete = Progress().complete;
+    const TProgress progress = Progress();
     TByteInventory inventory = m_counting.Inventory();
-    inventory.complete = complete && m_counting.Counting();
+    inventory.complete = progress.complete && !progress.changed && m_counting.Counting();
     return inventory;
 }
 
@@ -263,14 +275,16 @@ std::optional<TPageRecord> TPageIndexer::FindFromRecords(TKey key, std::uint64_t
         if (!found && holds(p))
             found = p;
     });
-    std::string piece(64 * 1024, '\0');
     std::uint64_t pos = from->endOffset;
+    const std::size_t pieceSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - std::min(pos, m_textLimit), 64 * 1024));
+    const auto piece = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(pieceSize, 1));
     while (!found && pos < m_textLimit) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - pos, piece.size()));
-        const std::size_t got = m_source.ReadAt(pos, piece.data(), want);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - pos, pieceSize));
+        const std::size_t got = m_source.ReadAt(pos, piece.get(), want);
         if (got < want)
             throw ESpoolChanged(m_source.Path());
-        const bool more = scanner.Feed(piece.data(), got, pos);
+        const bool more = scanner.Feed(piece.get(), got, pos);
         pos += got;
         if (!more)
             break;

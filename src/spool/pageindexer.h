@@ -45,7 +45,9 @@ public:
         std::uint64_t pages = 0; // ended so far
         std::uint64_t lines = 0;
         bool complete = false;
-        bool changed = false; // the file changed under the scan
+        // The file changed under the scan: the scan stopped there, and its
+        // figures are of no file (complete says only that it ended).
+        bool changed = false;
         std::uint64_t textEnd = 0; // where the text ends (its first NUL, or its limit), once complete
     };
     // What a page is looked up by: its number (from 1), a line of the whole

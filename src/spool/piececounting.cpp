@@ -6,7 +6,7 @@ TPieceCounting::TPieceCounting(TInventoryCounter& counter, std::size_t pieceSize
 {
     for (std::size_t i = 0; i < kSlots; ++i) {
         auto slot = std::make_unique<TSlot>();
-        slot->bytes = std::make_unique<char[]>(pieceSize);
+        slot->bytes = std::make_unique_for_overwrite<char[]>(pieceSize);
         m_free.push_back(slot.get());
         m_slots.push_back(std::move(slot));
     }

@@ -45,6 +45,10 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
 
 const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 
+TFileState TSpoolDocument::FileState(const std::string& path) const { return m_source->StateAt(path); }
+
+void TSpoolDocument::Renamed() { m_source->Renamed(); }
+
 void TSpoolDocument::Unlock() { m_source->Unlock(); }
 
 std::uint64_t TSpoolDocument::PageCount() const

@@ -14,6 +14,7 @@
 
 class TByteSource;
 class TSpoolPage;
+enum class TFileState;
 class TTextSource;
 struct TSearchHit;
 struct TSearchRequest;
@@ -51,6 +52,12 @@ public:
     const TStringList& Header() const { return m_header; }
     const std::string& Path() const;
     const TByteSource& Source() const { return *m_source; }
+    // How the file under `path` (the document's own path, or the name its
+    // file was renamed to since) stands against the one read.
+    TFileState FileState(const std::string& path) const;
+    TFileState FileState() const { return FileState(Path()); }
+    // Its file was renamed, and nothing else: see TByteSource::Renamed.
+    void Renamed();
     // Gives up the lock on the file and keeps it open: other copies of
     // spooltab may open it again, and a file replaced by a rename goes on
     // showing what was read.

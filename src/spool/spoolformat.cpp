@@ -33,7 +33,22 @@ std::size_t CheckedBlockLength(TSpoolSource& source, const char* field, std::int
     return static_cast<std::size_t>(length);
 }
 
+// 16777216 as "16.777.216".
+std::string WithThousands(std::uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, '.');
+    return digits;
+}
+
 } // namespace
+
+std::string HeaderLimitReason()
+{
+    return "l'intestazione supera il limite di " + std::to_string(kHeaderLimit / (1024 * 1024)) + " MiB (" +
+           WithThousands(kHeaderLimit) + " byte)";
+}
 
 void TMemorySpoolSource::ReadExact(void* into, std::size_t count)
 {
@@ -53,6 +68,10 @@ std::string ReadSpoolHeader(TSpoolSource& source)
     std::int32_t length = 0;
     const std::string at = ReadLengthField(source, "lunghezza dell'intestazione", length);
     const std::size_t size = CheckedBlockLength(source, "lunghezza dell'intestazione", length, at);
+    // Refused before anything is allocated or read.
+    if (size > kHeaderLimit)
+        throw ESpoolFormatError(HeaderLimitReason() + ": il campo lunghezza dell'intestazione (offset " + at +
+                                ") vale " + WithThousands(size) + " byte");
     std::string header(size, '\0');
     if (size)
         source.ReadExact(header.data(), size);

@@ -24,6 +24,14 @@ private:
     std::string m_reason;
 };
 
+// The longest header read, of either file form: a header block that claims
+// more, or a ".txt" whose first line runs on past it, is refused after at
+// most this many bytes, whatever the file's size.
+constexpr std::size_t kHeaderLimit = 16 * 1024 * 1024;
+// "l'intestazione supera il limite di 16 MiB (16.777.216 byte)": why a file
+// was refused at kHeaderLimit.
+std::string HeaderLimitReason();
+
 // Where the container's bytes come from: a file or a block of memory.
 class TSpoolSource {
 public:

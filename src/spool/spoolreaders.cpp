@@ -117,15 +117,19 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
     if (source->ReadAt(0, &first, 1) != 1 || first == '\0')
         return nullptr;
 
-    // The header is the first line: read until its line end.
+    // The header is the first line: read until its line end, and no
+    // further than the header's limit.
     std::string header;
-    std::string piece(64 * 1024, '\0');
+    std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)), '\0');
     std::uint64_t textStart = size;
     for (std::uint64_t pos = 0; pos < size;) {
         const std::size_t got = source->ReadAt(pos, piece.data(), piece.size());
         if (got == 0)
             break;
         const std::size_t stop = FindLineStop(piece.data(), got);
+        if (header.size() + stop > kHeaderLimit)
+            throw ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + HeaderLimitReason() +
+                                    " (la prima riga non termina entro il limite)");
         header.append(piece.data(), stop);
         if (stop < got) {
             textStart = pos + stop;

@@ -52,7 +52,9 @@ TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file);
 std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file);
 // Reads a ".txt" spool, shared with readers only: the first line is the
 // header, the rest the text. A file with no lines (empty, or starting with
-// NUL) gives no document. Throws EFOpenError.
+// NUL) gives no document. Throws EFOpenError, and ESpoolFormatError, with
+// the file named, when the first line runs on past kHeaderLimit (read no
+// further than that).
 std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path);
 
 // Whether a file's name calls for the ".spool" reader: the extension of its

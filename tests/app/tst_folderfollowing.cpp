@@ -59,7 +59,7 @@ private slots:
     void listFollowsCreateRemoveRename();
     void shownFileRemovedKeepsItsPage();
     void shownFileRenamedStaysSelected();
-    void sameNameAgainIsANewFile();
+    void sameNameAgainIsTheFileChanged();
     void namesThatAreNotUtf8AreFollowedByTheirBytes();
     void spoolFolderRemovedAndMadeAgain();
     void f5ReadsTheFolderAtOnce();
@@ -135,21 +135,25 @@ void TestFolderFollowing::shownFileRenamedStaysSelected()
     QCOMPARE(w.LblFileGone->text(), QString());
 }
 
-void TestFolderFollowing::sameNameAgainIsANewFile()
+void TestFolderFollowing::sameNameAgainIsTheFileChanged()
 {
-    // A file removed and written again under the same name is not the one
-    // shown: it is not selected, and a click reads it.
+    // A file removed and written again under the same name is the file
+    // shown, changed: it stays selected, nothing says it is gone, and the
+    // operator is asked whether to read it again ("No" here: a click on the
+    // entry reads it).
     TAppFixture fx;
     TFrmTabConversion& w = OpenWith(fx, {"a.txt"});
     ClickEntry(w.SpoolList, 0);
     QVERIFY(QFile::remove(fx.Spool("a.txt")));
     fx.Write(fx.Spool("a.txt"), "H=new\r\nnuovo\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.LblFileGone->text(), QStringLiteral("Il file non esiste più"), kFollowMs);
-    QCOMPARE(w.SpoolList->Names(), QStringList{"a.txt"});
-    QCOMPARE(w.SpoolList->ItemIndex(), -1);
-    ClickEntry(w.SpoolList, 0);
-    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=new"});
+    QTRY_COMPARE_WITH_TIMEOUT(fx.boxes.Questions().size(), 1, kFollowMs);
+    QTRY_VERIFY(w.LblFileChanged->text().contains(QStringLiteral("Il file è cambiato")));
     QCOMPARE(w.LblFileGone->text(), QString());
+    QCOMPARE(w.SpoolList->Names(), QStringList{"a.txt"});
+    QCOMPARE(w.SpoolList->ItemIndex(), 0);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=new"});
+    QCOMPARE(w.LblFileChanged->text(), QString());
 }
 
 void TestFolderFollowing::namesThatAreNotUtf8AreFollowedByTheirBytes()

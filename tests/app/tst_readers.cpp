@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,24 @@ namespace {
 int OpenFileCount() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The most memory the process has held so far, in KiB.
+long PeakMemory()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// `head`, then a hole up to `size` bytes: a file as large as a real one that
+// takes no room on the disk.
+void WriteSparse(const QString& path, const QByteArray& head, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(head), head.size());
+    QVERIFY(file.resize(size));
+}
 
 } // namespace
 
@@ -36,6 +55,8 @@ private slots:
     void emptyTextFileChangesNothing();
     void malformedSpoolIsRefused_data();
     void malformedSpoolIsRefused();
+    void headerPastTheBoundIsRefused_data();
+    void headerPastTheBoundIsRefused();
     void missingFiles();
     void spoolHeldByAnotherIsNotOpened();
     void waitCursorOnlyForSpoolAndOnlyWhileReading();
@@ -205,6 +226,54 @@ void TestReaders::malformedSpoolIsRefused()
         QCOMPARE(HeaderRows(), QStringList{"A|1"}); // the header was read before the text failed
     else
         QCOMPARE(HeaderRows(), QStringList{"|"});
+}
+
+// A header of more than 16 MiB is refused after reading no more than that,
+// however much the file holds: a ".spool" whose header block claims 10^9
+// bytes that are there, a ".txt" whose first line runs on for 3 GB.
+void TestReaders::headerPastTheBoundIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("container claiming 10^9 header bytes")
+        << "big.spool" << QByteArray("LEAD") + Le32(1000000000) << qint64(1000000100)
+        << ": il campo lunghezza dell'intestazione (offset 4) vale 1.000.000.000 byte";
+    QTest::newRow("text file whose first line is 3 GB")
+        << "big.txt" << QByteArray(int(kHeaderLimit) + 4096, 'A') << qint64(3) * 1024 * 1024 * 1024
+        << " (la prima riga non termina entro il limite)";
+}
+
+void TestReaders::headerPastTheBoundIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, size);
+    QFETCH(QString, detail);
+    LoadPrevious();
+    const QString path = m_dir.filePath(name);
+    WriteSparse(path, head, size);
+    head.clear();
+    const int filesBefore = OpenFileCount();
+    const long peakBefore = PeakMemory();
+    try {
+        if (name.endsWith(".spool"))
+            LoadSpoolFile(path);
+        else
+            LoadTextFile(path);
+        QFAIL("accepted");
+    } catch (const EError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Il file \"" + path + "\" non è un file di spool valido: " +
+                                                  QString::fromStdString(HeaderLimitReason()) + detail);
+    }
+    QVERIFY(QString::fromStdString(HeaderLimitReason()).contains("16 MiB"));
+    // At most the bound read, not the file.
+    QVERIFY2(PeakMemory() - peakBefore < 200 * 1024, qPrintable(QString::number(PeakMemory() - peakBefore)));
+    QCOMPARE(OpenFileCount(), filesBefore);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_grid->Cells(0, 0), std::string("o"));
+    QFile::remove(path);
 }
 
 void TestReaders::missingFiles()

@@ -57,6 +57,7 @@ private slots:
     void output();
     void namesThatAreNotUtf8ReachTheReaders();
     void linkOfAnotherUserIsRefused();
+    void headerPastTheBoundIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -258,6 +259,28 @@ void TestSpoolCommands::linkOfAnotherUserIsRefused()
     QCOMPARE(QString::fromUtf8(err), QStringLiteral("Il collegamento simbolico \"foreign\" appartiene a un altro utente "
                                                     "(uid 65534) e non viene seguito: potrebbe portare a un file che "
                                                     "non è la tabella.\n"));
+}
+
+// A ".txt" whose first line runs on for 3 GB is refused at the header's
+// bound, as in the window.
+void TestSpoolCommands::headerPastTheBoundIsRefused()
+{
+    {
+        QFile file(QStringLiteral("spool/lunga.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QByteArray(17 * 1024 * 1024, 'A')) > 0);
+        QVERIFY(file.resize(qint64(3) * 1024 * 1024 * 1024));
+    }
+    const TCommandLine command(QStringList{"spooltab", "--inventory", "spool/lunga.txt"});
+    QByteArray gotErr;
+    const int status = RunSpoolCommand(
+        command, TCodePage::Windows1252(), "CvTable", [](std::string_view) {},
+        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
+    QFile::remove(QStringLiteral("spool/lunga.txt"));
+    QCOMPARE(QString::fromUtf8(gotErr),
+             QStringLiteral("Il file \"spool/lunga.txt\" non è un file di spool valido: l'intestazione supera il "
+                            "limite di 16 MiB (16.777.216 byte) (la prima riga non termina entro il limite)\n"));
+    QCOMPARE(status, 1);
 }
 
 QTEST_GUILESS_MAIN(TestSpoolCommands)

@@ -5,6 +5,7 @@
 #include "bytesource.h"
 #include "errors.h"
 #include "lockedfile.h"
+#include "pagecursor.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
@@ -15,10 +16,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +100,63 @@ private:
     std::string m_path;
 };
 
+// A file's source that has another thread change the file the first time
+// it is read at `at` or beyond: the file changes during the scan.
+class TChangingSource : public TByteSource {
+public:
+    TChangingSource(std::unique_ptr<TByteSource> file, std::uint64_t at, std::function<void()> change)
+        : m_file(std::move(file)), m_at(at), m_change(std::move(change))
+    {
+    }
+    const std::string& Path() const override { return m_file->Path(); }
+    std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t count) const override
+    {
+        if (offset >= m_at && !m_changed.exchange(true))
+            std::thread(m_change).join();
+        return m_file->ReadAt(offset, into, count);
+    }
+    void CheckUnchanged() const override { m_file->CheckUnchanged(); }
+    TFileState StateAt(const std::string& path) const override { return m_file->StateAt(path); }
+
+private:
+    std::unique_ptr<TByteSource> m_file;
+    std::uint64_t m_at;
+    std::function<void()> m_change;
+    mutable std::atomic<bool> m_changed{false};
+};
+
+// Writes `bytes` over the file's bytes at `offset`, then puts its
+// modification time back: only the change time tells.
+void RewriteKeepingTime(const std::string& path, std::uint64_t offset, std::string_view bytes)
+{
+    // On a coarse clock the change time could otherwise fall in the tick of
+    // the file's writing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    struct stat before {};
+    ::fstat(fd, &before);
+    const bool written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                         static_cast<ssize_t>(bytes.size());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool timed = ::futimens(fd, times) == 0;
+    ::close(fd);
+    if (!written || !timed)
+        qFatal("could not rewrite %s", path.c_str());
+}
+
+// The memory the process holds now, in KiB.
+long ResidentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestSpoolDocument : public QObject {
@@ -109,7 +171,11 @@ private slots:
     void fileThatChanges_data();
     void fileThatChanges();
     void renamedOverStillShowsWhatWasRead();
+    void sameLengthRewriteWithTimePutBack();
+    void scanThatMeetsAChangeStopsThere_data();
+    void scanThatMeetsAChangeStopsThere();
     void cancelledWorkerLeavesNothingRunning();
+    void smallSpoolsCostWhatTheyHold();
     void pageOneNeedsOnlyItsOwnBytes();
     void waitingWithNoWorkerScansHere();
 
@@ -269,6 +335,88 @@ void TestSpoolDocument::renamedOverStillShowsWhatWasRead()
     const std::optional<TPageRecord> record = document->PageNow(2);
     QVERIFY(record);
     QCOMPARE(document->OpenPage(*record)->Row(0, 0, 10), std::string_view("old c"));
+}
+
+void TestSpoolDocument::sameLengthRewriteWithTimePutBack()
+{
+    // "2024" becomes "1999" on page 2 by another thread, same length, and the
+    // modification time is put back: the page is not shown as read.
+    const QString path = m_dir.filePath(QStringLiteral("rewritten.txt"));
+    const QByteArray bytes = "H=1\r\nanno 2024\f\r\nanno 2024\f\r\nanno 2024\r\n";
+    WriteBytes(path, bytes);
+    auto document = ReadTextFile(path.toStdString());
+    document->IndexNow();
+    const std::optional<TPageRecord> second = document->PageNow(2);
+    QVERIFY(second);
+    QCOMPARE(document->FileState(), TFileState::Unchanged);
+    std::thread([&] { RewriteKeepingTime(path.toStdString(), bytes.indexOf("2024", 12), "1999"); }).join();
+    QCOMPARE(document->FileState(), TFileState::Changed);
+    QVERIFY_THROWS_EXCEPTION(ESpoolChanged, document->Source().CheckUnchanged());
+    QVERIFY_THROWS_EXCEPTION(ESpoolChanged, document->OpenPage(*second)->Row(0, 0, 10));
+}
+
+void TestSpoolDocument::scanThatMeetsAChangeStopsThere_data()
+{
+    QTest::addColumn<bool>("truncated"); // or rewritten in place, the modification time put back
+    QTest::newRow("truncated to a fifth") << true;
+    QTest::newRow("rewritten in place, same size and time") << false;
+}
+
+void TestSpoolDocument::scanThatMeetsAChangeStopsThere()
+{
+    // The file changes while the worker indexes it: the scan stops at the
+    // piece where it sees the change and says so at once; neither its page
+    // count nor its byte counts are given as the spool's.
+    QFETCH(bool, truncated);
+    const std::string text = RandomText(5, 8 << 20);
+    const QString path = m_dir.filePath(QStringLiteral("scanned%1.txt").arg(truncated));
+    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
+    const std::string local = path.toStdString();
+    auto change = [local, truncated, size = text.size()] {
+        if (truncated) {
+            if (::truncate(local.c_str(), static_cast<off_t>(size / 5)) != 0)
+                qFatal("truncate");
+        } else {
+            RewriteKeepingTime(local, 5 * 1024 * 1024, "xy");
+        }
+    };
+    auto source = std::make_unique<TChangingSource>(
+        std::make_unique<TFileByteSource>(std::make_unique<TLockedFile>(local, TShare::Readers)), 2 << 20, change);
+    auto document = std::make_shared<TSpoolDocument>(std::move(source), TStringList(), 5, 5 + text.size());
+    document->ScanFirstPage();
+
+    TPageCursor cursor;
+    QSignalSpy changed(&cursor, &TPageCursor::FileChanged);
+    cursor.Open(document);
+    cursor.Shown(1, false, true);
+    QTRY_COMPARE(changed.count(), 1);
+    const TSpoolDocument::TProgress progress = document->Progress();
+    QVERIFY(progress.changed);
+    QVERIFY2(progress.bytesScanned < (3u << 20), std::to_string(progress.bytesScanned).c_str());
+    QVERIFY(!document->Inventory().complete);
+    QCOMPARE(cursor.KnownPageCount(), 0);
+    QCOMPARE(cursor.Label(), QStringLiteral("Pagina 1 di ? (il file è cambiato)"));
+    QCOMPARE(document->FileState(), TFileState::Changed);
+}
+
+void TestSpoolDocument::smallSpoolsCostWhatTheyHold()
+{
+    // A spool of a few hundred bytes, read, indexed and counted, holds no
+    // buffer or count table made for a large one.
+    std::string text;
+    for (int page = 0; page < 5; ++page)
+        text += "riga della pagina " + std::to_string(page) + " \xE8\f\r\n";
+    std::vector<std::shared_ptr<TSpoolDocument>> documents;
+    documents.push_back(Open(text)); // what the first one sets up once
+    documents.back()->IndexNow();
+    const long before = ResidentMemory();
+    for (int i = 0; i < 200; ++i) {
+        documents.push_back(Open(text));
+        documents.back()->IndexNow();
+        QCOMPARE(documents.back()->Inventory().count[0xE8], std::uint64_t{5});
+    }
+    const long perDocument = (ResidentMemory() - before) / 200;
+    QVERIFY2(perDocument < 64, qPrintable(QStringLiteral("%1 KiB per document").arg(perDocument)));
 }
 
 void TestSpoolDocument::cancelledWorkerLeavesNothingRunning()
