@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -65,7 +66,7 @@ void TFrmTabConversion::ConnectHandlers()
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
     m_coverage = new TTableCoverage(
-        *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar},
+        *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar, *vlsSpool},
         *m_cursor, *m_find);
     auto* drop = new TFileDrop(*this);
 
@@ -95,6 +96,7 @@ void TFrmTabConversion::ConnectHandlers()
     ConnectGuarded(SGSpool, &TSpoolGrid::FileChanged, this, &TFrmTabConversion::OfferReload);
     ConnectGuarded(m_find, &TFindCommands::SpoolChanged, this, &TFrmTabConversion::OfferReload);
     ConnectGuarded(m_coverage, &TTableCoverage::SpoolChanged, this, &TFrmTabConversion::OfferReload);
+    ConnectGuarded(m_follower, &TSpoolFolderFollower::ShownPathChanged, this, &TFrmTabConversion::ShowSpoolName);
 }
 
 void TFrmTabConversion::FormCreate()
@@ -155,6 +157,7 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
     }
     if (SGSpool->Document() == before) { // an empty ".txt"
         ShowNothing();
+        LblSpoolVuoto->show();
         return;
     }
     m_follower->Showing(path);
@@ -180,6 +183,8 @@ bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& 
 
 void TFrmTabConversion::ShowSpool(const TSpoolRead& read, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
+    if (&grid == SGSpool)
+        LblSpoolVuoto->hide();
     header.SetStrings(read.Header());
     const std::shared_ptr<TSpoolDocument>& document = read.Document();
     const TUnlockOnExit unlock(*document);
@@ -201,6 +206,19 @@ void TFrmTabConversion::ShowNothing()
 {
     m_follower->Showing({});
     ShowSpool(TSpoolRead(TSpoolDocument::FromLines(TStringList())), *vlsSpool, *SGSpool, kPageRows);
+}
+
+void TFrmTabConversion::ShowSpoolName()
+{
+    const std::string& path = ShownPath();
+    const QString name = QFile::decodeName(QByteArray::fromStdString(NameOf(path)));
+    setWindowTitle(path.empty() ? kCaption : kCaption + QStringLiteral(" — ") + name);
+    // A spool of the list's folder is known by its name; any other by its path.
+    const bool inList = FolderOf(path) == SpoolList->FolderPath();
+    const QString shown =
+        inList ? name : QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+    LblSpool->SetFullText(path.empty() ? QString() : QStringLiteral("Spool: ") + shown);
+    LblSpool->setVisible(!path.empty());
 }
 
 void TFrmTabConversion::ShowGridPage(int N)

@@ -43,6 +43,7 @@ void TSpoolFolderFollower::Showing(const std::string& path)
     const bool inFolder = FolderOf(path) == m_list.FolderPath();
     m_watcher->SetFile(path.empty() || inFolder ? QString() : QFile::decodeName(path.c_str()));
     SetNote(false);
+    emit ShownPathChanged();
 }
 
 std::string TSpoolFolderFollower::FindShownInFolder() const
@@ -72,6 +73,7 @@ void TSpoolFolderFollower::Refresh()
             if (selected == name)
                 selected = renamed;
             m_shown = JoinPath(m_list.FolderPath(), renamed);
+            emit ShownPathChanged();
         } else {
             gone = true;
             // A new file of the same name is not the one shown.

@@ -32,6 +32,10 @@ public:
     // Reads the folder again and checks the file shown (F5, and every change).
     void Refresh();
 
+signals:
+    // The file shown is another one, or the same under a new name.
+    void ShownPathChanged();
+
 private:
     struct TIdentity {
         std::uint64_t device = 0;

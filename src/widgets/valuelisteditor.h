@@ -37,6 +37,9 @@ public:
     // The key column shows its bytes as cells of that code page show them
     // (control pictures included); by default it shows code page 1252.
     void SetKeyCodePage(const TCodePage* codePage);
+    // Every cell, key and value, shows its bytes (and its hint) as characters
+    // of `codePage`; by default code page 1252. The bytes never change.
+    void SetTextCodePage(const TCodePage* codePage);
     // The key and the value of line `index`, by the rules above.
     std::pair<std::string_view, std::string_view> Split(int index) const;
     // A line whose key and value are both empty.
@@ -82,6 +85,7 @@ private:
     mutable std::vector<int> m_earlier;
     mutable bool m_earlierValid = false;
     const TCodePage* m_keyCodePage = nullptr;
+    const TCodePage* m_textCodePage = nullptr;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the
