@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 TFrmTab::TFrmTab(QWidget* owner) : QDialog(owner)
 {
@@ -77,6 +78,9 @@ void TFrmTab::ConnectHandlers()
     connect(BtnSalva, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
+    // Ctrl+S is "Salva", from the value being typed too.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
 }
 
 void TFrmTab::LoadTable(TStringList lines)
