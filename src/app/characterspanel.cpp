@@ -54,9 +54,10 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     // The note gives way first when the strip is narrow: it is elided, and
     // whole in its hint.
     LblNota = Named(new TElidedLabel(strip), "LblNota");
-    QPalette warning = LblNota->palette();
-    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
-    LblNota->setPalette(warning);
+    // Italic, in the strip's own colour: red is for the grid's frame.
+    QFont note = LblNota->font();
+    note.setItalic(true);
+    LblNota->setFont(note);
     stripRow->addWidget(LblNota, 1);
     ChkSoloDaConvertire =
         Named(new QCheckBox(QStringLiteral("&Solo da convertire"), strip), "ChkSoloDaConvertire");
