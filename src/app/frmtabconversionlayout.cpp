@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -287,20 +288,17 @@ void TFrmTabConversion::BuildControls()
     SGSpool->viewport()->installEventFilter(this);
     SGSpool->installEventFilter(this);
 
-    // Tab visits the controls in reading order: left to right, top to
-    // bottom. The page buttons take no focus: the page keys turn pages.
-    QWidget* const order[] = {SpoolList,
-                              vlsSpool,
-                              ChkEvidenzia,
-                              ChkAnteprima,
-                              SGSpool,
-                              MemAnteprima,
-                              FindBar->EdtFind,
-                              FindBar->ChkMatchCase,
-                              CbCodePage,
-                              PnlCaratteri->ChkSoloDaConvertire,
-                              PnlCaratteri->BtnInserisci,
-                              PnlCaratteri->GrdCaratteri};
+    // Tab goes from the list to the header list, the grid (or the preview
+    // in its place), the find bar and the "Caratteri" list. The page
+    // buttons and the view controls on the strips take no focus: the page
+    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
+    // Alt+I) work them from anywhere in the window.
+    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
+                                                          PnlCaratteri->ChkSoloDaConvertire,
+                                                          PnlCaratteri->BtnInserisci})
+        strip->setFocusPolicy(Qt::NoFocus);
+    QWidget* const order[] = {SpoolList,         vlsSpool, SGSpool, MemAnteprima, FindBar->EdtFind,
+                              FindBar->ChkMatchCase, PnlCaratteri->GrdCaratteri};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     SpoolList->setFocus();

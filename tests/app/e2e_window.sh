@@ -251,8 +251,7 @@ changed=$(compare -metric AE "$work/list1.png" "$work/list2.png" null: 2>&1 || t
   fail "the title does not name the spool shown: $(xdotool getwindowname "$window")"
 
 # ---- A whole insertion with the keyboard alone, on the last page: Tab
-# from the file list over the header list, "Evidenzia" and "Anteprima" to
-# the grid, Ctrl+Home and the arrows to row 1, column 10, Shift+F10 for the
+# from the file list over the header list to the grid, Ctrl+Home and the arrows to row 1, column 10, Shift+F10 for the
 # popup menu, its item, the replacement typed, Ctrl+S.
 last_page=$(python3 - "$spool" <<'PY'
 import struct, sys
@@ -269,8 +268,12 @@ char3=$(char_at "$last_page" 1 10)
 [ -n "$char3" ] || fail "no character in row 1, column 10 of the last page"
 cp "$work/CvTable" "$work/expected"
 printf "${char3}=kbd\r\n" >>"$work/expected"
-xdotool windowfocus --sync "$window" key Tab Tab Tab Tab ctrl+Home Down
-for _ in $(seq 1 10); do xdotool key Right; done
+# One key at a time, with room between them: a loaded machine (a sanitizer
+# build) is slow to move the focus and the cell.
+xdotool windowfocus --sync "$window" key --delay 200 Tab Tab
+sleep 0.5
+xdotool key --delay 200 ctrl+Home Down Right Right Right Right Right Right Right Right Right Right
+sleep 0.5
 xdotool key shift+F10
 sleep 0.5
 xdotool key Down Return

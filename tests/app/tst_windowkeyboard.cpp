@@ -22,7 +22,7 @@ private slots:
     void init();
     void cleanup();
 
-    void tabVisitsEveryControlInReadingOrder();
+    void tabFollowsTheListsAndTheGrid();
     void mnemonicsReachTheLabelledControls_data();
     void mnemonicsReachTheLabelledControls();
     void popupOpensAtTheCurrentCell_data();
@@ -53,7 +53,9 @@ TFrmTabConversion& TestWindowKeyboard::ShowSpool()
     return w;
 }
 
-void TestWindowKeyboard::tabVisitsEveryControlInReadingOrder()
+// Tab goes from the list to the header list, the grid and the "Caratteri"
+// list, and round; the view controls are worked by their mnemonics.
+void TestWindowKeyboard::tabFollowsTheListsAndTheGrid()
 {
     TFrmTabConversion& w = ShowSpool();
     w.SpoolList->setFocus();
@@ -65,8 +67,7 @@ void TestWindowKeyboard::tabVisitsEveryControlInReadingOrder()
             break;
         visited << name;
     }
-    QCOMPARE(visited, (QStringList{"SpoolList", "vlsSpool", "ChkEvidenzia", "ChkAnteprima", "SGSpool", "CbCodePage",
-                                   "ChkSoloDaConvertire", "BtnInserisci", "GrdCaratteri"}));
+    QCOMPARE(visited, (QStringList{"SpoolList", "vlsSpool", "SGSpool", "GrdCaratteri"}));
 }
 
 void TestWindowKeyboard::mnemonicsReachTheLabelledControls_data()
