@@ -68,6 +68,14 @@ void TCharactersModel::AllRowsChanged()
 
 bool TCharactersModel::ToConvert(int row) const { return m_table.ToConvert(ByteAt(row)); }
 
+int TCharactersModel::ToConvertCount() const
+{
+    int count = 0;
+    for (const unsigned char byte : m_bytes)
+        count += m_table.ToConvert(byte) ? 1 : 0;
+    return count;
+}
+
 int TCharactersModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_bytes.size());

@@ -36,6 +36,8 @@ public:
     unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
     // The row's byte is one the table must still learn (TTableEntries::ToConvert).
     bool ToConvert(int row) const;
+    // How many rows are to convert.
+    int ToConvertCount() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

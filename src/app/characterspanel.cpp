@@ -1,6 +1,7 @@
 #include "characterspanel.h"
 
 #include "charactersmodel.h"
+#include "elidedlabel.h"
 #include "errorbox.h"
 #include "guardedconnect.h"
 
@@ -50,14 +51,22 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     bold.setBold(true);
     LblCaratteri->setFont(bold);
     stripRow->addWidget(LblCaratteri);
-    stripRow->addStretch(1);
-    ChkSoloDaConvertire = Named(new QCheckBox(QStringLiteral("Solo da convertire"), strip), "ChkSoloDaConvertire");
-    ChkSoloDaConvertire->setFocusPolicy(Qt::NoFocus);
+    // The note gives way first when the strip is narrow: it is elided, and
+    // whole in its hint.
+    LblNota = Named(new TElidedLabel(strip), "LblNota");
+    // Italic, in the strip's own colour: red is for the grid's frame.
+    QFont note = LblNota->font();
+    note.setItalic(true);
+    LblNota->setFont(note);
+    stripRow->addWidget(LblNota, 1);
+    ChkSoloDaConvertire =
+        Named(new QCheckBox(QStringLiteral("&Solo da convertire"), strip), "ChkSoloDaConvertire");
     ChkSoloDaConvertire->setToolTip(
         QStringLiteral("Solo i caratteri fuori da 0x20-0x7E che CvTable non converte ancora"));
     stripRow->addWidget(ChkSoloDaConvertire);
-    BtnInserisci = Named(new QPushButton(QStringLiteral("Inserisci nella Tabella"), strip), "BtnInserisci");
-    BtnInserisci->setFocusPolicy(Qt::NoFocus);
+    LblDaConvertire = Named(new QLabel(strip), "LblDaConvertire");
+    stripRow->addWidget(LblDaConvertire);
+    BtnInserisci = Named(new QPushButton(QStringLiteral("&Inserisci nella Tabella"), strip), "BtnInserisci");
     BtnInserisci->setAutoDefault(false);
     BtnInserisci->setToolTip(QStringLiteral("Apre \"Tabella\" con una nuova voce per ogni carattere selezionato"));
     stripRow->addWidget(BtnInserisci);
@@ -76,6 +85,8 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     GrdCaratteri->horizontalHeader()->setStretchLastSection(true);
     GrdCaratteri->horizontalHeader()->setHighlightSections(false);
     GrdCaratteri->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves the list for the next control instead of moving between cells.
+    GrdCaratteri->setTabKeyNavigation(false);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const int widths[] = {5, 5, 4, 10, 11, 9};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
@@ -88,6 +99,14 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     QAction* insert = PopupCaratteri->addAction(QStringLiteral("Inserisci nella Tabella"));
     QAction* goTo = PopupCaratteri->addAction(QStringLiteral("Vai alla prima occorrenza"));
 
+    ConnectGuarded(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowToConvertCount(); });
+    ConnectGuarded(m_model, &QAbstractItemModel::rowsInserted, this, [this] { ShowToConvertCount(); });
+    ConnectGuarded(m_model, &QAbstractItemModel::dataChanged, this, [this] { ShowToConvertCount(); });
+    ConnectGuarded(GrdCaratteri->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_insertNote.clear();
+        ShowNote();
+    });
+    ShowToConvertCount();
     ConnectGuarded(ChkSoloDaConvertire, &QCheckBox::toggled, this,
                    [this](bool on) { m_filter->SetOnlyToConvert(on); });
     ConnectGuarded(BtnInserisci, &QPushButton::clicked, this, [this] { RequestInsert(); });
@@ -114,6 +133,22 @@ void TCharactersPanel::SetCounting(int percent)
 void TCharactersPanel::SetCountingStopped()
 {
     LblCaratteri->setText(kCaption + QStringLiteral(" (conteggio interrotto: il file è cambiato)"));
+}
+
+void TCharactersPanel::SetTableNote(const QString& note)
+{
+    m_tableNote = note;
+    ShowNote();
+}
+
+void TCharactersPanel::ShowNote()
+{
+    LblNota->SetFullText(m_insertNote.isEmpty() ? m_tableNote : m_insertNote);
+}
+
+void TCharactersPanel::ShowToConvertCount()
+{
+    LblDaConvertire->setText(QStringLiteral("%1 da convertire").arg(m_model->ToConvertCount()));
 }
 
 void TCharactersPanel::AddToStrip(QWidget* control)
@@ -144,8 +179,14 @@ void TCharactersPanel::ChooseCurrent()
 void TCharactersPanel::RequestInsert()
 {
     const std::string bytes = SelectedBytes();
-    if (!bytes.empty())
-        emit InsertRequested(bytes);
+    if (bytes.empty()) {
+        m_insertNote = m_model->rowCount() == 0
+                           ? QStringLiteral("Nessun carattere da inserire: scegliere uno spool")
+                           : QStringLiteral("Nessuna riga selezionata: scegliere i caratteri da inserire");
+        ShowNote();
+        return;
+    }
+    emit InsertRequested(bytes);
 }
 
 bool TCharactersPanel::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@ class QPushButton;
 class QTableView;
 class TCharactersFilter;
 class TCharactersModel;
+class TElidedLabel;
 
 // The "Caratteri" panel: every distinct byte of the spool shown, with its
 // figures, sortable by any column; "Solo da convertire" keeps the bytes
@@ -26,7 +27,12 @@ public:
 
     // The controls, named as they are known (also their objectName).
     QLabel* LblCaratteri = nullptr;
+    // What the strip has to say: why CvTable cannot be read, why nothing
+    // was inserted.
+    TElidedLabel* LblNota = nullptr;
     QCheckBox* ChkSoloDaConvertire = nullptr;
+    // "N da convertire", beside the filter.
+    QLabel* LblDaConvertire = nullptr;
     QPushButton* BtnInserisci = nullptr;
     QTableView* GrdCaratteri = nullptr;
     QMenu* PopupCaratteri = nullptr;
@@ -44,6 +50,9 @@ public:
     // Places a control of the window on the caption strip, left of the
     // panel's own.
     void AddToStrip(QWidget* control);
+    // The table's state, on the strip until it changes: "" when there is
+    // nothing to say.
+    void SetTableNote(const QString& note);
 
 signals:
     void ByteChosen(unsigned char byte);
@@ -55,8 +64,14 @@ protected:
 private:
     void ChooseCurrent();
     void RequestInsert();
+    void ShowNote();
+    void ShowToConvertCount();
 
     QHBoxLayout* m_stripRow = nullptr;
+    QString m_tableNote;
+    // Why the last "Inserisci nella Tabella" did nothing, until the
+    // selection changes.
+    QString m_insertNote;
     TCharactersModel* m_model;
     TCharactersFilter* m_filter;
 };

@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -67,7 +68,7 @@ void TFrmTabConversion::ConnectHandlers()
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
     m_coverage = new TTableCoverage(
-        *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar},
+        *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar, *vlsSpool},
         *m_cursor, *m_find);
     auto* drop = new TFileDrop(*this);
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
@@ -105,6 +106,7 @@ void TFrmTabConversion::ConnectHandlers()
                    [this] { m_changes->Renamed(ShownPath()); });
     ConnectGuarded(m_follower, &TSpoolFolderFollower::ShownReplaced, this, [this] { m_changes->Check(); });
     ConnectGuarded(m_follower, &TSpoolFolderFollower::RereadAsked, this, [this] { m_changes->Reread(); });
+    ConnectGuarded(m_follower, &TSpoolFolderFollower::ShownPathChanged, this, &TFrmTabConversion::ShowSpoolName);
 }
 
 void TFrmTabConversion::FormCreate()
@@ -166,6 +168,7 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
     }
     if (SGSpool->Document() == before) { // an empty ".txt"
         ShowNothing();
+        LblSpoolVuoto->show();
         return;
     }
     m_follower->Showing(path);
@@ -192,6 +195,8 @@ bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& 
 
 void TFrmTabConversion::ShowSpool(const TSpoolRead& read, TValueListEditor& header, TSpoolGrid& grid, int pageRows)
 {
+    if (&grid == SGSpool)
+        LblSpoolVuoto->hide();
     header.SetStrings(read.Header());
     const std::shared_ptr<TSpoolDocument>& document = read.Document();
     const TUnlockOnExit unlock(*document);
@@ -219,6 +224,19 @@ void TFrmTabConversion::ShowNothing()
 void TFrmTabConversion::ShowEmpty()
 {
     ShowSpool(TSpoolRead(TSpoolDocument::FromLines(TStringList())), *vlsSpool, *SGSpool, kPageRows);
+}
+
+void TFrmTabConversion::ShowSpoolName()
+{
+    const std::string& path = ShownPath();
+    const QString name = QFile::decodeName(QByteArray::fromStdString(NameOf(path)));
+    setWindowTitle(path.empty() ? kCaption : kCaption + QStringLiteral(" — ") + name);
+    // A spool of the list's folder is known by its name; any other by its path.
+    const bool inList = FolderOf(path) == SpoolList->FolderPath();
+    const QString shown =
+        inList ? name : QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+    LblSpool->SetFullText(path.empty() ? QString() : QStringLiteral("Spool: ") + shown);
+    LblSpool->setVisible(!path.empty());
 }
 
 void TFrmTabConversion::ShowGridPage(int N)

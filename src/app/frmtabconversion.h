@@ -67,12 +67,16 @@ public:
     QLabel* LblFileGone = nullptr;
     QLabel* LblFileChanged = nullptr;
     TSpoolGrid* SGSpool = nullptr;
+    // On the grid while the file chosen holds no text.
+    QLabel* LblSpoolVuoto = nullptr;
     // Below the grid, shown by Ctrl+F.
     TFindBar* FindBar = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* ConvertiCarattere1 = nullptr;
-    // The status line below the tabs: the application folder in use.
+    // The status line below the tabs: the spool shown (with its folder when
+    // that is not the list's), and the application folder in use.
+    TElidedLabel* LblSpool = nullptr;
     TElidedLabel* LblFolder = nullptr;
     // The table's coverage: marks in the grid, the page as it will come
     // out in place of the grid, the display code page (on the " Caratteri"
@@ -105,6 +109,8 @@ public:
     bool LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid, int pageRows);
 
     static constexpr int kPageRows = 66;
+    // The window's caption; the spool shown follows it in the title.
+    static inline const QString kCaption = QStringLiteral("Tabella di Conversione");
 
     // The file of the spool shown, or "" when none is.
     const std::string& ShownPath() const;
@@ -150,6 +156,8 @@ private:
     // Shows page N in SGSpool and tells the cursor what it shows.
     void ShowGridPage(int N);
     void EnableConvertCommand(const QContextMenuEvent& event);
+    // The spool shown named on the status line and in the title.
+    void ShowSpoolName();
 
     std::unique_ptr<TProgressSteps> m_progress;
     TPageCursor* m_cursor = nullptr;

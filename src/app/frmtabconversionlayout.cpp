@@ -13,15 +13,19 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -97,7 +101,7 @@ int TFrmTabConversion::Px(int designPixels) const
 void TFrmTabConversion::BuildControls()
 {
     setObjectName(QStringLiteral("FrmTabConversion"));
-    setWindowTitle(QStringLiteral("Tabella di Conversione"));
+    setWindowTitle(kCaption);
     setFont(WindowFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -112,9 +116,16 @@ void TFrmTabConversion::BuildControls()
     PcSpool->tabBar()->setFocusPolicy(Qt::NoFocus);
     windowColumn->addWidget(PcSpool);
 
+    auto* statusRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    statusRow->setSpacing(Px(12));
+    windowColumn->addLayout(statusRow);
+    LblSpool = Named(new TElidedLabel(this), "LblSpool");
+    LblSpool->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
+    LblSpool->hide();
+    statusRow->addWidget(LblSpool, 1);
     LblFolder = Named(new TElidedLabel(this), "LblFolder");
     LblFolder->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
-    windowColumn->addWidget(LblFolder);
+    statusRow->addWidget(LblFolder, 1);
 
     TabSheet3 = Named(new QWidget(PcSpool), "TabSheet3");
     PcSpool->addTab(TabSheet3, QStringLiteral("Spool"));
@@ -211,6 +222,13 @@ void TFrmTabConversion::BuildControls()
     SGSpool->SetOptions(goFixedVertLine | goFixedHorzLine | goDrawFocusSelected);
     SGSpool->SetReadOnly(false);
     pageColumn->addWidget(SGSpool, 1);
+    // An empty spool says so where its text would be.
+    LblSpoolVuoto = Named(new QLabel(QStringLiteral("Spool vuoto"), SGSpool->viewport()), "LblSpoolVuoto");
+    LblSpoolVuoto->setFont(WindowFont());
+    LblSpoolVuoto->setAlignment(Qt::AlignCenter);
+    auto* emptyColumn = Docked(QBoxLayout::TopToBottom, SGSpool->viewport());
+    emptyColumn->addWidget(LblSpoolVuoto);
+    LblSpoolVuoto->hide();
     FindBar = new TFindBar(Panel5);
     FindBar->hide();
     pageColumn->addWidget(FindBar);
@@ -231,19 +249,16 @@ void TFrmTabConversion::BuildControls()
     stripRow->setSpacing(Px(8));
     PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stripRow->addWidget(PnlPageInfo, 1);
-    ChkEvidenzia = Named(new QCheckBox(QStringLiteral("Evidenzia"), Panel6), "ChkEvidenzia");
+    ChkEvidenzia = Named(new QCheckBox(QStringLiteral("&Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
     ChkEvidenzia->setChecked(true);
     ChkEvidenzia->setToolTip(QStringLiteral("In verde chiaro i caratteri che CvTable converte, in arancio chiaro "
                                             "quelli fuori da 0x20-0x7E che non converte ancora"));
     stripRow->addWidget(ChkEvidenzia);
-    ChkAnteprima = Named(new QCheckBox(QStringLiteral("Anteprima"), Panel6), "ChkAnteprima");
+    ChkAnteprima = Named(new QCheckBox(QStringLiteral("&Anteprima"), Panel6), "ChkAnteprima");
     ChkAnteprima->setFont(WindowFont());
     ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
     stripRow->addWidget(ChkAnteprima);
-    // Like the page buttons, the strip's controls are worked with the mouse.
-    ChkEvidenzia->setFocusPolicy(Qt::NoFocus);
-    ChkAnteprima->setFocusPolicy(Qt::NoFocus);
 
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
@@ -264,7 +279,6 @@ void TFrmTabConversion::BuildControls()
     // there is room for it at the design size.
     CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
     CbCodePage->setFont(WindowFont());
-    CbCodePage->setFocusPolicy(Qt::NoFocus);
     PnlCaratteri->AddToStrip(CbCodePage);
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
@@ -277,10 +291,19 @@ void TFrmTabConversion::BuildControls()
     SGSpool->viewport()->installEventFilter(this);
     SGSpool->installEventFilter(this);
 
-    setTabOrder(SpoolList, vlsSpool);
-    setTabOrder(vlsSpool, SGSpool);
-    setTabOrder(SGSpool, MemAnteprima);
-    setTabOrder(MemAnteprima, PnlCaratteri->GrdCaratteri);
+    // Tab goes from the list to the header list, the grid (or the preview
+    // in its place), the find bar and the "Caratteri" list. The page
+    // buttons and the view controls on the strips take no focus: the page
+    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
+    // Alt+I) work them from anywhere in the window.
+    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
+                                                          PnlCaratteri->ChkSoloDaConvertire,
+                                                          PnlCaratteri->BtnInserisci})
+        strip->setFocusPolicy(Qt::NoFocus);
+    QWidget* const order[] = {SpoolList,         vlsSpool, SGSpool, MemAnteprima, FindBar->EdtFind,
+                              FindBar->ChkMatchCase, PnlCaratteri->GrdCaratteri};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     SpoolList->setFocus();
 }
 

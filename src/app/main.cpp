@@ -89,6 +89,7 @@ int main(int argc, char* argv[])
     QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
     TFrmTabConversion FrmTabConversion;
     const bool restored = RestoreWindowState(FrmTabConversion, settings);
+    SaveChoicesAsMade(FrmTabConversion, settings);
     FrmTabConversion.show();
     if (!restored)
         ApplyFirstRunGeometry(FrmTabConversion, FrmTabConversion.screen()->availableGeometry());

@@ -44,6 +44,7 @@ void TSpoolFolderFollower::Showing(const std::string& path)
     const bool inFolder = FolderOf(path) == m_list.FolderPath();
     m_watcher->SetFile(path.empty() || inFolder ? QString() : QFile::decodeName(path.c_str()));
     SetNote(false);
+    emit ShownPathChanged();
 }
 
 std::string TSpoolFolderFollower::FindShownInFolder() const
@@ -85,8 +86,10 @@ void TSpoolFolderFollower::Refresh()
     }
     m_list.Reread(selected);
     SetNote(gone);
-    if (renamedShown)
+    if (renamedShown) {
+        emit ShownPathChanged();
         emit ShownRenamed();
+    }
     if (replaced)
         emit ShownReplaced();
 }

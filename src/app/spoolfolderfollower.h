@@ -42,6 +42,8 @@ signals:
     void ShownRenamed();
     // F5, once the folder is read again.
     void RereadAsked();
+    // The file shown is another one, or the same under a new name.
+    void ShownPathChanged();
 
 private:
     struct TIdentity {

@@ -16,8 +16,12 @@
 #include "spooldocument.h"
 #include "spoolgrid.h"
 #include "tablewatcher.h"
+#include "valuelisteditor.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -34,6 +38,22 @@ private:
     TTableWatcher& m_watcher;
 };
 
+// What the operator needs to know of a table that cannot be read: where it
+// should be and how to make one (the window never makes it), or why it was
+// not read.
+QString TableNote(const TTableWatcher& watcher)
+{
+    if (watcher.Problem().isEmpty())
+        return {};
+    const QString path = QFile::decodeName(QByteArray::fromStdString(watcher.Path()));
+    if (!QFileInfo::exists(path)) {
+        const QFileInfo table(path);
+        return QStringLiteral("CvTable non esiste in %1: per crearne una vuota, touch \"%2\"")
+            .arg(QDir::toNativeSeparators(table.absolutePath() + u'/'), QDir::toNativeSeparators(path));
+    }
+    return QStringLiteral("CvTable non letta: ") + watcher.Problem();
+}
+
 } // namespace
 
 TTableCoverage::TTableCoverage(QWidget& window, const TControls& controls, TPageCursor& cursor, TFindCommands& find)
@@ -47,11 +67,7 @@ TTableCoverage::TTableCoverage(QWidget& window, const TControls& controls, TPage
     ConnectGuarded(&m_controls.preview, &QCheckBox::clicked, this, &TTableCoverage::PreviewToggled);
     ConnectGuarded(&m_controls.codePage, &TCodePageChoice::CodePageChosen, this, &TTableCoverage::CodePageChosen);
     ConnectGuarded(m_watcher, &TTableWatcher::EntriesChanged, this, &TTableCoverage::TableChanged);
-    ConnectGuarded(m_watcher, &TTableWatcher::ProblemChanged, this, [this] {
-        m_controls.panel.setToolTip(m_watcher->Problem().isEmpty()
-                                        ? QString()
-                                        : QStringLiteral("CvTable non letta: ") + m_watcher->Problem());
-    });
+    ConnectGuarded(m_watcher, &TTableWatcher::ProblemChanged, this, &TTableCoverage::ShowTableProblem);
     ConnectGuarded(&m_cursor, &TPageCursor::PageChanged, this, &TTableCoverage::PageShown);
     ConnectGuarded(&m_cursor, &TPageCursor::IndexProgressed, this, &TTableCoverage::ShowInventory);
 }
@@ -61,6 +77,16 @@ void TTableCoverage::WatchTable(const std::string& path)
     m_watcher->SetPath(path);
     // A table without entries is no change from none, and tells nothing:
     // the marks of what is to convert show all the same.
+    ShowTableProblem();
+}
+
+// A table that appears, or goes away, without a change of its entries (an
+// empty one) is said on the panel's strip all the same.
+void TTableCoverage::ShowTableProblem()
+{
+    const QString& problem = m_watcher->Problem();
+    m_controls.panel.setToolTip(problem.isEmpty() ? QString() : QStringLiteral("CvTable non letta: ") + problem);
+    m_controls.panel.SetTableNote(TableNote(*m_watcher));
     TableChanged();
 }
 
@@ -160,5 +186,6 @@ void TTableCoverage::CodePageChosen(const TCodePage& codePage)
     m_controls.grid.SetByteCharacters(ByteCharactersOf(codePage));
     m_controls.findBar.SetCodePage(codePage);
     m_controls.panel.Model().SetCodePage(codePage);
+    m_controls.header.Model()->SetTextCodePage(&codePage);
     ShowPreview();
 }

@@ -17,6 +17,7 @@ class TPagePreview;
 class TSpoolDocument;
 class TSpoolGrid;
 class TTableWatcher;
+class TValueListEditor;
 
 // The conversion table's coverage of the spool shown, in step with CvTable
 // as it is on disk (after "Salva", and whenever another program changes
@@ -39,6 +40,7 @@ public:
         TPagePreview& previewPage;
         TCodePageChoice& codePage;
         TFindBar& findBar;
+        TValueListEditor& header;
     };
 
     TTableCoverage(QWidget& window, const TControls& controls, TPageCursor& cursor, TFindCommands& find);
@@ -64,6 +66,7 @@ private:
     void PageShown();
     void ShowInventory();
     void TableChanged();
+    void ShowTableProblem();
     void PreviewToggled();
     void CodePageChosen(const TCodePage& codePage);
     void ShowMarks();

@@ -1,16 +1,21 @@
 #include "windowstate.h"
 
 #include "characterspanel.h"
+#include "codepagechoice.h"
 #include "codepagesetting.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
+#include "guardedconnect.h"
 #include "spoolgrid.h"
 #include "tablecoverage.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QRect>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -20,6 +25,9 @@ const QString kGeometry = QStringLiteral("window/geometry");
 const QString kFileListWidth = QStringLiteral("window/fileListWidth");
 const QString kHeaderHeight = QStringLiteral("window/headerHeight");
 const QString kCharactersHeight = QStringLiteral("window/charactersHeight");
+const QString kOnlyToConvert = QStringLiteral("panel/onlyToConvert");
+const QString kSortColumn = QStringLiteral("panel/sortColumn");
+const QString kSortDescending = QStringLiteral("panel/sortDescending");
 
 // The widest spool page the window is sized for on its first run.
 constexpr int kPageColumns = 132;
@@ -36,11 +44,29 @@ int StoredSize(const QSettings& settings, const QString& key)
     return ok && size >= 0 ? size : -1;
 }
 
+void StorePanelChoices(const TCharactersPanel& panel, QSettings& settings)
+{
+    settings.setValue(kOnlyToConvert, panel.ChkSoloDaConvertire->isChecked());
+    const QHeaderView& header = *panel.GrdCaratteri->horizontalHeader();
+    settings.setValue(kSortColumn, header.sortIndicatorSection());
+    settings.setValue(kSortDescending, header.sortIndicatorOrder() == Qt::DescendingOrder);
+}
+
+void RestorePanelChoices(TCharactersPanel& panel, const QSettings& settings)
+{
+    panel.ChkSoloDaConvertire->setChecked(settings.value(kOnlyToConvert, false).toBool());
+    const int column = StoredSize(settings, kSortColumn);
+    if (column >= 0 && column < panel.GrdCaratteri->model()->columnCount())
+        panel.GrdCaratteri->sortByColumn(
+            column, settings.value(kSortDescending, false).toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
 } // namespace
 
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
     window.Coverage().SetDisplayCodePage(StoredCodePage(settings));
+    RestorePanelChoices(*window.PnlCaratteri, settings);
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
     // Whatever a pane does not need of the window's minimum belongs to the
@@ -71,6 +97,23 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
     StoreCodePage(settings, window.Coverage().DisplayCodePage());
+    StorePanelChoices(*window.PnlCaratteri, settings);
+}
+
+void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)
+{
+    ConnectGuarded(window.CbCodePage, &TCodePageChoice::CodePageChosen, &window,
+                     [&settings](const TCodePage& codePage) {
+                         StoreCodePage(settings, codePage);
+                         settings.sync();
+                     });
+    TCharactersPanel& panel = *window.PnlCaratteri;
+    auto store = [&panel, &settings] {
+        StorePanelChoices(panel, settings);
+        settings.sync();
+    };
+    ConnectGuarded(panel.ChkSoloDaConvertire, &QCheckBox::toggled, &window, store);
+    ConnectGuarded(panel.GrdCaratteri->horizontalHeader(), &QHeaderView::sortIndicatorChanged, &window, store);
 }
 
 void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)

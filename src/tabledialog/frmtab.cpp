@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <array>
 
@@ -90,6 +91,9 @@ void TFrmTab::ConnectHandlers()
     connect(BtnSalva, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
+    // Ctrl+S is "Salva", from the value being typed too.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
 }
 
 void TFrmTab::LoadTable(TTableSnapshot snapshot)

@@ -4,6 +4,7 @@
 #include "errorbox.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -507,6 +508,12 @@ void TStringGrid::KeyDown(QKeyEvent* event)
 {
     const bool extend = (event->modifiers() & Qt::ShiftModifier) && (m_options & goRangeSelect);
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // Shift+F10 opens the popup menu, as the menu key does, at the current cell.
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, KeyboardMenuPlace(), mapToGlobal(KeyboardMenuPlace()));
+        QCoreApplication::sendEvent(this, &menu);
+        return;
+    }
     int col = m_current.X;
     int row = m_current.Y;
     switch (event->key()) {
@@ -534,9 +541,24 @@ void TStringGrid::KeyDown(QKeyEvent* event)
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event)
 {
     Guarded([&] {
-        if (m_popupMenu)
-            m_popupMenu->popup(event->globalPos());
+        if (!m_popupMenu)
+            return;
+        // From the keyboard the menu belongs to the current cell, wherever
+        // the mouse pointer is.
+        m_popupMenu->popup(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(KeyboardMenuPlace())
+                                                                           : event->globalPos());
     });
+}
+
+QPoint TStringGrid::KeyboardMenuPlace() const
+{
+    const QRect shown = viewport()->rect();
+    QRect cell = CellRect(m_current.X, m_current.Y);
+    cell = cell.isEmpty() ? QRect(shown.topLeft(), QSize(1, 1)) : cell.intersected(shown);
+    // Just below the cell, so that the menu leaves it in sight.
+    const QPoint place(std::clamp(cell.left(), shown.left(), shown.right()),
+                       std::clamp(cell.bottom() + 1, shown.top(), shown.bottom()));
+    return viewport()->mapTo(this, place);
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event)

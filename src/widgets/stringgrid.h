@@ -80,6 +80,9 @@ public:
     // Geometry in viewport pixels; both clamp to the grid.
     TGridCoord MouseCoord(const QPoint& pos) const; // {-1,-1} outside every cell
     QRect CellRect(int col, int row) const;
+    // Where the popup menu opens from the keyboard (the menu key,
+    // Shift+F10): at the current cell, in the grid's coordinates.
+    QPoint KeyboardMenuPlace() const;
     // The rows and columns that lie in `area`, or an empty range.
     bool CellsIn(const QRect& area, TGridRect& cells) const;
 

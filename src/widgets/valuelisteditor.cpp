@@ -183,12 +183,18 @@ int TKeyValueModel::columnCount(const QModelIndex& parent) const { return parent
 
 namespace {
 
+// The characters of `text` in `codePage`, or in code page 1252 without one.
+QString Characters(std::string_view text, const TCodePage* codePage)
+{
+    return codePage ? codePage->ToString(text) : Cp1252ToString(text);
+}
+
 // At most `limit` bytes of `text` as characters, then "…" if there is more.
-QString Bounded(std::string_view text, std::size_t limit)
+QString Bounded(std::string_view text, std::size_t limit, const TCodePage* codePage)
 {
     if (text.size() <= limit)
-        return Cp1252ToString(text);
-    return Cp1252ToString(text.substr(0, limit)) + u'…';
+        return Characters(text, codePage);
+    return Characters(text.substr(0, limit), codePage) + u'…';
 }
 
 // A key as a spool cell shows its bytes in `codePage`, bounded like a value.
@@ -202,9 +208,9 @@ QString ShownKey(std::string_view key, const TCodePage& codePage)
     return shown;
 }
 
-QString Hint(std::string_view text)
+QString Hint(std::string_view text, const TCodePage* codePage)
 {
-    QString hint = Bounded(text, TKeyValueModel::kHintBytes);
+    QString hint = Bounded(text, TKeyValueModel::kHintBytes, codePage);
     for (qsizetype at = TKeyValueModel::kHintLine; at < hint.size(); at += TKeyValueModel::kHintLine + 1)
         hint.insert(at, u'\n');
     return hint;
@@ -227,14 +233,14 @@ QVariant TKeyValueModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (index.column() == 0 && m_keyCodePage)
             return ShownKey(text, *m_keyCodePage);
-        return Bounded(text, kShownBytes);
+        return Bounded(text, kShownBytes, m_textCodePage);
     case NoteRole: return index.column() == 0 ? KeyNote(index.row()) : ValueNote(index.row());
     default:
         if (index.column() == 0 && (m_markDuplicates || m_keyCodePage))
             return KeyNote(index.row());
         if (m_editable || text.empty())
             return {};
-        return Hint(text);
+        return Hint(text, m_textCodePage);
     }
 }
 
@@ -243,6 +249,13 @@ void TKeyValueModel::SetKeyCodePage(const TCodePage* codePage)
     m_keyCodePage = codePage;
     if (m_lines.Count() > 0)
         emit dataChanged(index(0, 0), index(m_lines.Count() - 1, 0));
+}
+
+void TKeyValueModel::SetTextCodePage(const TCodePage* codePage)
+{
+    m_textCodePage = codePage;
+    if (m_lines.Count() > 0)
+        emit dataChanged(index(0, 0), index(m_lines.Count() - 1, 1));
 }
 
 bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -39,6 +39,9 @@ public:
     // byte with its code as the cell's note; by default it shows code page
     // 1252 as text.
     void SetKeyCodePage(const TCodePage* codePage);
+    // Every cell, key and value, shows its bytes (and its hint) as characters
+    // of `codePage`; by default code page 1252. The bytes never change.
+    void SetTextCodePage(const TCodePage* codePage);
     // The key and the value of line `index`, by the rules above.
     std::pair<std::string_view, std::string_view> Split(int index) const;
     // A line whose key and value are both empty.
@@ -91,6 +94,7 @@ private:
     mutable std::vector<int> m_earlier;
     mutable bool m_earlierValid = false;
     const TCodePage* m_keyCodePage = nullptr;
+    const TCodePage* m_textCodePage = nullptr;
 };
 
 // The key/value list editor. The key column keeps its width; whenever the

@@ -11,7 +11,8 @@
 # second start, given a spool from another folder on its command line, opens
 # at the size the first one was left at with that spool shown, goes to its
 # last page by Ctrl+Shift+PgDn, and lists a file copied into MSpool while it
-# runs.
+# runs, and names that spool in its title; last, a character is added to
+# CvTable with the keyboard alone.
 # Usage: e2e_window.sh SPOOLTAB XCLOSEWINDOW SPOOL_FILE OUT_DIR
 # Exits 77 (skipped) when Xvfb, xdotool or ImageMagick are missing.
 set -euo pipefail
@@ -50,7 +51,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 start() {
   QT_QPA_PLATFORM=xcb "$work/spooltab" "$@" >"$work/spooltab.log" 2>&1 &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1) ||
+  # The title names the spool shown after the caption.
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione( — .*)?$' | head -n1) ||
     fail "the window did not appear"
   sleep 1
 }
@@ -205,7 +207,7 @@ dialog1=$(dialog_of "$pid") || fail "\"Tabella\" did not open again"
 type_into "$dialog1" uno
 QT_QPA_PLATFORM=xcb "$work/spooltab" >"$work/spooltab2.log" 2>&1 &
 pid2=$!
-window2=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid2" --name '^Tabella di Conversione$' | head -n1) ||
+window2=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid2" --name '^Tabella di Conversione( — .*)?$' | head -n1) ||
   fail "the second copy's window did not appear"
 sleep 1
 # Its file list has the keyboard focus: Down loads the first spool, page 1.
@@ -257,8 +259,47 @@ shot copied
 convert "$work/copied.png" -crop "$list" "$work/list2.png"
 changed=$(compare -metric AE "$work/list1.png" "$work/list2.png" null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "a file copied into MSpool did not appear in the list"
+[ "$(xdotool getwindowname "$window")" = "Tabella di Conversione — $(basename "$spool")" ] ||
+  fail "the title does not name the spool shown: $(xdotool getwindowname "$window")"
+
+# ---- A whole insertion with the keyboard alone, on the last page: Tab
+# from the file list over the header list to the grid, Ctrl+Home and the arrows to row 1, column 10, Shift+F10 for the
+# popup menu, its item, the replacement typed, Ctrl+S.
+last_page=$(python3 - "$spool" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack("<i", data[4:8])[0]
+length = struct.unpack("<i", data[8 + header:12 + header])[0]
+text = data[12 + header:12 + header + length].split(b"\0")[0]
+pieces = text.split(b"\x0c")
+# A final form feed ends the last page: no page follows it.
+print(len(pieces) - (1 if pieces[-1].strip(b"\r\n") == b"" else 0))
+PY
+)
+char3=$(char_at "$last_page" 1 10)
+[ -n "$char3" ] || fail "no character in row 1, column 10 of the last page"
+cp "$work/CvTable" "$work/expected"
+printf "${char3}=kbd\r\n" >>"$work/expected"
+# One key at a time, with room between them: a loaded machine (a sanitizer
+# build) is slow to move the focus and the cell.
+xdotool windowfocus --sync "$window" key --delay 200 Tab Tab
+sleep 0.5
+xdotool key --delay 200 ctrl+Home Down Right Right Right Right Right Right Right Right Right Right
+sleep 0.5
+xdotool key shift+F10
+sleep 0.5
+xdotool key Down Return
+dialog3=$(dialog_of "$pid") || fail "\"Tabella\" did not open from the keyboard"
+xdotool windowfocus --sync "$dialog3" type --delay 50 kbd
+sleep 0.3
+xdotool key ctrl+s
+for _ in $(seq 1 50); do xdotool search --all --onlyvisible --pid "$pid" --name '^Tabella$' >/dev/null || break; sleep 0.1; done
+xdotool search --all --onlyvisible --pid "$pid" --name '^Tabella$' >/dev/null && fail "Ctrl+S did not save and close \"Tabella\""
+cmp -s "$work/CvTable" "$work/expected" ||
+  fail "after the keyboard insertion CvTable is$(table), expected$(od -An -c "$work/expected" | tr -s ' ')"
 close_window
 echo "PASS: first-run size, spool chosen, page turned, a character added by a right click and typing, the same one" \
   "retyped in its own entry, two copies saved in turn," \
-  "size remembered, a spool given on the command line, its last page by key, a copied file listed;" \
+  "size remembered, a spool given on the command line, its last page by key, a copied file listed," \
+  "a character added with the keyboard alone;" \
   "screenshot in $out/e2e_window.png"

@@ -9,6 +9,7 @@
 #include "characterspanel.h"
 #include "codepage.h"
 #include "codepagechoice.h"
+#include "elidedlabel.h"
 #include "frmtab.h"
 #include "pagepreview.h"
 #include "spoolgrid.h"
@@ -126,6 +127,10 @@ private slots:
     void marksShowWithATableWithoutEntries();
     void previewShowsThePageAsItWillComeOut();
     void codePageChangesWhatIsShownNotTheBytes();
+    void headerFollowsTheCodePage();
+    void tableAbsenceIsSaidAndFollowed();
+    void toConvertCountFollowsTheTable();
+    void insertWithNoRowSaysWhy();
 
 private:
     TFrmTabConversion& ShowSpool(const QByteArray& table = {});
@@ -455,6 +460,82 @@ void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
     QVERIFY(run.shown);
     QCOMPARE(keys, (QStringList{QStringLiteral("╔"), QStringLiteral("Θ")}));
     QCOMPARE(ReadBytes(Table()), QByteArray("\xC9=+\r\n\xE9=\r\n"));
+}
+
+
+// The header items are bytes too: the list shows them in the code page
+// chosen, and keeps them as they were.
+void TestTableCoverage::headerFollowsTheCodePage()
+{
+    m_fx->MakeSpoolFolder();
+    m_fx->Write(m_fx->Spool(QStringLiteral("forli.txt")), "CITTA=Forl\xEC\r\nriga\r\n");
+    m_fx->Write(Table(), {});
+    TFrmTabConversion& w = m_fx->Open();
+    ClickEntry(w.SpoolList, 0);
+    const QModelIndex value = w.vlsSpool->model()->index(0, 1);
+    QCOMPARE(value.data().toString(), QStringLiteral("Forlì"));
+    w.CbCodePage->setFocus();
+    QTest::keyClick(w.CbCodePage, Qt::Key_Down); // CP437
+    QTest::keyClick(w.CbCodePage, Qt::Key_Down); // CP850
+    QCOMPARE(w.CbCodePage->currentText(), QStringLiteral("CP850"));
+    QCOMPARE(value.data().toString(), QStringLiteral("Forlý"));
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"CITTA=Forl\xEC"});
+}
+
+// No CvTable: the strip says where it is missing and how to make one; the
+// table coming, emptied and going is followed within a second, an empty
+// table included. The window never makes the table itself.
+void TestTableCoverage::tableAbsenceIsSaidAndFollowed()
+{
+    m_fx->MakeSpoolFolder();
+    m_fx->Write(m_fx->Spool(QStringLiteral("prova.txt")), kSpool);
+    TFrmTabConversion& w = m_fx->Open();
+    ClickEntry(w.SpoolList, 0);
+    const TElidedLabel& note = *Panel().LblNota;
+    QVERIFY(note.isVisible());
+    QCOMPARE(note.FullText(), QStringLiteral("CvTable non esiste in %1: per crearne una vuota, touch \"%2\"")
+                                  .arg(m_fx->App(), Table()));
+    QVERIFY(!QFile::exists(Table()));
+
+    m_fx->Write(Table(), {});
+    QTRY_VERIFY_WITH_TIMEOUT(note.FullText().isEmpty(), 1000);
+    m_fx->Write(Table(), "\xC9=E\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(Panel(), 0xC9, TCharactersModel::ColInTable), QStringLiteral("sì"), 1000);
+    m_fx->Write(Table(), {});
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(Panel(), 0xC9, TCharactersModel::ColInTable), QStringLiteral("no"), 1000);
+    QVERIFY(note.FullText().isEmpty());
+    QVERIFY(QFile::remove(Table()));
+    QTRY_VERIFY_WITH_TIMEOUT(note.FullText().startsWith(QStringLiteral("CvTable non esiste in ")), 1000);
+    QVERIFY(!QFile::exists(Table()));
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+// "N da convertire" beside the filter counts the rows it would keep, and
+// follows the table.
+void TestTableCoverage::toConvertCountFollowsTheTable()
+{
+    TFrmTabConversion& w = ShowSpool();
+    QTest::mouseClick(Panel().ChkSoloDaConvertire, Qt::LeftButton);
+    const int kept = Panel().GrdCaratteri->model()->rowCount();
+    QVERIFY(kept >= 3); // É, escape, é at least
+    QCOMPARE(Panel().LblDaConvertire->text(), QStringLiteral("%1 da convertire").arg(kept));
+    WriteBytes(Table(), "\xC9=E\r\n");
+    QTRY_COMPARE(Panel().LblDaConvertire->text(), QStringLiteral("%1 da convertire").arg(kept - 1));
+    QCOMPARE(Panel().GrdCaratteri->model()->rowCount(), kept - 1);
+    Q_UNUSED(w);
+}
+
+// "Inserisci nella Tabella" with no row says why on the strip, until a row
+// is chosen.
+void TestTableCoverage::insertWithNoRowSaysWhy()
+{
+    ShowSpool();
+    Panel().GrdCaratteri->selectionModel()->clear();
+    QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Panel().LblNota->FullText(), QStringLiteral("Nessuna riga selezionata: scegliere i caratteri da inserire"));
+    QTest::mouseClick(Panel().GrdCaratteri->viewport(), Qt::LeftButton, {}, RowCenter(Panel(), 0));
+    QVERIFY(Panel().LblNota->FullText().isEmpty());
 }
 
 QTEST_MAIN(TestTableCoverage)

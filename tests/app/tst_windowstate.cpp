@@ -10,7 +10,10 @@
 #include "tablecoverage.h"
 #include "windowstate.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
@@ -22,6 +25,7 @@ private slots:
     void firstRunRestoresNothing();
     void remembersGeometryAndPanes();
     void remembersMaximized();
+    void choicesAreStoredAsMade();
     void storedNonsenseIsIgnoredOrClamped_data();
     void storedNonsenseIsIgnoredOrClamped();
     void firstRunShowsA132ColumnPageOn1280x800();
@@ -115,6 +119,45 @@ void TestWindowState::remembersMaximized()
     QVERIFY(RestoreWindowState(*fx.window, settings));
     fx.window->show();
     QTRY_VERIFY(fx.window->isMaximized());
+}
+
+// A command run beside the open window reads what the window shows: each
+// choice is in the settings file as soon as it is made, not at the close.
+void TestWindowState::choicesAreStoredAsMade()
+{
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    settings.clear();
+    settings.sync();
+    auto stored = [this](const QString& key) { return QSettings(SettingsFile(), QSettings::IniFormat).value(key); };
+    {
+        TAppFixture fx;
+        TFrmTabConversion& w = fx.Open();
+        RestoreWindowState(w, settings);
+        SaveChoicesAsMade(w, settings);
+        // The code page chosen from the keyboard, as an operator does.
+        w.CbCodePage->setFocus();
+        QTest::keyClick(w.CbCodePage, Qt::Key_Down);
+        QCOMPARE(w.CbCodePage->currentText(), QStringLiteral("CP437"));
+        QCOMPARE(stored(QStringLiteral("display/codePage")).toString(), QStringLiteral("CP437"));
+        QTest::mouseClick(w.PnlCaratteri->ChkSoloDaConvertire, Qt::LeftButton);
+        QCOMPARE(stored(QStringLiteral("panel/onlyToConvert")).toBool(), true);
+        QHeaderView* header = w.PnlCaratteri->GrdCaratteri->horizontalHeader();
+        const int countColumn = 3;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(countColumn) + header->sectionSize(countColumn) / 2,
+                                 header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), countColumn);
+        QCOMPARE(stored(QStringLiteral("panel/sortColumn")).toInt(), countColumn);
+    }
+    // The next run starts with them.
+    TAppFixture fx;
+    fx.window = std::make_unique<TFrmTabConversion>();
+    TFrmTabConversion& w = *fx.window;
+    QSettings again(SettingsFile(), QSettings::IniFormat);
+    RestoreWindowState(w, again);
+    QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Cp437);
+    QVERIFY(w.PnlCaratteri->ChkSoloDaConvertire->isChecked());
+    QCOMPARE(w.PnlCaratteri->GrdCaratteri->horizontalHeader()->sortIndicatorSection(), 3);
 }
 
 void TestWindowState::storedNonsenseIsIgnoredOrClamped_data()

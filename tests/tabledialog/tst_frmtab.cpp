@@ -20,6 +20,7 @@ private slots:
     void closingWithoutSaveLeavesFileAlone_data();
     void closingWithoutSaveLeavesFileAlone();
     void layoutAndFocus();
+    void ctrlSSavesWhatIsBeingTyped();
     void duplicateKeysAreMarked();
     void emptySelectionOnlyWarns();
     void warningBoxIsModalWithOneOkButton();
@@ -132,6 +133,21 @@ void TestFrmTab::closingWithoutSaveLeavesFileAlone()
     QVERIFY(!run.leftOpen);
     QCOMPARE(m_fx.Table(), table);
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+// Ctrl+S saves from the keyboard, the value just typed included, and closes.
+void TestFrmTab::ctrlSSavesWhatIsBeingTyped()
+{
+    m_fx.WriteTable("a=1\r\n");
+    const auto run = m_fx.Open("X", [&](TFrmTab& dialog) {
+        Type("nuovo");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!dialog.isVisible());
+    });
+    QVERIFY(run.shown);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(m_fx.Errors(), QStringList());
+    QCOMPARE(m_fx.Table(), QByteArray("a=1\r\nX=nuovo\r\n"));
 }
 
 void TestFrmTab::layoutAndFocus()
