@@ -35,6 +35,29 @@ TSplitter::TSplitter(TAlign align, QWidget* parent) : QWidget(parent), m_align(a
     m_line = new THatchedLine(parent);
 }
 
+void TSplitter::paintEvent(QPaintEvent*)
+{
+    Guarded([this] {
+        constexpr int kDots = 5;
+        constexpr int kDot = 2;
+        constexpr int kGap = 3;
+        const bool vertical = m_align == TAlign::Left; // the bar runs top to bottom
+        const int length = vertical ? height() : width();
+        const int across = vertical ? width() : height();
+        const int span = kDots * kDot + (kDots - 1) * kGap;
+        if (length < span || across < kDot)
+            return;
+        QPainter painter(this);
+        const QColor dot = palette().color(QPalette::Dark);
+        const int first = (length - span) / 2;
+        const int side = (across - kDot) / 2;
+        for (int k = 0; k < kDots; ++k) {
+            const int at = first + k * (kDot + kGap);
+            painter.fillRect(vertical ? QRect(side, at, kDot, kDot) : QRect(at, side, kDot, kDot), dot);
+        }
+    });
+}
+
 int TSplitter::Along(const QPoint& point) const { return m_align == TAlign::Left ? point.x() : point.y(); }
 
 int TSplitter::ControlSize() const

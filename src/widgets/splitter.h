@@ -27,6 +27,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A grip of dots across the bar's middle: the bar is only a few pixels
+    // wide, and a bare one is not seen as something to drag.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int Along(const QPoint& point) const;

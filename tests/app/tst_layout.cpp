@@ -21,6 +21,7 @@ private slots:
     void splitterClosesPaneDraggedToThirtyPixelsOrLess_data();
     void splitterClosesPaneDraggedToThirtyPixelsOrLess();
     void progressBarAndValueColumnFollowTheWindowWidth();
+    void splitterBarsShowAGrip();
 };
 
 void TestLayout::controlsCarryTheirNamesAndCaptions()
@@ -140,6 +141,28 @@ void TestLayout::progressBarAndValueColumnFollowTheWindowWidth()
     QCOMPARE(w.Panel5->width() - w.ProgressBar1->geometry().right(), rightMargin);
     QCOMPARE(w.vlsSpool->KeyColWidth(), keyWidth);
     QCOMPARE(w.vlsSpool->ValueColWidth(), w.vlsSpool->viewport()->width() - keyWidth - 2);
+}
+
+// Each splitter bar shows a grip in its middle, in the palette's dark
+// colour, and nothing at its ends: a bar of a few pixels is found by eye.
+void TestLayout::splitterBarsShowAGrip()
+{
+    TAppFixture fx;
+    TFrmTabConversion& w = fx.Open();
+    for (TSplitter* bar : {w.Splitter1, w.Splitter3, w.SplCaratteri}) {
+        const QImage image = bar->grab().toImage();
+        QVERIFY2(!image.isNull() && image.width() > 0 && image.height() > 0, qPrintable(bar->objectName()));
+        const QRgb dark = bar->palette().color(QPalette::Dark).rgb();
+        int darkPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == dark)
+                    ++darkPixels;
+        QVERIFY2(darkPixels >= 5, qPrintable(bar->objectName()));
+        // The ends of the bar stay bare.
+        QVERIFY2(image.pixel(0, 0) != dark, qPrintable(bar->objectName()));
+        QVERIFY2(image.pixel(image.width() - 1, image.height() - 1) != dark, qPrintable(bar->objectName()));
+    }
 }
 
 QTEST_MAIN(TestLayout)
