@@ -1,5 +1,7 @@
 #include "proposaltarget.h"
 
+#include <QSettings>
+
 const std::array<TProposalTarget, 5>& AllProposalTargets()
 {
     static constexpr std::array<TProposalTarget, 5> targets = {TProposalTarget::Cp1252, TProposalTarget::Ascii,
@@ -38,4 +40,21 @@ QString ProposalTargetLabel(TProposalTarget target)
     case TProposalTarget::Rtf: return QStringLiteral("RTF (\\'e0)");
     }
     return {};
+}
+
+namespace {
+
+const QString kTargetSetting = QStringLiteral("proposals/target");
+
+} // namespace
+
+TProposalTarget StoredProposalTarget(const QSettings& settings)
+{
+    return ProposalTargetByName(settings.value(kTargetSetting).toString().toStdString())
+        .value_or(TProposalTarget::Cp1252);
+}
+
+void StoreProposalTarget(QSettings& settings, TProposalTarget target)
+{
+    settings.setValue(kTargetSetting, QString::fromLatin1(ProposalTargetName(target)));
 }

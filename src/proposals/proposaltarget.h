@@ -18,3 +18,9 @@ const char* ProposalTargetName(TProposalTarget target);
 std::optional<TProposalTarget> ProposalTargetByName(std::string_view name);
 // How a choice in the window shows the target.
 QString ProposalTargetLabel(TProposalTarget target);
+
+class QSettings;
+// The target last chosen for proposals, remembered with the window's other
+// settings; 1252 when none is stored or the stored name is not one of ours.
+TProposalTarget StoredProposalTarget(const QSettings& settings);
+void StoreProposalTarget(QSettings& settings, TProposalTarget target);
