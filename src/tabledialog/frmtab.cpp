@@ -172,7 +172,8 @@ bool TFrmTab::Propose(const std::string& bytes)
             candidates.push_back(c);
     }
     if (candidates.empty()) {
-        SetNote(QStringLiteral("Nessun carattere da proporre: hanno già una voce"));
+        SetNote(QStringLiteral("Niente da proporre"));
+        LblNota->setToolTip(QStringLiteral("Nessun carattere da proporre: hanno già tutti una voce"));
         return true;
     }
     QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
@@ -191,11 +192,17 @@ bool TFrmTab::Propose(const std::string& bytes)
         ValueListEditor1->PlaceCurrentRow(first);
         ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
     }
+    // The note is short, its hint names the characters without a proposal.
     const auto count = proposals.entries.size();
-    QString note = count == 1 ? QStringLiteral("1 voce proposta") : QStringLiteral("%1 voci proposte").arg(count);
-    if (!proposals.without.empty())
-        note += QStringLiteral("; nessuna proposta per %1").arg(NamedCharacters(proposals.without, codePage));
-    SetNote(note);
+    QString note = count == 1 ? QStringLiteral("1 proposta") : QStringLiteral("%1 proposte").arg(count);
+    if (!proposals.without.empty()) {
+        note += QStringLiteral(", %1 senza").arg(proposals.without.size());
+        SetNote(note);
+        LblNota->setToolTip(QStringLiteral("Nessuna proposta per %1")
+                                .arg(NamedCharacters(proposals.without, codePage, 256)));
+    } else {
+        SetNote(note);
+    }
     return true;
 }
 

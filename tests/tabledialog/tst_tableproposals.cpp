@@ -70,7 +70,8 @@ void TestTableProposals::proposalsComeAsMarkedRowsAndWaitForSalva()
             QVERIFY(dialog.IsProposal(2));
             QCOMPARE(ValueNote(dialog, 0), QString());
             QCOMPARE(ValueNote(dialog, 1), QString("proposta"));
-            QCOMPARE(dialog.LblNota->text(), QString("2 voci proposte; nessuna proposta per ␛ 27 (0x1B)"));
+            QCOMPARE(dialog.LblNota->text(), QString("2 proposte, 1 senza"));
+            QCOMPARE(dialog.LblNota->toolTip(), QString("Nessuna proposta per ␛ 27 (0x1B)"));
             // Nothing is written before "Salva".
             QCOMPARE(m_fx.Table(), table);
             // An edited proposal is the operator's entry: no longer marked.
@@ -240,7 +241,7 @@ void TestTableProposals::proposalsWithNothingLeftToPropose()
                  [&](TFrmProponi&) { QFAIL("no target to ask for"); },
                  [&](TFrmTab& dialog) {
                      QCOMPARE(dialog.ValueListEditor1->Strings().Count(), 4);
-                     QCOMPARE(dialog.LblNota->text(), QString("Nessun carattere da proporre: hanno già una voce"));
+                     QCOMPARE(dialog.LblNota->text(), QString("Niente da proporre"));
                      dialog.close();
                  });
     QVERIFY(runs.tabella && !runs.proponi && !runs.leftOpen);
