@@ -53,12 +53,13 @@ public:
     }
 
     // A figure against another figure of the same run, `limit` times it at most.
-    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit)
+    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit,
+                  const std::string& baselineLabel = "the index alone")
     {
         const auto ms = MedianMs(m_medians, name);
         const auto base = MedianMs(m_medians, baseline);
         Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
-            "<= " + Format("%g", limit) + " x the index alone" + (base ? " (" + Ratio(ms, base) + ")" : ""),
+            "<= " + Format("%g", limit) + " x " + baselineLabel + (base ? " (" + Ratio(ms, base) + ")" : ""),
             ms && base ? Verdict(*ms <= limit * *base) : "");
     }
 
@@ -283,6 +284,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                        0.1);
     table.WindowFigure("huge.spool chosen: page index complete", huge, WindowCounter::IndexMs, "huge.spool", 2);
     table.Figure("spooltab --inventory big.txt, whole process", BenchName::InventoryProcess, "big.txt", 2);
+    table.Relative("spooltab --suggest big.txt, whole process", BenchName::SuggestProcess,
+                   BenchName::InventoryProcess, 1.1, "--inventory");
     table.PeakMemory("peak RSS: big.txt, page 1 then the last page", big,
                      0.1 * static_cast<double>(FileSize(spools.BigTxt())), "0.1 x file");
     table.PeakMemory("peak RSS: lineends.txt, a page of 50 M lines", lineEnds,

@@ -34,6 +34,7 @@ inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
+inline const std::string SuggestProcess = "process/big.txt/--suggest";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
 // "Salva" of the table `table` in a fresh process; `changed`: another

@@ -59,21 +59,21 @@ void CountInMemory(const std::string& text, benchmark::State& state)
     benchmark::DoNotOptimize(figures.count['a']);
 }
 
-// Runs the program as an operator's script would: `spooltab --inventory
-// --table EMPTY FILE`, its output thrown away. Returns its exit status.
-int RunInventoryProcess(const std::string& table, const std::string& spool)
+// Runs the program as an operator's script would: `spooltab ARGUMENTS...`,
+// its output thrown away. Returns its exit status.
+int RunProcess(std::vector<std::string> arguments)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = SPOOLTAB_EXECUTABLE;
-    std::string inventory = "--inventory";
-    std::string tableOption = "--table";
-    std::string tablePath = table;
-    std::string file = spool;
-    char* argv[] = {program.data(), inventory.data(), tableOption.data(), tablePath.data(), file.data(), nullptr};
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
@@ -107,8 +107,18 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
         if (std::FILE* empty = std::fopen(table.c_str(), "wb"))
             std::fclose(empty);
         for (auto _ : state) {
-            if (RunInventoryProcess(table, big) != 0)
+            if (RunProcess({"--inventory", "--table", table, big}) != 0)
                 state.SkipWithError("spooltab --inventory failed");
+        }
+    })->Iterations(1);
+    // The same scan, then a proposal for every byte (ASCII transliterates
+    // the upper half of the code page, the dearest target).
+    RegisterFigure(BenchName::SuggestProcess, [big, table](benchmark::State& state) {
+        if (std::FILE* empty = std::fopen(table.c_str(), "wb"))
+            std::fclose(empty);
+        for (auto _ : state) {
+            if (RunProcess({"--suggest", "--target", "ascii", "--codepage", "CP850", "--table", table, big}) != 0)
+                state.SkipWithError("spooltab --suggest failed");
         }
     })->Iterations(1);
 }

@@ -70,6 +70,14 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     BtnInserisci->setAutoDefault(false);
     BtnInserisci->setToolTip(QStringLiteral("Apre \"Tabella\" con una nuova voce per ogni carattere selezionato"));
     stripRow->addWidget(BtnInserisci);
+    BtnProponi = Named(new QPushButton(QStringLiteral("&Proponi…"), strip), "BtnProponi");
+    BtnProponi->setAutoDefault(false);
+    // Like the strip's other controls it takes no focus: Alt+P works it.
+    BtnProponi->setFocusPolicy(Qt::NoFocus);
+    BtnProponi->setToolTip(QStringLiteral("Apre \"Tabella\" con una sostituzione proposta per ogni carattere "
+                                          "selezionato, o per ogni carattere da convertire se non ne è selezionato "
+                                          "nessuno"));
+    stripRow->addWidget(BtnProponi);
     column->addWidget(strip);
 
     GrdCaratteri = Named(new QTableView(this), "GrdCaratteri");
@@ -111,6 +119,7 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
                    [this](bool on) { m_filter->SetOnlyToConvert(on); });
     ConnectGuarded(BtnInserisci, &QPushButton::clicked, this, [this] { RequestInsert(); });
     ConnectGuarded(insert, &QAction::triggered, this, [this] { RequestInsert(); });
+    ConnectGuarded(BtnProponi, &QPushButton::clicked, this, [this] { RequestProposals(); });
     ConnectGuarded(goTo, &QAction::triggered, this, [this] { ChooseCurrent(); });
     ConnectGuarded(GrdCaratteri, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
     ConnectGuarded(GrdCaratteri, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -187,6 +196,21 @@ void TCharactersPanel::RequestInsert()
         return;
     }
     emit InsertRequested(bytes);
+}
+
+void TCharactersPanel::RequestProposals()
+{
+    if (m_model->rowCount() == 0) {
+        m_insertNote = QStringLiteral("Nessun carattere da proporre: scegliere uno spool");
+        ShowNote();
+        return;
+    }
+    std::string bytes;
+    for (const QModelIndex& index : GrdCaratteri->selectionModel()->selectedRows())
+        bytes.push_back(static_cast<char>(index.data(TCharactersModel::kByteRole).toInt()));
+    std::sort(bytes.begin(), bytes.end(),
+              [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    emit ProposeRequested(bytes);
 }
 
 bool TCharactersPanel::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,9 @@ public:
     // "N da convertire", beside the filter.
     QLabel* LblDaConvertire = nullptr;
     QPushButton* BtnInserisci = nullptr;
+    // "Proponi…": replacements proposed for the selected rows, or for every
+    // character to convert when none is selected.
+    QPushButton* BtnProponi = nullptr;
     QTableView* GrdCaratteri = nullptr;
     QMenu* PopupCaratteri = nullptr;
 
@@ -57,6 +60,8 @@ public:
 signals:
     void ByteChosen(unsigned char byte);
     void InsertRequested(const std::string& bytes);
+    // The selected rows' bytes in code order; empty for every character to convert.
+    void ProposeRequested(const std::string& bytes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +69,7 @@ protected:
 private:
     void ChooseCurrent();
     void RequestInsert();
+    void RequestProposals();
     void ShowNote();
     void ShowToConvertCount();
 

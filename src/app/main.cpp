@@ -55,7 +55,8 @@ int AnswerWithoutWindow(int argc, char* argv[])
     // the program got (what Qt left of them), which app.arguments() would
     // give as text that may have lost some.
     const TCommandLine command(ArgumentsOf(argc, argv));
-    if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert)
+    if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert ||
+        command.Action() == TCommandLine::TAction::Suggest)
         return RunSpoolCommand(command);
     const TCommandLine::TAnswer answer = command.Answer();
     Print(answer.out, stdout);

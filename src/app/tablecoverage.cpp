@@ -12,6 +12,7 @@
 #include "guardedconnect.h"
 #include "insertcharacter.h"
 #include "pagecursor.h"
+#include "proposecommand.h"
 #include "pagepreview.h"
 #include "spooldocument.h"
 #include "spoolgrid.h"
@@ -63,6 +64,7 @@ TTableCoverage::TTableCoverage(QWidget& window, const TControls& controls, TPage
     TCharactersPanel* panel = &m_controls.panel;
     ConnectGuarded(panel, &TCharactersPanel::ByteChosen, &find, &TFindCommands::FindFirstOccurrence);
     ConnectGuarded(panel, &TCharactersPanel::InsertRequested, this, &TTableCoverage::InsertCharacters);
+    ConnectGuarded(panel, &TCharactersPanel::ProposeRequested, this, &TTableCoverage::ProposeCharacters);
     ConnectGuarded(&m_controls.marks, &QCheckBox::clicked, this, &TTableCoverage::ShowMarks);
     ConnectGuarded(&m_controls.preview, &QCheckBox::clicked, this, &TTableCoverage::PreviewToggled);
     ConnectGuarded(&m_controls.codePage, &TCodePageChoice::CodePageChosen, this, &TTableCoverage::CodePageChosen);
@@ -98,13 +100,29 @@ void TTableCoverage::InsertSelectedCharacter()
     std::string text;
     m_controls.grid.GetSelectedText(row, col, length, text);
     const TRereadOnExit reread(*m_watcher);
-    InsertCharacterIntoTable(&m_window, text, DisplayCodePage());
+    InsertCharacterIntoTable(&m_window, text, DisplayCodePage(), SpoolBytes());
 }
 
 void TTableCoverage::InsertCharacters(const std::string& bytes)
 {
     const TRereadOnExit reread(*m_watcher);
-    InsertCharactersIntoTable(&m_window, bytes, DisplayCodePage());
+    InsertCharactersIntoTable(&m_window, bytes, DisplayCodePage(), SpoolBytes());
+}
+
+void TTableCoverage::ProposeCharacters(const std::string& bytes)
+{
+    const TRereadOnExit reread(*m_watcher);
+    ProposeIntoTable(&m_window, bytes, SpoolBytes(), DisplayCodePage());
+}
+
+std::string TTableCoverage::SpoolBytes() const
+{
+    const TByteInventory& inventory = m_controls.panel.Model().Inventory();
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (inventory.count[b])
+            bytes.push_back(static_cast<char>(b));
+    return bytes;
 }
 
 void TTableCoverage::PageShown()

@@ -23,9 +23,9 @@ class TValueListEditor;
 // as it is on disk (after "Salva", and whenever another program changes
 // it): the figures of the " Caratteri" panel, the marks in the grid
 // ("Evidenzia"), the page as it will come out ("Anteprima"), the display
-// code page everywhere, and the two commands that add characters to the
+// code page everywhere, and the commands that add characters to the
 // table: "Inserisci carattere nella Tabella di conversione" on the grid and
-// "Inserisci nella Tabella" on the panel. CvTable is read again whenever a
+// "Inserisci nella Tabella" and "Proponi…" on the panel. CvTable is read again whenever a
 // command may have changed it.
 class TTableCoverage : public QObject {
     Q_OBJECT
@@ -53,6 +53,9 @@ public:
     void InsertSelectedCharacter();
     // Adds `bytes`, one entry each, to the table in the "Tabella" dialog.
     void InsertCharacters(const std::string& bytes);
+    // Opens "Tabella" with replacements proposed for `bytes`, or for every
+    // character of the spool to convert when `bytes` is empty.
+    void ProposeCharacters(const std::string& bytes);
 
     // The code page the spool's bytes are shown in.
     [[nodiscard]] const TCodePage& DisplayCodePage() const;
@@ -71,6 +74,8 @@ private:
     void CodePageChosen(const TCodePage& codePage);
     void ShowMarks();
     void ShowPreview();
+    // The bytes of the spool shown, each once, in code order.
+    std::string SpoolBytes() const;
 
     QWidget& m_window;
     TControls m_controls;

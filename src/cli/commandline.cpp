@@ -21,6 +21,9 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+const QString kSuggest = QStringLiteral("suggest");
+const QString kTarget = QStringLiteral("target");
+const QString kAll = QStringLiteral("all");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -63,6 +66,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Senza finestra:\n"
         "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
+        "  spooltab --suggest [--target 1252|ascii|utf8|html|rtf] [--codepage CP] [--table PERCORSO] [--all]\n"
+        "           FILE|CARTELLA...\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -84,10 +89,23 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("La tabella da usare al posto di CvTable della cartella dei dati."),
                         QStringLiteral("percorso")});
     m_parser.addOption({kCodePage,
-                        QStringLiteral("Con --inventory: la code page dei caratteri (%1); se manca, quella "
+                        QStringLiteral("Con --inventory e --suggest: la code page dei caratteri (%1); se manca, quella "
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
+    // --suggest and its options.
+    m_parser.addOption({kSuggest,
+                        QStringLiteral("Propone, come righe di CvTable (il byte, \"=\", la sostituzione, CR LF), "
+                                       "una sostituzione per ogni carattere da convertire dei FILE; una CARTELLA "
+                                       "vale per i suoi .spool e .txt. Stato d'uscita 0, 1 se uno spool o la "
+                                       "tabella non si possono leggere; i caratteri senza proposta sono nominati "
+                                       "sullo standard error.")});
+    m_parser.addOption({kTarget,
+                        QStringLiteral("Con --suggest: la destinazione, 1252 (predefinita), ascii, utf8, html o "
+                                       "rtf."),
+                        QStringLiteral("destinazione")});
+    m_parser.addOption({kAll, QStringLiteral("Con --suggest: ogni byte fuori da 0x20-0x7E trovato negli spool, "
+                                             "con voce in tabella o no.")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -123,6 +141,16 @@ void TCommandLine::Parse(const QStringList& arguments)
             return;
         }
         m_folder = Absolute(folder);
+    }
+    if (m_parser.isSet(kSuggest)) {
+        ParseSuggest();
+        return;
+    }
+    for (const QString& option : {kTarget, kAll}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 vale solo con --suggest.").arg(option));
+            return;
+        }
     }
     if (m_parser.isSet(kInventory) || m_parser.isSet(kConvert)) {
         ParseSpoolCommand();
@@ -198,6 +226,43 @@ bool TCommandLine::ParseSpoolCommand()
     return true;
 }
 
+bool TCommandLine::ParseSuggest()
+{
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
+            return false;
+        }
+    }
+    m_files = m_parser.positionalArguments();
+    if (m_files.isEmpty()) {
+        Refuse(QStringLiteral("--suggest vuole almeno un file di spool o una cartella."));
+        return false;
+    }
+    if (m_parser.isSet(kTarget)) {
+        const auto target = ProposalTargetByName(m_parser.value(kTarget).toStdString());
+        if (!target) {
+            Refuse(QStringLiteral("Destinazione sconosciuta: \"%1\". Si può scegliere fra 1252, ascii, utf8, html "
+                                  "e rtf.")
+                       .arg(ShownArgument(m_parser.value(kTarget))));
+            return false;
+        }
+        m_target = *target;
+    }
+    if (m_parser.isSet(kCodePage)) {
+        m_codePage = m_parser.value(kCodePage);
+        if (!TCodePage::ByName(m_codePage.toStdString())) {
+            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
+                       .arg(ShownArgument(m_codePage), CodePageNames()));
+            return false;
+        }
+    }
+    m_table = m_parser.value(kTable);
+    m_allBytes = m_parser.isSet(kAll);
+    m_action = TAction::Suggest;
+    return true;
+}
+
 QString TCommandLine::HelpText() const { return m_parser.helpText(); }
 
 std::string TCommandLine::FolderPath() const { return ArgumentBytes(m_folder); }
@@ -227,6 +292,7 @@ TCommandLine::TAnswer TCommandLine::Answer() const
     case TAction::OpenWindow:
     case TAction::Inventory:
     case TAction::Convert:
+    case TAction::Suggest:
         break;
     }
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proposaltarget.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@
 // when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Suggest };
 
     // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
@@ -53,11 +55,17 @@ public:
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
 
+    // For --suggest: the target of --target (1252 when not given), --all.
+    // Files() may name folders, which stand for their spools.
+    TProposalTarget Target() const { return m_target; }
+    bool AllBytes() const { return m_allBytes; }
+
 private:
     void Parse(const QStringList& arguments);
     // Checks the options of --inventory and --convert; false with the
     // reason kept when they do not fit together.
     bool ParseSpoolCommand();
+    bool ParseSuggest();
     void Refuse(const QString& reason);
     QString HelpText() const;
 
@@ -71,6 +79,8 @@ private:
     QString m_codePage;
     bool m_missingOnly = false;
     long long m_page = 0;
+    TProposalTarget m_target = TProposalTarget::Cp1252;
+    bool m_allBytes = false;
 };
 
 // The program's arguments as text that gives their bytes back

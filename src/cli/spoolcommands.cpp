@@ -12,6 +12,7 @@
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
+#include "suggestcommand.h"
 #include "tableentries.h"
 
 #include <array>
@@ -103,6 +104,8 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 
 } // namespace
 
+TByteInventory SpoolInventory(const std::string& path) { return InventoryOf(path); }
+
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
                     bool missingOnly, const TOutputSink& out)
 {
@@ -178,7 +181,9 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
         const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
         const TTableEntries table = ReadTable(tablePath);
         const std::vector<std::string> files = command.FilePaths();
-        if (command.Action() == TCommandLine::TAction::Inventory)
+        if (command.Action() == TCommandLine::TAction::Suggest)
+            WriteSuggestions(files, table, codePage, command.Target(), command.AllBytes(), out, err);
+        else if (command.Action() == TCommandLine::TAction::Inventory)
             WriteInventory(files, table, codePage, command.MissingOnly(), out);
         else
             WriteConversion(files.front(), command.Page(), table, out);

@@ -8,6 +8,7 @@
 class TCodePage;
 class TCommandLine;
 class TTableEntries;
+struct TByteInventory;
 
 // The window-less commands, with the code the window uses: the spool
 // readers and their page scan, the table's entries. What they write goes to
@@ -24,13 +25,17 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
                     bool missingOnly, const TOutputSink& out);
 
+// The byte counts of a whole spool's text, as --inventory reads them.
+// Throws EError for a file that cannot be read.
+TByteInventory SpoolInventory(const std::string& path);
+
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
 // final form feed of a line included, then CR LF. Throws EError for a file
 // that cannot be read or a page it does not have.
 void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out);
 
-// Runs the command `command` asks for (--inventory or --convert): reads the
+// Runs the command `command` asks for (--inventory, --convert or --suggest): reads the
 // table (`defaultTable` unless --table names one), then the spools. A
 // failure goes to `err` as the window's error box would show it, and the
 // exit status is then 1; otherwise 0.

@@ -3,8 +3,11 @@
 #include "asidework.h"
 #include "conflictbox.h"
 #include "errorbox.h"
+#include "frmproponi.h"
+#include "replacementproposer.h"
 #include "savehold.h"
 #include "savequestions.h"
+#include "tableentries.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 
 #include <array>
@@ -79,6 +83,12 @@ void TFrmTab::BuildControls()
     LblNota->setAlignment(Qt::AlignCenter);
     LblNota->setWordWrap(true);
 
+    BtnProponi = new QPushButton(QStringLiteral("&Proponi…"), PnlBottom);
+    BtnProponi->setObjectName(QStringLiteral("BtnProponi"));
+    BtnProponi->setAutoDefault(false);
+    BtnProponi->setToolTip(QStringLiteral("Propone una sostituzione per i caratteri dello spool ancora da convertire"));
+    BtnProponi->hide();
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Elimina1 = PopupMenu1->addAction(QStringLiteral("Elimina"));
@@ -91,6 +101,7 @@ void TFrmTab::ConnectHandlers()
     connect(BtnSalva, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
+    connect(BtnProponi, &QPushButton::clicked, this, [this] { Guarded([this] { BtnProponiClick(); }); });
     // Ctrl+S is "Salva", from the value being typed too.
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
@@ -127,6 +138,72 @@ void TFrmTab::SetNote(const QString& text)
 {
     LblNota->setText(text);
     LblNota->setToolTip(text);
+}
+
+void TFrmTab::SetProposalSource(std::string spoolBytes, const TCodePage& codePage)
+{
+    m_proposalBytes = std::move(spoolBytes);
+    m_proposalCodePage = &codePage;
+    // The button takes the left of the note's place.
+    BtnProponi->setGeometry(104, 8, 64, 25);
+    LblNota->setGeometry(170, 2, 76, 37);
+    BtnProponi->show();
+    setTabOrder(BtnSalva, BtnProponi);
+    setTabOrder(BtnProponi, Button1);
+}
+
+void TFrmTab::AppendProposal(std::string_view line) { ValueListEditor1->Model()->AppendProposedLine(line); }
+
+bool TFrmTab::IsProposal(int row) const { return ValueListEditor1->Model()->IsProposed(row); }
+
+void TFrmTab::BtnProponiClick() { Propose({}); }
+
+bool TFrmTab::Propose(const std::string& bytes)
+{
+    if (!m_proposalCodePage)
+        return false;
+    const TCodePage& codePage = *m_proposalCodePage;
+    // A character that has an entry here, proposed or not, is not proposed again.
+    const TTableEntries entries(ValueListEditor1->Strings());
+    std::string candidates;
+    for (const char c : bytes.empty() ? m_proposalBytes : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (bytes.empty() ? entries.ToConvert(byte) : !entries.Has(byte))
+            candidates.push_back(c);
+    }
+    if (candidates.empty()) {
+        SetNote(QStringLiteral("Niente da proporre"));
+        LblNota->setToolTip(QStringLiteral("Nessun carattere da proporre: hanno già tutti una voce"));
+        return true;
+    }
+    QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
+    TFrmProponi ask(candidates, codePage, StoredProposalTarget(settings), isVisible() ? this : parentWidget());
+    if (ask.exec() != QDialog::Accepted)
+        return false;
+    StoreProposalTarget(settings, ask.Target());
+    const TProposals proposals = ProposeFor(candidates, TReplacementProposer(codePage, ask.Target()));
+    int first = -1;
+    for (const auto& [byte, replacement] : proposals.entries) {
+        AppendProposal(TableLine(byte, replacement));
+        if (first < 0)
+            first = ValueListEditor1->Model()->Strings().Count() - 1;
+    }
+    if (first >= 0) {
+        ValueListEditor1->PlaceCurrentRow(first);
+        ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
+    }
+    // The note is short, its hint names the characters without a proposal.
+    const auto count = proposals.entries.size();
+    QString note = count == 1 ? QStringLiteral("1 proposta") : QStringLiteral("%1 proposte").arg(count);
+    if (!proposals.without.empty()) {
+        note += QStringLiteral(", %1 senza").arg(proposals.without.size());
+        SetNote(note);
+        LblNota->setToolTip(QStringLiteral("Nessuna proposta per %1")
+                                .arg(NamedCharacters(proposals.without, codePage, 256)));
+    } else {
+        SetNote(note);
+    }
+    return true;
 }
 
 bool TFrmTab::ConfirmEmptyReplacements()
@@ -176,8 +253,10 @@ void TFrmTab::BtnSalvaClick()
 {
     if (m_saving || !ConfirmEmptyReplacements())
         return;
-    if (Save())
+    if (Save()) {
+        ValueListEditor1->Model()->ClearProposed();
         close();
+    }
 }
 
 bool TFrmTab::Save()

@@ -2,6 +2,7 @@
 
 #include "conversiontable.h"
 
+#include <string>
 #include <string_view>
 
 #include <QDialog>
@@ -10,6 +11,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class TCodePage;
 class QPushButton;
 class TValueListEditor;
 
@@ -39,6 +41,9 @@ public:
     // A note between the buttons: a character already in the table, a save
     // waiting for another program.
     QLabel* LblNota = nullptr;
+    // "Proponi…", between "Salva" and the note once the dialog knows the
+    // characters of a spool (SetProposalSource).
+    QPushButton* BtnProponi = nullptr;
 
     // The table as read from the file: what "Salva" compares the file with.
     void LoadTable(TTableSnapshot snapshot);
@@ -50,6 +55,21 @@ public:
     // with the keyboard focus.
     void OpenEntry(int row);
     void SetNote(const QString& text);
+
+    // The characters of the spool shown (`spoolBytes`, each byte once) and
+    // the code page they are shown in: what "Proponi…" proposes for.
+    void SetProposalSource(std::string spoolBytes, const TCodePage& codePage);
+    // Proposes replacements for the characters `bytes`, or for every
+    // character of the spool still to convert when `bytes` is empty: the
+    // target is asked in "Proponi" (and remembered), each character without
+    // an entry in the dialog gets a new row marked "proposta" until edited
+    // or saved, and those with no proposal are named in the note. Nothing
+    // is written before "Salva". False when the operator cancelled.
+    bool Propose(const std::string& bytes);
+    void BtnProponiClick();
+    // Appends a proposed entry, marked as such.
+    void AppendProposal(std::string_view line);
+    bool IsProposal(int row) const;
 
     // Saves the table; a failed or cancelled save leaves the dialog open
     // with its lines.
@@ -74,5 +94,7 @@ private:
     bool Save();
 
     TTableSnapshot m_loaded;
+    std::string m_proposalBytes;
+    const TCodePage* m_proposalCodePage = nullptr;
     bool m_saving = false;
 };

@@ -35,16 +35,18 @@ QString AlreadyThereNote(const QStringList& characters, const QList<int>& rows)
 
 } // namespace
 
-void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, const TCodePage& codePage)
+void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, const TCodePage& codePage,
+                              const std::string& spoolBytes)
 {
     if (selectedText.empty()) {
         ShowWarningBox(QStringLiteral("Selezionare un carattere valido."));
         return;
     }
-    InsertCharactersIntoTable(owner, selectedText.substr(0, 1), codePage);
+    InsertCharactersIntoTable(owner, selectedText.substr(0, 1), codePage, spoolBytes);
 }
 
-void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage)
+void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage,
+                               const std::string& spoolBytes)
 {
     if (bytes.empty())
         return;
@@ -58,6 +60,8 @@ void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const T
 
     model.SetKeyCodePage(&codePage);
     dialog.LoadTable(ReadConversionTableSnapshot(ConversionTablePath()));
+    if (!spoolBytes.empty())
+        dialog.SetProposalSource(spoolBytes, codePage);
     // A character that has an entry already gets no second one, which the
     // first would hide: its entry is the one to type into.
     std::array<int, 256> entryRow;

@@ -12,9 +12,13 @@ class TCodePage;
 // opened instead, with a note saying where it is. An empty text only shows
 // the "Warning" box. A table that cannot be read ends the command before
 // the dialog shows. The dialog's key column shows the bytes in `codePage`.
-void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, const TCodePage& codePage);
+// With `spoolBytes` (the characters of the spool shown, each once), the
+// dialog offers "Proponi…" for them.
+void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, const TCodePage& codePage,
+                              const std::string& spoolBytes = {});
 
 // The same for several characters at once: one new line per byte of
 // `bytes` without an entry, in their order; the first byte's entry is the
 // one open for typing. Nothing happens for no bytes.
-void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage);
+void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage,
+                               const std::string& spoolBytes = {});

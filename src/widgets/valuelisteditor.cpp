@@ -28,6 +28,7 @@ void TKeyValueModel::SetStrings(TStringList lines)
     m_lines = std::move(lines);
     m_origins.resize(static_cast<std::size_t>(m_lines.Count()));
     std::iota(m_origins.begin(), m_origins.end(), 0);
+    m_proposed.assign(m_origins.size(), false);
     LinesChanged();
     endResetModel();
 }
@@ -130,7 +131,28 @@ QString TKeyValueModel::KeyNote(int index) const
 
 QString TKeyValueModel::ValueNote(int index) const
 {
+    if (IsProposed(index))
+        return QStringLiteral("proposta");
     return m_markEmptyValues && DeletesCharacter(index) ? QStringLiteral("il carattere verrà eliminato") : QString();
+}
+
+void TKeyValueModel::AppendProposedLine(std::string_view line)
+{
+    AppendLine(line);
+    m_proposed.back() = true;
+    RowChanged(m_lines.Count() - 1);
+}
+
+bool TKeyValueModel::IsProposed(int index) const
+{
+    return index >= 0 && index < m_lines.Count() && m_proposed[static_cast<std::size_t>(index)];
+}
+
+void TKeyValueModel::ClearProposed()
+{
+    m_proposed.assign(m_proposed.size(), false);
+    if (m_lines.Count() > 0)
+        emit dataChanged(index(0, 1), index(m_lines.Count() - 1, 1));
 }
 
 void TKeyValueModel::AppendLine(std::string_view line)
@@ -139,6 +161,7 @@ void TKeyValueModel::AppendLine(std::string_view line)
     if (m_lines.Count() == 0) {
         m_lines.Add(line);
         m_origins.push_back(-1);
+        m_proposed.push_back(false);
         LinesChanged();
         RowChanged(0);
         return;
@@ -147,6 +170,7 @@ void TKeyValueModel::AppendLine(std::string_view line)
     beginInsertRows({}, row, row);
     m_lines.Add(line);
     m_origins.push_back(-1);
+    m_proposed.push_back(false);
     LinesChanged();
     endInsertRows();
 }
@@ -158,6 +182,7 @@ void TKeyValueModel::RemoveLine(int index)
     if (m_lines.Count() == 1) {
         m_lines.Delete(index);
         m_origins.clear();
+        m_proposed.clear();
         LinesChanged();
         RowChanged(0);
         return;
@@ -165,6 +190,7 @@ void TKeyValueModel::RemoveLine(int index)
     beginRemoveRows({}, index, index);
     m_lines.Delete(index);
     m_origins.erase(m_origins.begin() + index);
+    m_proposed.erase(m_proposed.begin() + index);
     LinesChanged();
     endRemoveRows();
     // Notes below name rows that moved up.
@@ -272,6 +298,7 @@ bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, in
             return true;
         m_lines.Add("=" + *bytes);
         m_origins.push_back(-1);
+        m_proposed.push_back(false);
         LinesChanged();
     } else {
         const auto [key, old] = Split(row);
@@ -282,6 +309,8 @@ bool TKeyValueModel::setData(const QModelIndex& index, const QVariant& value, in
         line.reserve(key.size() + 1 + bytes->size());
         line.append(key).append("=").append(*bytes);
         m_lines.SetStrings(row, line);
+        // An edited proposal is the operator's own entry.
+        m_proposed[static_cast<std::size_t>(row)] = false;
     }
     RowChanged(row);
     return true;

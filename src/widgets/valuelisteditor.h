@@ -58,6 +58,12 @@ public:
     // cell carries the note "il carattere verrà eliminato".
     void SetMarkEmptyValues(bool on);
     bool DeletesCharacter(int index) const;
+    // Lines appended as proposals: the value cell carries the note
+    // "proposta" until its value is edited (or the marks are cleared);
+    // SetStrings drops every mark.
+    void AppendProposedLine(std::string_view line);
+    bool IsProposed(int index) const;
+    void ClearProposed();
     static constexpr int NoteRole = Qt::UserRole + 1;
 
     // Cells show at most this many bytes of a key or value, then "…"; the
@@ -86,6 +92,7 @@ private:
 
     TStringList m_lines;
     std::vector<int> m_origins;
+    std::vector<bool> m_proposed; // by line
     QString m_titles[2];
     bool m_editable = false;
     bool m_equalsSignKey = false;
