@@ -281,7 +281,7 @@ void TestStringList::sharedCopiesKeepTheirEditsApart()
     const std::vector<std::string> originalLines = original.ToVector();
     original.Share();
     TStringList copy = original;
-    QCOMPARE(copy[2].data(), original[2].data());
+    QVERIFY(copy[2].data() == original[2].data()); // the very bytes, not a copy of them
     std::vector<std::string> expected = originalLines;
     std::uint32_t seed = 777;
     auto next = [&seed](std::uint32_t n) {
