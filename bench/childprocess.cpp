@@ -3,6 +3,8 @@
 #include "unixfd.h"
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -67,4 +69,35 @@ TChildRun RunChild(const std::vector<std::string>& argv)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(argv[0] + " " + (argv.size() > 1 ? argv[1] : std::string()) + " failed");
     return run;
+}
+
+std::map<std::string, double> ChildFigures(const std::string& out)
+{
+    std::map<std::string, double> figures;
+    std::istringstream lines(out);
+    std::string name;
+    double value = 0;
+    while (lines >> name >> value)
+        figures[name] = value;
+    return figures;
+}
+
+double StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stod(line.substr(key.size())) * 1024.0; // given in kB
+    }
+    throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
+}
+
+void ResetPeakResidentSize()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush())
+        throw std::runtime_error("cannot reset the peak resident size");
 }

@@ -4,6 +4,7 @@
 #include "benchspools.h"
 #include "paintfigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -150,8 +151,14 @@ public:
             Verdict(added <= peakLimit * *bytes));
         Row("  the open dialog (dialog open - idle)", Format("%.1f MB", (*open - *idle) / kMB), "-", "-",
             Format("%.2f x table", (*open - *idle) / *bytes), "");
-        Row("  peak of the whole process", Format("%.1f MB", *peak / kMB), "-", "-",
-            Format("%.2f x table", *peak / *bytes), "");
+        // The whole process: the dialog opened, held and saved, above the
+        // idle window.
+        const auto openPeak = Counter(name, TableSaveCounter::OpenPeakRss);
+        const double wholePeak = std::max(*peak, openPeak.value_or(0));
+        const double above = wholePeak - *idle;
+        Row("  peak of the whole process", Format("%.1f MB", wholePeak / kMB), "-", "-",
+            "- idle <= " + Format("%g", peakLimit) + " x table" + Format(" (%.2f x)", above / *bytes),
+            Verdict(above <= peakLimit * *bytes));
     }
 
     void Section(const char* title) { std::fprintf(m_out, "%s\n", title); }

@@ -54,6 +54,7 @@ inline const std::string GapMs = "gap_ms";           // the longest wait of the 
 inline const std::string IdleRss = "idle_rss";       // resident size before the dialog opened
 inline const std::string OpenRss = "open_rss";       // resident size with the dialog open, before "Salva"
 inline const std::string SavePeakRss = "save_peak";  // peak resident size while saving
+inline const std::string OpenPeakRss = "open_peak";  // peak resident size from the start to "Salva"
 inline const std::string TableBytes = "table_bytes"; // the table's size
 } // namespace TableSaveCounter
 

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -78,12 +77,7 @@ std::map<std::string, double> RunChildOnce(const std::string& folder, bool chang
     if (changed)
         argv.emplace_back(kChangedFlag);
     const TChildRun child = RunChild(argv);
-    std::map<std::string, double> figures;
-    std::istringstream lines(child.out);
-    std::string name;
-    double value = 0;
-    while (lines >> name >> value)
-        figures[name] = value;
+    std::map<std::string, double> figures = ChildFigures(child.out);
     if (!figures.count(TableSaveCounter::SaveMs))
         throw std::runtime_error("the Salva child reported nothing");
     return figures;

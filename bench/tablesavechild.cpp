@@ -1,6 +1,7 @@
 #include "tablesavechild.h"
 
 #include "appfolder.h"
+#include "childprocess.h"
 #include "codepage.h"
 #include "conversiontable.h"
 #include "figures.h"
@@ -26,29 +27,6 @@ using TClock = std::chrono::steady_clock;
 
 // How long the dialog is left to paint and settle before Salva.
 constexpr int kSettleMs = 500;
-
-// A field of /proc/self/status in bytes (VmHWM: the peak resident size;
-// VmRSS: the resident size).
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stod(line.substr(key.size())) * 1024.0;
-    }
-    throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
-}
-
-// From now on VmHWM is the peak since this moment.
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    if (!clear.flush())
-        throw std::runtime_error("cannot reset the peak resident size");
-}
 
 void Print(const std::string& name, double value) { std::printf("%s %.0f\n", name.c_str(), value); }
 
@@ -92,7 +70,8 @@ int RunTableSaveChild(int argc, char** argv)
             std::this_thread::sleep_for(TStillTiming{}.still + std::chrono::milliseconds(100));
         }
         const double openRss = StatusBytes("VmRSS");
-        ResetPeak();
+        const double openPeak = StatusBytes("VmHWM");
+        ResetPeakResidentSize();
         // How long the dialog's events wait while it saves: the longest
         // pause between the ticks of a timer that wants to run every 5 ms.
         QElapsedTimer sinceTick;
@@ -114,6 +93,7 @@ int RunTableSaveChild(int argc, char** argv)
         Print(TableSaveCounter::GapMs, longestGapMs);
         Print(TableSaveCounter::IdleRss, idleRss);
         Print(TableSaveCounter::OpenRss, openRss);
+        Print(TableSaveCounter::OpenPeakRss, openPeak);
         Print(TableSaveCounter::SavePeakRss, StatusBytes("VmHWM"));
         if (dialog->isVisible())
             dialog->close();

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -36,12 +35,7 @@ std::map<std::string, double> RunWindowChild(const TBenchSpools& spools, const T
     if (run.lastPage)
         argv.emplace_back(kLastPageFlag);
     const TChildRun child = RunChild(argv);
-    std::map<std::string, double> figures;
-    std::istringstream lines(child.out);
-    std::string name;
-    double value = 0;
-    while (lines >> name >> value)
-        figures[name] = value;
+    std::map<std::string, double> figures = ChildFigures(child.out);
     const auto idle = figures.find("idle_at_ns");
     if (idle == figures.end() || !figures.count(WindowCounter::PeakRss))
         throw std::runtime_error("the window child reported nothing");

@@ -1,6 +1,7 @@
 #include "windowchild.h"
 
 #include "appfolder.h"
+#include "childprocess.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "operatorbox.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,20 +34,6 @@ constexpr int kTimeoutMs = 180000;
 double MsBetween(TClock::time_point from, TClock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// A field of /proc/self/status, in bytes ("VmHWM": the peak resident size,
-// file pages mapped into the process included; "VmRSS": the resident size).
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stod(line.substr(key.size())) * 1024.0; // given in kB
-    }
-    throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
 }
 
 // The moment a paint of the window that passes a test has ended: a paint

@@ -11,6 +11,7 @@
 #include "inventoryscan.h"
 #include "lockedfile.h"
 #include "pagerecord.h"
+#include "pagescanner.h"
 #include "referencelines.h"
 #include "spooldocument.h"
 #include "spoolformat.h"
@@ -18,9 +19,10 @@
 #include "spoolreaders.h"
 #include "stringlist.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,19 +55,47 @@ int OpenFiles()
     return count;
 }
 
+bool SameRecord(const TPageRecord& a, const TPageRecord& b)
+{
+    return a.number == b.number && a.offset == b.offset && a.endOffset == b.endOffset &&
+           a.linesBefore == b.linesBefore && a.lineCount == b.lineCount && a.longest == b.longest &&
+           a.endsWithFormFeed == b.endsWithFormFeed;
+}
+
+// Every page in order, walked from page 1 by one scan of `text` (which
+// starts where page 1 does): asking each page by number would scan again
+// from the index's nearest record for every page, quadratic in many tiny
+// pages.
+std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view text)
+{
+    std::vector<TPageRecord> pages{first};
+    TPageScanner scanner(first, [&pages](const TPageRecord& page) { pages.push_back(page); });
+    const std::uint64_t start = first.offset;
+    const std::uint64_t from = std::min<std::uint64_t>(first.endOffset - start, text.size());
+    scanner.Feed(text.data() + from, text.size() - from, start + from);
+    scanner.Finish(start + text.size());
+    return pages;
+}
+
 // The pages' rows as the document gives them, against the reference lines
 // (a page ends at a line whose last byte is a form feed, which no row shows).
 void CheckPages(TSpoolDocument& document, std::string_view text)
 {
     document.IndexNow();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
+    const std::optional<TPageRecord> first = document.PageNow(1);
+    const std::vector<TPageRecord> pages = first ? WalkPages(*first, text) : std::vector<TPageRecord>{};
+    // The walk and the index agree: on page 1, the last page and a few
+    // between them, looked up by number as the window does.
+    const std::uint64_t n = pages.size();
+    for (std::uint64_t k = 0; k < 8 && k < n; ++k) {
+        const std::uint64_t number = k == 7 ? n : 1 + k * (n - 1) / 7;
+        const std::optional<TPageRecord> found = document.PageNow(number);
+        FUZZ_REQUIRE(found && SameRecord(*found, pages[number - 1]), "a page looked up by number is the one walked");
+    }
+    FUZZ_REQUIRE(!document.PageNow(n + 1), "no page after the last");
     std::size_t line = 0;
-    std::uint64_t n = 1;
-    for (;; ++n) {
-        const std::optional<TPageRecord> found = document.PageNow(n);
-        if (!found)
-            break;
-        const TPageRecord& record = *found;
+    for (const TPageRecord& record : pages) {
         FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
         auto page = document.OpenPage(record);
         for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {
@@ -83,7 +113,7 @@ void CheckPages(TSpoolDocument& document, std::string_view text)
         FUZZ_REQUIRE(document.HasTextAt(record.endOffset) == (line < lines.size()), "a line follows the page");
     }
     FUZZ_REQUIRE(line == lines.size(), "every line in a page");
-    FUZZ_REQUIRE(document.PageCount() == n - 1 && document.LineCount() == lines.size(), "counts");
+    FUZZ_REQUIRE(document.PageCount() == n && document.LineCount() == lines.size(), "counts");
     // Counted alone, without lines, the bytes fall on the same pages.
     const TByteInventory indexed = document.Inventory();
     const TByteInventory alone = ScanInventory(document);

@@ -189,7 +189,7 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
             WriteConversion(files.front(), command.Page(), table, out);
         return 0;
     } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Out of memory");
+        message = QStringLiteral("Memoria insufficiente");
     } catch (const EFOpenError& e) {
         message = QStringLiteral("Impossibile aprire il file \"%1\": %2")
                       .arg(ShownPath(e.Path()), QString::fromStdString(ReasonInItalian(e)));

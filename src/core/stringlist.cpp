@@ -57,11 +57,12 @@ void TStringList::ThrowIndexError(TLineIndex index) { throw EListError(index); }
 TLineSpan TStringList::Store(std::string_view line)
 {
     const std::size_t pos = m_bytes.Size();
-    const TLineSpan span = TLineSpan::Make(pos, line.size(), line.empty() ? '\0' : line.back());
+    const TLineSpan span = TLineSpan::Make(m_sharedBytes + pos, line.size(), line.empty() ? '\0' : line.back());
     const std::less<const char*> before;
     const char* base = m_bytes.Data();
     if (!line.empty() && !before(line.data(), base) && before(line.data(), base + pos)) {
-        // Growing the buffer may move the line it is asked to copy.
+        // Growing the buffer may move the line it is asked to copy (the
+        // shared bytes never move).
         const std::size_t from = static_cast<std::size_t>(line.data() - base);
         m_bytes.Resize(pos + line.size());
         std::memmove(m_bytes.Data() + pos, m_bytes.Data() + from, line.size());
@@ -74,33 +75,73 @@ TLineSpan TStringList::Store(std::string_view line)
 void TStringList::Forget(std::size_t bytes)
 {
     m_deadBytes += bytes;
-    if (m_deadBytes > m_bytes.Size() - m_deadBytes)
+    if (m_deadBytes > StoreSize() - m_deadBytes)
         Compact();
 }
 
 void TStringList::Compact()
 {
+    const std::size_t count = static_cast<std::size_t>(Count());
     std::size_t live = 0;
-    for (const TLineSpan& s : m_lines)
-        live += s.Len();
+    for (std::size_t i = 0; i < count; ++i)
+        live += Span(i).Len();
     TByteBuffer packed;
     packed.Reserve(live);
-    for (std::size_t i = 0; i < m_lines.Size(); ++i) {
-        TLineSpan& s = m_lines[i];
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TLineSpan& s = Span(i);
         const std::size_t pos = packed.Size();
-        packed.Append({m_bytes.Data() + s.pos, s.Len()});
-        s = TLineSpan::Make(pos, s.Len(), s.Last());
+        packed.Append({At(s.pos), s.Len()});
+        lines.PushBack(TLineSpan::Make(pos, s.Len(), s.Last()));
     }
-    m_bytes = std::move(packed);
-    m_deadBytes = 0;
+    TakeLines(std::move(packed), std::move(lines));
+}
+
+void TStringList::OwnLines()
+{
+    if (m_sharedCount == 0)
+        return;
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(m_sharedCount + m_lines.Size());
+    for (std::size_t i = 0; i < m_sharedCount; ++i)
+        lines.PushBack(Span(i));
+    for (const TLineSpan& s : m_lines)
+        lines.PushBack(s);
+    m_lines = std::move(lines);
+    m_sharedFirst = 0;
+    m_sharedCount = 0;
+    m_replaced.clear();
+    // The shared bytes stay: the lines still point into them.
+}
+
+void TStringList::Share()
+{
+    if (m_shared && m_sharedCount == static_cast<std::size_t>(Count()) && m_replaced.empty() && m_bytes.Size() == 0)
+        return; // shared already, with nothing of its own
+    if (m_shared)
+        Compact(); // one buffer of its own, then shared
+    auto shared = std::make_shared<TShared>();
+    shared->bytes = std::move(m_bytes);
+    shared->lines = std::move(m_lines);
+    m_bytes = TByteBuffer();
+    m_lines = TPodArray<TLineSpan>();
+    m_sharedFirst = 0;
+    m_sharedCount = shared->lines.Size();
+    m_sharedBytes = shared->bytes.Size();
+    m_shared = std::move(shared);
 }
 
 void TStringList::SetStrings(TLineIndex index, std::string_view line)
 {
     CheckIndex(index);
-    TLineSpan& slot = m_lines[static_cast<std::size_t>(index)];
-    const std::size_t old = slot.Len();
-    slot = Store(line);
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t old = Span(i).Len();
+    const TLineSpan stored = Store(line);
+    if (i < m_sharedCount)
+        m_replaced[m_sharedFirst + i] = stored;
+    else
+        m_lines[i - m_sharedCount] = stored;
     Forget(old);
 }
 
@@ -124,15 +165,29 @@ void TStringList::Insert(TLineIndex index, std::string_view line)
 {
     if (index < 0 || index > Count())
         throw EListError(index);
-    m_lines.Insert(static_cast<std::size_t>(index), Store(line));
+    auto i = static_cast<std::size_t>(index);
+    const TLineSpan stored = Store(line);
+    if (i < m_sharedCount)
+        OwnLines();
+    m_lines.Insert(i - std::min(i, m_sharedCount), stored);
 }
 
 void TStringList::Delete(TLineIndex index)
 {
     CheckIndex(index);
-    const std::size_t old = m_lines[static_cast<std::size_t>(index)].Len();
-    m_lines.Erase(static_cast<std::size_t>(index));
-    if (m_lines.Empty())
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t old = Span(i).Len();
+    if (i == 0 && m_sharedCount > 0) {
+        // The first shared line is passed over.
+        m_replaced.erase(m_sharedFirst);
+        ++m_sharedFirst;
+        --m_sharedCount;
+    } else {
+        if (i < m_sharedCount)
+            OwnLines();
+        m_lines.Erase(i - m_sharedCount);
+    }
+    if (Count() == 0)
         Clear();
     else
         Forget(old);
@@ -140,6 +195,11 @@ void TStringList::Delete(TLineIndex index)
 
 void TStringList::Clear()
 {
+    m_shared.reset();
+    m_sharedFirst = 0;
+    m_sharedCount = 0;
+    m_sharedBytes = 0;
+    m_replaced.clear();
     m_lines.Clear();
     m_bytes.Clear();
     m_deadBytes = 0;
@@ -185,6 +245,11 @@ void TStringList::TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines)
 {
     if (lines.Size() > static_cast<std::size_t>(INT32_MAX))
         throw EError("Too many lines");
+    m_shared.reset();
+    m_sharedFirst = 0;
+    m_sharedCount = 0;
+    m_sharedBytes = 0;
+    m_replaced.clear();
     m_bytes = std::move(bytes);
     m_lines = std::move(lines);
     m_deadBytes = 0;
@@ -193,12 +258,12 @@ void TStringList::TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines)
 std::string TStringList::Text() const
 {
     std::size_t total = 0;
-    for (const TLineSpan& s : m_lines)
-        total += s.Len() + 2;
+    for (const std::string_view line : *this)
+        total += line.size() + 2;
     std::string text;
     text.reserve(total);
-    for (const TLineSpan& s : m_lines) {
-        text.append(m_bytes.Data() + s.pos, s.Len());
+    for (const std::string_view line : *this) {
+        text.append(line);
         text.append("\r\n");
     }
     return text;
@@ -265,7 +330,7 @@ void TStringList::SaveToFile(const std::string& path) const { WriteFileAtomicall
 std::vector<std::string> TStringList::ToVector() const
 {
     std::vector<std::string> v;
-    v.reserve(m_lines.Size());
+    v.reserve(static_cast<std::size_t>(Count()));
     for (const std::string_view line : *this)
         v.emplace_back(line);
     return v;

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,13 @@
 // A line replaced or deleted leaves its bytes behind until they outweigh the
 // rest: then the lines are packed into a buffer of their own, so that any
 // number of edits keeps the buffer at most twice the bytes in use.
+//
+// A list made shared (Share) hands its bytes and its table of lines to every
+// copy of it instead of copying them: a copy then costs only what it changes.
+// Lines added, replaced or deleted at the front are kept apart from the
+// shared ones; a line inserted or deleted among them gives the copy a table
+// of lines of its own (16 bytes a line), never the bytes. The shared part is
+// never written again, so copies may be read on different threads.
 //
 // Text to lines: the text ends at its last byte or its first NUL; CR LF, a
 // lone CR and a lone LF each end one line; a final line end adds no empty
@@ -38,25 +47,38 @@ public:
         return *this;
     }
     TStringList(TStringList&& other) noexcept
-        : m_bytes(std::move(other.m_bytes)), m_lines(std::move(other.m_lines)),
-          m_deadBytes(std::exchange(other.m_deadBytes, 0))
+        : m_shared(std::move(other.m_shared)), m_sharedFirst(std::exchange(other.m_sharedFirst, 0)),
+          m_sharedCount(std::exchange(other.m_sharedCount, 0)), m_sharedBytes(std::exchange(other.m_sharedBytes, 0)),
+          m_replaced(std::move(other.m_replaced)), m_bytes(std::move(other.m_bytes)),
+          m_lines(std::move(other.m_lines)), m_deadBytes(std::exchange(other.m_deadBytes, 0))
     {
+        other.m_replaced.clear();
     }
     TStringList& operator=(TStringList&& other) noexcept
     {
+        m_shared = std::move(other.m_shared);
+        m_sharedFirst = std::exchange(other.m_sharedFirst, 0);
+        m_sharedCount = std::exchange(other.m_sharedCount, 0);
+        m_sharedBytes = std::exchange(other.m_sharedBytes, 0);
+        m_replaced = std::move(other.m_replaced);
+        other.m_replaced.clear();
         m_bytes = std::move(other.m_bytes);
         m_lines = std::move(other.m_lines);
         m_deadBytes = std::exchange(other.m_deadBytes, 0);
         return *this;
     }
 
-    TLineIndex Count() const { return static_cast<TLineIndex>(m_lines.Size()); }
+    // From now on copies share the lines instead of copying them. Costs
+    // nothing for a list read or set whole and not changed since.
+    void Share();
+
+    TLineIndex Count() const { return static_cast<TLineIndex>(m_sharedCount + m_lines.Size()); }
     // The line at `index`; valid until the list is next changed.
     std::string_view operator[](TLineIndex index) const
     {
         CheckIndex(index);
-        const TLineSpan& s = m_lines[static_cast<std::size_t>(index)];
-        return {m_bytes.Data() + s.pos, s.Len()};
+        const TLineSpan& s = Span(static_cast<std::size_t>(index));
+        return {At(s.pos), s.Len()};
     }
     std::string Strings(TLineIndex index) const { return std::string((*this)[index]); }
     // The last byte of the line at `index`, 0 for an empty line. Answered
@@ -64,7 +86,7 @@ public:
     char Last(TLineIndex index) const
     {
         CheckIndex(index);
-        return m_lines[static_cast<std::size_t>(index)].Last();
+        return Span(static_cast<std::size_t>(index)).Last();
     }
     void SetStrings(TLineIndex index, std::string_view line);
     // Name and value: split at the first "="; the name is empty and the value
@@ -106,7 +128,7 @@ public:
     std::vector<std::string> ToVector() const;
     bool operator==(const TStringList& other) const;
     // The bytes held for the lines, those left behind by edits included.
-    std::size_t StoreSize() const { return m_bytes.Size(); }
+    std::size_t StoreSize() const { return m_sharedBytes + m_bytes.Size(); }
 
 private:
     // Inline: paging asks millions of lines in a row; the throw stays out of line.
@@ -116,6 +138,31 @@ private:
             ThrowIndexError(index);
     }
     [[noreturn]] static void ThrowIndexError(TLineIndex index);
+    // What a shared list hands to its copies.
+    struct TShared {
+        TByteBuffer bytes;
+        TPodArray<TLineSpan> lines;
+    };
+    const TLineSpan& Span(std::size_t index) const
+    {
+        if (index >= m_sharedCount)
+            return m_lines[index - m_sharedCount];
+        const std::size_t at = m_sharedFirst + index;
+        if (!m_replaced.empty()) {
+            const auto it = m_replaced.find(at);
+            if (it != m_replaced.end())
+                return it->second;
+        }
+        return m_shared->lines[at];
+    }
+    // The bytes at position `pos` of the list's buffers: the shared ones
+    // first, then its own.
+    const char* At(std::uint64_t pos) const
+    {
+        return pos < m_sharedBytes ? m_shared->bytes.Data() + pos : m_bytes.Data() + (pos - m_sharedBytes);
+    }
+    // The list's own table of lines, the shared lines copied into it.
+    void OwnLines();
     // Appends `line` to the buffer; it may be a line of this very list.
     TLineSpan Store(std::string_view line);
     // `bytes` of the buffer serve no line any more.
@@ -123,6 +170,15 @@ private:
     void Compact();
     void TakeLines(TByteBuffer&& bytes, TPodArray<TLineSpan>&& lines);
 
+    // Lines [0, m_sharedCount) are the shared lines from m_sharedFirst on,
+    // except those replaced here (by their index among the shared lines);
+    // the rest are m_lines. Positions below m_sharedBytes are in the shared
+    // bytes, the others in m_bytes.
+    std::shared_ptr<const TShared> m_shared;
+    std::size_t m_sharedFirst = 0;
+    std::size_t m_sharedCount = 0;
+    std::uint64_t m_sharedBytes = 0;
+    std::unordered_map<std::size_t, TLineSpan> m_replaced;
     TByteBuffer m_bytes;
     TPodArray<TLineSpan> m_lines;
     std::size_t m_deadBytes = 0;

@@ -76,6 +76,50 @@ std::size_t TBytePattern::MatchedPrefix(const char* bytes) const
     return k;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The candidate starts among 16 in a row: a bit for each start whose first
+// byte is one of the pattern's first byte forms and whose byte n - 1 further
+// is one of its last byte forms.
+class TCandidateLanes {
+public:
+    TCandidateLanes(const unsigned char first[2], const unsigned char last[2], std::size_t n)
+        : m_f0(_mm_set1_epi8(static_cast<char>(first[0]))), m_f1(_mm_set1_epi8(static_cast<char>(first[1]))),
+          m_l0(_mm_set1_epi8(static_cast<char>(last[0]))), m_l1(_mm_set1_epi8(static_cast<char>(last[1]))),
+          m_lastAt(n - 1)
+    {
+    }
+
+    // Bit k for the start at + k; the 16 bytes from at + n - 1 must lie inside.
+    unsigned Mask(const char* at) const
+    {
+        __m128i a, b;
+        std::memcpy(&a, at, sizeof a);
+        std::memcpy(&b, at + m_lastAt, sizeof b);
+        const __m128i firstHit = _mm_or_si128(_mm_cmpeq_epi8(a, m_f0), _mm_cmpeq_epi8(a, m_f1));
+        const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, m_l0), _mm_cmpeq_epi8(b, m_l1));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit)));
+    }
+
+private:
+    __m128i m_f0, m_f1, m_l0, m_l1;
+    std::size_t m_lastAt;
+};
+#endif
+
+} // namespace
+
+TBytePattern::TCandidate TBytePattern::Compare(const char* at, std::size_t scanned, std::size_t& cost) const
+{
+    const std::size_t same = MatchedPrefix(at);
+    if (same == m_bytes.size())
+        return TCandidate::Match;
+    // Each candidate counts at least one byte.
+    cost += same + 1;
+    return cost <= Budget(scanned) ? TCandidate::Mismatch : TCandidate::TooCostly;
+}
+
 std::size_t TBytePattern::FindFirst(std::string_view bytes, std::size_t from) const
 {
     const std::size_t n = m_bytes.size();
@@ -83,43 +127,29 @@ std::size_t TBytePattern::FindFirst(std::string_view bytes, std::size_t from) co
         return npos;
     const std::size_t lastStart = bytes.size() - n;
     const char* p = bytes.data();
-    // Bytes compared so far, each candidate counting at least one.
     std::size_t cost = 0;
-    // Compares a candidate; true when the answer is known: a match, or the
-    // two-way search's answer once comparing has cost too much.
+    // The answer once it is known: a match, or the two-way search's answer
+    // once comparing has cost too much.
     std::size_t answer = npos;
     const auto settled = [&](std::size_t at) {
-        const std::size_t same = MatchedPrefix(p + at);
-        if (same == n) {
-            answer = at;
-            return true;
+        switch (Compare(p + at, at - from, cost)) {
+        case TCandidate::Match: answer = at; return true;
+        case TCandidate::Mismatch: return false;
+        case TCandidate::TooCostly: break;
         }
-        cost += same + 1;
-        if (cost <= Budget(at - from))
-            return false;
         answer = m_twoWay.FindFirst(bytes, at);
         return true;
     };
     std::size_t i = from;
 #if defined(__SSE2__)
     if (m_fewForms) {
-        const __m128i f0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
-        const __m128i f1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
-        const __m128i l0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
-        const __m128i l1 = _mm_set1_epi8(static_cast<char>(m_last[1]));
+        const TCandidateLanes lanes(m_first, m_last, n);
         // 16 candidate starts at a time, while the last byte of the 16th
         // candidate still lies inside.
         for (; i + 15 <= lastStart; i += 16) {
-            __m128i a, b;
-            std::memcpy(&a, p + i, sizeof a);
-            std::memcpy(&b, p + i + n - 1, sizeof b);
-            const __m128i firstHit = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
-            const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit)));
-            while (mask) {
+            for (unsigned mask = lanes.Mask(p + i); mask; mask &= mask - 1) {
                 if (settled(i + static_cast<std::size_t>(__builtin_ctz(mask))))
                     return answer;
-                mask &= mask - 1;
             }
         }
     }
@@ -141,14 +171,11 @@ std::size_t TBytePattern::FindLast(std::string_view bytes) const
     std::size_t cost = 0;
     std::size_t answer = npos;
     const auto settled = [&](std::size_t at) {
-        const std::size_t same = MatchedPrefix(p + at);
-        if (same == n) {
-            answer = at;
-            return true;
+        switch (Compare(p + at, lastStart - at, cost)) {
+        case TCandidate::Match: answer = at; return true;
+        case TCandidate::Mismatch: return false;
+        case TCandidate::TooCostly: break;
         }
-        cost += same + 1;
-        if (cost <= Budget(lastStart - at))
-            return false;
         // Every candidate after `at` was looked at: the last match starts at `at` or before.
         answer = m_twoWay.FindLast(bytes.substr(0, at + n));
         return true;
@@ -157,20 +184,11 @@ std::size_t TBytePattern::FindLast(std::string_view bytes) const
     std::size_t end = lastStart + 1;
 #if defined(__SSE2__)
     if (m_fewForms) {
-        const __m128i f0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
-        const __m128i f1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
-        const __m128i l0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
-        const __m128i l1 = _mm_set1_epi8(static_cast<char>(m_last[1]));
+        const TCandidateLanes lanes(m_first, m_last, n);
         // 16 candidate starts at a time, from the last one down.
         for (; end >= 16; end -= 16) {
             const std::size_t base = end - 16;
-            __m128i a, b;
-            std::memcpy(&a, p + base, sizeof a);
-            std::memcpy(&b, p + base + n - 1, sizeof b);
-            const __m128i firstHit = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
-            const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit)));
-            while (mask) {
+            for (unsigned mask = lanes.Mask(p + base); mask;) {
                 const int bit = 31 - __builtin_clz(mask);
                 if (settled(base + static_cast<std::size_t>(bit)))
                     return answer;

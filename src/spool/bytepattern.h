@@ -40,6 +40,10 @@ private:
     // What comparing may cost before the two-way search takes over, after
     // `scanned` candidate starts.
     std::size_t Budget(std::size_t scanned) const { return 2 * scanned + m_bytes.size(); }
+    enum class TCandidate { Match, Mismatch, TooCostly };
+    // Compares the candidate start `at`, adding what it cost to `cost`:
+    // TooCostly once that is over the budget of `scanned` starts.
+    TCandidate Compare(const char* at, std::size_t scanned, std::size_t& cost) const;
 
     std::string m_bytes; // folded when a fold table is given
     const TByteFold* m_fold;

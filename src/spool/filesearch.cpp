@@ -173,10 +173,12 @@ private:
         std::uint64_t lineStart = from;
         // Where the last CR was, once there was one.
         std::optional<std::uint64_t> lastCR;
-        char* piece = Buffer(kWalkPiece);
+        // No more than the walk reads: a short text takes a short buffer.
+        const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kWalkPiece, to - std::min(from, to)));
+        char* piece = Buffer(std::max<std::size_t>(pieceSize, 1));
         for (std::uint64_t pos = from; pos < to && counted < lines;) {
             CheckCancel();
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kWalkPiece, to - pos));
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - pos));
             if (m_source.ReadAt(pos, piece, want) != want)
                 throw ESpoolChanged(m_source.Path());
             for (std::size_t i = 0; i < want && counted < lines;) {

@@ -218,14 +218,14 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
 
 TTableMerge::TStep TTableMerge::MineStep(int row, int conflict)
 {
-    return {static_cast<std::uint32_t>(row), true, conflict};
+    return {static_cast<std::uint32_t>(row), 1, conflict};
 }
 
 void TTableMerge::AddMine(int row, int conflict) { m_steps.push_back(MineStep(row, conflict)); }
 
 void TTableMerge::AddTheirs(int line, int conflict)
 {
-    m_steps.push_back({static_cast<std::uint32_t>(line), false, conflict});
+    m_steps.push_back({static_cast<std::uint32_t>(line), 0, conflict});
 }
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
@@ -252,11 +252,11 @@ void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDelete
         } else if (step.conflict >= 0) {
             const auto c = static_cast<std::size_t>(step.conflict);
             const bool mineKept = c < keepMine.size() && keepMine[c];
-            if (mineKept != step.mine)
+            if (mineKept != (step.mine != 0))
                 continue;
         }
         const int index = static_cast<int>(step.index);
-        take(step.mine ? m_mine[index] : m_theirs[index]);
+        take(step.mine != 0 ? m_mine[index] : m_theirs[index]);
     }
 }
 

@@ -109,6 +109,9 @@ void TFrmTab::ConnectHandlers()
 
 void TFrmTab::LoadTable(TTableSnapshot snapshot)
 {
+    // The editor's lines and the lines as read share their bytes and their
+    // table of lines: the editor keeps apart only what it changes.
+    snapshot.lines.Share();
     ValueListEditor1->SetStrings(snapshot.lines);
     m_loaded = std::move(snapshot);
 }

@@ -1,7 +1,7 @@
 #include "notecelldelegate.h"
 
 #include "errorbox.h"
-#include "valuelisteditor.h"
+#include "keyvaluemodel.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "cp1252.h"
 #include "errorbox.h"
-#include "valuelisteditor.h"
+#include "keyvaluemodel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -107,12 +107,17 @@ bool TValueCellDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
         }
         // The line editor would take these as its own cursor moves.
-        if (TValueListEditor::IsJumpKey(*key)) {
+        if (IsJumpKey(*key)) {
             Guarded([&] { m_jump(key->key() == Qt::Key_Up); });
             return true;
         }
     }
     return TNoteCellDelegate::eventFilter(object, event);
+}
+
+bool TValueCellDelegate::IsJumpKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::ControlModifier) && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down);
 }
 
 QString TValueCellDelegate::RefusalMessage(const QString& character)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class TKeyValueModel;
 
 // The in-place editor of a value cell in the key/value list's editing form.
@@ -26,6 +27,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+    // Ctrl+Up and Ctrl+Down: to the first and the last row.
+    static bool IsJumpKey(const QKeyEvent& event);
     // The message for a character (one code point) that a value cannot hold.
     static QString RefusalMessage(const QString& character);
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ private slots:
     void copyIsIndependent();
     void editsKeepTheStoreBounded();
     void mixedEditsKeepEveryLine();
+    void sharedCopiesKeepTheirEditsApart_data();
+    void sharedCopiesKeepTheirEditsApart();
     void lineOfTheListItself();
     void walkedInOrder();
     void loadAndSave();
@@ -254,6 +257,80 @@ void TestStringList::mixedEditsKeepEveryLine()
         QCOMPARE(list.ToVector(), expected);
         QVERIFY(list.StoreSize() <= 2 * LiveBytes(list) + 16);
     }
+}
+
+void TestStringList::sharedCopiesKeepTheirEditsApart_data()
+{
+    QTest::addColumn<int>("shareEvery"); // steps between copies taken anew, 0: one copy
+    QTest::addColumn<bool>("frontDeletes"); // deletes at the first line only
+    QTest::newRow("one copy, edits anywhere") << 0 << false;
+    QTest::newRow("one copy, lines deleted at the front") << 0 << true;
+    QTest::newRow("copies of copies") << 97 << false;
+}
+
+void TestStringList::sharedCopiesKeepTheirEditsApart()
+{
+    // A table as the editor holds it: the lines read, shared with a copy
+    // that the operator edits. The copy reads as if it had its own lines,
+    // the lines it left alone are the original's very bytes, and the
+    // original never changes.
+    QFETCH(int, shareEvery);
+    QFETCH(bool, frontDeletes);
+    TStringList original;
+    original.SetText("a=1\r\nb=2\r\n\r\nc=3\r\nd=4\r\ne=5\r\nf=6\r\ng=7");
+    const std::vector<std::string> originalLines = original.ToVector();
+    original.Share();
+    TStringList copy = original;
+    QVERIFY(copy[2].data() == original[2].data()); // the very bytes, not a copy of them
+    std::vector<std::string> expected = originalLines;
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::vector<TStringList> older; // earlier copies stay as they were taken
+    std::vector<std::vector<std::string>> olderLines;
+    for (int step = 0; step < 600; ++step) {
+        const std::string line(next(12), static_cast<char>('A' + step % 26));
+        const int count = static_cast<int>(expected.size());
+        switch (count == 0 ? 3 : next(4)) {
+        case 0: {
+            const int at = static_cast<int>(next(count));
+            copy.SetStrings(at, line);
+            expected[static_cast<std::size_t>(at)] = line;
+            break;
+        }
+        case 1: {
+            const int at = frontDeletes ? 0 : static_cast<int>(next(count));
+            copy.Delete(at);
+            expected.erase(expected.begin() + at);
+            break;
+        }
+        case 2: {
+            const int at = static_cast<int>(next(count + 1));
+            copy.Insert(at, line);
+            expected.insert(expected.begin() + at, line);
+            break;
+        }
+        default:
+            copy.Add(line);
+            expected.push_back(line);
+        }
+        QCOMPARE(copy.ToVector(), expected);
+        QCOMPARE(copy.Text().size(), std::accumulate(expected.begin(), expected.end(), std::size_t{0},
+                                                     [](std::size_t n, const std::string& l) { return n + l.size() + 2; }));
+        // The shared bytes stay whatever the copy does; its own stay bounded.
+        QVERIFY(copy.StoreSize() <= 2 * LiveBytes(copy) + 16 + original.StoreSize());
+        if (shareEvery > 0 && step % shareEvery == 0) {
+            copy.Share();
+            older.push_back(copy);
+            olderLines.push_back(expected);
+            copy = older.back();
+        }
+    }
+    QCOMPARE(original.ToVector(), originalLines);
+    for (std::size_t i = 0; i < older.size(); ++i)
+        QCOMPARE(older[i].ToVector(), olderLines[i]);
 }
 
 void TestStringList::lineOfTheListItself()
