@@ -2,6 +2,7 @@
 
 #include "argumentbytes.h"
 #include "codepage.h"
+#include "tableformat.h"
 
 #include <QDir>
 
@@ -21,6 +22,11 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+// Tables to and from other tools.
+const QString kExportTable = QStringLiteral("export-table");
+const QString kImportTable = QStringLiteral("import-table");
+const QString kFormat = QStringLiteral("format");
+const QString kDryRun = QStringLiteral("dry-run");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -63,6 +69,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Senza finestra:\n"
         "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
+        "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
+        "  spooltab --import-table FILE [--format tbl|mapping|json] [--table PERCORSO] [--dry-run]\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -88,6 +96,21 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
+    m_parser.addOption({kExportTable,
+                        QStringLiteral("Scrive la tabella in un'altra forma: tbl (HH=testo, per gli editor "
+                                       "esadecimali), mapping (0xHH, 0xUUUU e nome del carattere), json."),
+                        QStringLiteral("forma")});
+    m_parser.addOption({kImportTable,
+                        QStringLiteral("Aggiunge alla tabella le voci di <file>: una chiave già in tabella tiene la "
+                                       "sua voce; esce con 0 quando il file è stato letto, 1 quando il file o la "
+                                       "tabella non si leggono."),
+                        QStringLiteral("file")});
+    m_parser.addOption({kFormat,
+                        QStringLiteral("Con --import-table: la forma del file (tbl, mapping, json); se manca, si "
+                                       "riconosce dal contenuto."),
+                        QStringLiteral("forma")});
+    m_parser.addOption({kDryRun, QStringLiteral("Con --import-table: mostra le righe che si aggiungerebbero e non "
+                                                "scrive nulla.")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -123,6 +146,16 @@ void TCommandLine::Parse(const QStringList& arguments)
             return;
         }
         m_folder = Absolute(folder);
+    }
+    if (m_parser.isSet(kExportTable) || m_parser.isSet(kImportTable)) {
+        ParseTableInterchange();
+        return;
+    }
+    for (const QString& option : {kFormat, kDryRun}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 vale solo con --import-table.").arg(option));
+            return;
+        }
     }
     if (m_parser.isSet(kInventory) || m_parser.isSet(kConvert)) {
         ParseSpoolCommand();
@@ -198,6 +231,44 @@ bool TCommandLine::ParseSpoolCommand()
     return true;
 }
 
+bool TCommandLine::ParseTableInterchange()
+{
+    const bool exporting = m_parser.isSet(kExportTable);
+    const QString command = exporting ? QStringLiteral("--export-table") : QStringLiteral("--import-table");
+    for (const QString& other : {kExportTable, kInventory, kConvert, kMissing, kPage, kCodePage}) {
+        if (m_parser.isSet(other) && (other != kExportTable || !exporting)) {
+            Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
+            return false;
+        }
+    }
+    if (exporting) {
+        for (const QString& option : {kFormat, kDryRun}) {
+            if (m_parser.isSet(option)) {
+                Refuse(QStringLiteral("--%1 vale solo con --import-table.").arg(option));
+                return false;
+            }
+        }
+    }
+    if (!m_parser.positionalArguments().isEmpty()) {
+        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(ShownArgument(m_parser.positionalArguments().first())));
+        return false;
+    }
+    const QString format = exporting ? m_parser.value(kExportTable) : m_parser.value(kFormat);
+    if ((exporting || m_parser.isSet(kFormat)) && !TableFormatByName(format.toStdString())) {
+        Refuse(QStringLiteral("Forma di tabella sconosciuta: \"%1\". Si può scegliere fra tbl, mapping e json.")
+                   .arg(ShownArgument(format)));
+        return false;
+    }
+    m_tableFormat = exporting || m_parser.isSet(kFormat) ? format : QString();
+    m_importFile = exporting ? QString() : m_parser.value(kImportTable);
+    m_table = m_parser.value(kTable);
+    m_dryRun = m_parser.isSet(kDryRun);
+    m_action = exporting ? TAction::ExportTable : TAction::ImportTable;
+    return true;
+}
+
+std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
+
 QString TCommandLine::HelpText() const { return m_parser.helpText(); }
 
 std::string TCommandLine::FolderPath() const { return ArgumentBytes(m_folder); }
@@ -227,6 +298,8 @@ TCommandLine::TAnswer TCommandLine::Answer() const
     case TAction::OpenWindow:
     case TAction::Inventory:
     case TAction::Convert:
+    case TAction::ExportTable:
+    case TAction::ImportTable:
         break;
     }
     return {};

@@ -14,7 +14,7 @@
 // when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, ExportTable, ImportTable };
 
     // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
@@ -53,11 +53,22 @@ public:
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
 
+    // For --export-table and --import-table (with Table() and TablePath()
+    // above): the form named with --export-table or --format ("" when
+    // --format is not given: guessed from the content), the file to
+    // import, --dry-run.
+    QString TableFormat() const { return m_tableFormat; }
+    QString ImportFile() const { return m_importFile; }
+    std::string ImportFilePath() const;
+    bool DryRun() const { return m_dryRun; }
+
 private:
     void Parse(const QStringList& arguments);
     // Checks the options of --inventory and --convert; false with the
     // reason kept when they do not fit together.
     bool ParseSpoolCommand();
+    // The same for --export-table and --import-table.
+    bool ParseTableInterchange();
     void Refuse(const QString& reason);
     QString HelpText() const;
 
@@ -71,6 +82,9 @@ private:
     QString m_codePage;
     bool m_missingOnly = false;
     long long m_page = 0;
+    QString m_tableFormat;
+    QString m_importFile;
+    bool m_dryRun = false;
 };
 
 // The program's arguments as text that gives their bytes back
