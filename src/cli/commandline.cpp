@@ -235,8 +235,12 @@ bool TCommandLine::ParseTableInterchange()
 {
     const bool exporting = m_parser.isSet(kExportTable);
     const QString command = exporting ? QStringLiteral("--export-table") : QStringLiteral("--import-table");
-    for (const QString& other : {kExportTable, kInventory, kConvert, kMissing, kPage, kCodePage}) {
-        if (m_parser.isSet(other) && (other != kExportTable || !exporting)) {
+    if (exporting && m_parser.isSet(kImportTable)) {
+        Refuse(QStringLiteral("--export-table e --import-table non vanno insieme."));
+        return false;
+    }
+    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage}) {
+        if (m_parser.isSet(other)) {
             Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
             return false;
         }
