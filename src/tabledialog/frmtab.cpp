@@ -5,6 +5,7 @@
 #include "errorbox.h"
 #include "savehold.h"
 #include "savequestions.h"
+#include "tableinterchange.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <array>
 
@@ -83,6 +85,26 @@ void TFrmTab::BuildControls()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Elimina1 = PopupMenu1->addAction(QStringLiteral("Elimina"));
     Elimina1->setObjectName(QStringLiteral("Elimina1"));
+
+    BtnFile = new QToolButton(PnlBottom);
+    BtnFile->setObjectName(QStringLiteral("BtnFile"));
+    BtnFile->setGeometry(327, 8, 23, 25);
+    BtnFile->setText(QStringLiteral("…"));
+    BtnFile->setToolTip(QStringLiteral("Importa ed esporta la tabella nelle forme di altri programmi"));
+    BtnFile->setFocusPolicy(Qt::NoFocus);
+    BtnFile->setPopupMode(QToolButton::InstantPopup);
+    PopupFile = new QMenu(this);
+    PopupFile->setObjectName(QStringLiteral("PopupFile"));
+    Importa1 = PopupFile->addAction(QStringLiteral("&Importa…"));
+    Importa1->setObjectName(QStringLiteral("Importa1"));
+    Importa1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    Esporta1 = PopupFile->addAction(QStringLiteral("&Esporta…"));
+    Esporta1->setObjectName(QStringLiteral("Esporta1"));
+    Esporta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    BtnFile->setMenu(PopupFile);
+    // The shortcuts work while the menu is closed.
+    addAction(Importa1);
+    addAction(Esporta1);
     ValueListEditor1->SetPopupMenu(PopupMenu1);
 }
 
@@ -91,6 +113,8 @@ void TFrmTab::ConnectHandlers()
     connect(BtnSalva, &QPushButton::clicked, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
+    connect(Importa1, &QAction::triggered, this, [this] { Guarded([this] { Importa1Click(); }); });
+    connect(Esporta1, &QAction::triggered, this, [this] { Guarded([this] { Esporta1Click(); }); });
     // Ctrl+S is "Salva", from the value being typed too.
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
@@ -206,6 +230,18 @@ bool TFrmTab::Save()
 void TFrmTab::Button1Click() { close(); }
 
 void TFrmTab::Elimina1Click() { ValueListEditor1->DeleteRow(ValueListEditor1->CurrentRow()); }
+
+void TFrmTab::Importa1Click()
+{
+    if (!m_saving)
+        ImportIntoDialog(*this);
+}
+
+void TFrmTab::Esporta1Click()
+{
+    if (!m_saving)
+        ExportFromDialog(*this);
+}
 
 void TFrmTab::keyPressEvent(QKeyEvent* event)
 {
