@@ -93,6 +93,8 @@ void TFrmTab::BuildControls()
     BtnFile->setToolTip(QStringLiteral("Importa ed esporta la tabella nelle forme di altri programmi"));
     BtnFile->setFocusPolicy(Qt::NoFocus);
     BtnFile->setPopupMode(QToolButton::InstantPopup);
+    // "…" says there is more; the menu arrow would crowd it.
+    BtnFile->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     PopupFile = new QMenu(this);
     PopupFile->setObjectName(QStringLiteral("PopupFile"));
     Importa1 = PopupFile->addAction(QStringLiteral("&Importa…"));
