@@ -1,6 +1,7 @@
 #include "tableinterchange.h"
 
 #include "codepage.h"
+#include "conversiontable.h"
 #include "cp1252.h"
 #include "errors.h"
 #include "filechoice.h"
@@ -15,6 +16,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +48,15 @@ QString Listed(const std::vector<QString>& messages)
     if (messages.size() > std::size_t(kNamedInBox))
         lines << QStringLiteral("… e altre %1.").arg(messages.size() - kNamedInBox);
     return lines.join(u'\n');
+}
+
+// Whether the two paths lead to one file (links followed).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 // The forms in the order of the export's filters.
@@ -109,6 +121,10 @@ void ExportFromDialog(TFrmTab& dialog)
     const TFileChosen chosen = ChooseFile(choice);
     if (chosen.path.isEmpty())
         return;
+    if (SameFile(FileBytes(chosen.path), ConversionTablePath()))
+        throw EError(QStringLiteral("\"Esporta…\" non scrive sopra la tabella \"%1\": scegliere un altro file")
+                         .arg(chosen.path)
+                         .toStdString());
     const TTableFormat format = kExportForms[chosen.filter >= 0 && chosen.filter < 3 ? chosen.filter : 0];
     const TTableEntries entries(dialog.ValueListEditor1->Strings());
     const TTableExport exported = ExportTable(entries, format);

@@ -19,7 +19,7 @@ private slots:
     void cleanup() { m_fixture.Cleanup(); }
     void importedEntriesAreRowsToReview();
     void importThenAnnullaWritesNothing();
-    void importThatCannotBeReadChangesNothing();
+    void filesThatCannotBeUsedChangeNothing();
     void keysAndPlace();
     void exportWritesTheDialogTable_data();
     void exportWritesTheDialogTable();
@@ -95,7 +95,7 @@ void TestTableInterchangeDialog::importThenAnnullaWritesNothing()
     QCOMPARE(m_fixture.Table(), QByteArray("\xE0=a'\r\n"));
 }
 
-void TestTableInterchangeDialog::importThatCannotBeReadChangesNothing()
+void TestTableInterchangeDialog::filesThatCannotBeUsedChangeNothing()
 {
     m_fixture.WriteTable("\xE0=a'\r\n");
     // Entries first, then JSON that does not parse: not one of them is taken.
@@ -103,20 +103,24 @@ void TestTableInterchangeDialog::importThatCannotBeReadChangesNothing()
     TFileChoiceRecorder files;
     files.Answer(File("rotta.json"));
     files.Answer(File("non-c-e.tbl"));
+    files.Answer(m_fixture.TablePath(), 0);
     const TModalRun run = m_fixture.Open("\xE0", [&](TFrmTab& dialog) {
         QVERIFY(Choose(dialog, dialog.Importa1));
         QVERIFY(Choose(dialog, dialog.Importa1));
         QCOMPARE(Rows(*dialog.ValueListEditor1), (QStringList{"à|a'"}));
+        // The table itself is no place for an export.
+        QVERIFY(Choose(dialog, dialog.Esporta1));
         // A cancelled choice does nothing.
         QVERIFY(Choose(dialog, dialog.Importa1));
-        QCOMPARE(files.Asked().size(), 3);
+        QCOMPARE(files.Asked().size(), 4);
         QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
     });
     QVERIFY(run.shown && !run.leftOpen);
     const QStringList errors = m_fixture.Errors();
-    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.size(), 3);
     QVERIFY2(errors[0].contains("JSON non valido alla riga 2"), qPrintable(errors[0]));
     QVERIFY2(errors[1].startsWith("Cannot open file"), qPrintable(errors[1]));
+    QVERIFY2(errors[2].startsWith("\"Esporta…\" non scrive sopra la tabella"), qPrintable(errors[2]));
     QCOMPARE(m_fixture.Table(), QByteArray("\xE0=a'\r\n"));
 }
 
