@@ -75,6 +75,9 @@ void ReadTblLine(TImportedTable& table, int number, std::string_view line, bool 
     case '@': return refuse("nome della tabella: non è una voce");
     default: break;
     }
+    // Blanks before the key are passed over; the text after "=" is kept
+    // exactly, blanks included.
+    line = line.substr(line.find_first_not_of(" \t"));
     std::size_t hex = 0;
     while (hex < line.size() && HexDigit(line[hex]) >= 0)
         ++hex;

@@ -292,7 +292,7 @@ void TestTableInterchange::keysInTheTableKeepTheirEntries()
 {
     // The table: "à" and "=" have entries, "è" a line that is no entry.
     const TStringList table{"x", "\xE0=a'", "==uguale", "\xE8\xE8=no", "\xE0=second"};
-    const std::string file = "F9=u'\n"  // new
+    const std::string file = "  F9=u'\n"  // new, after blanks
                              "E0=à\n"   // a conflict: "a'" stays
                              "3D=uguale\n" // as the table has it
                              "E8=e'\n"  // new: the table has no entry of "è"
