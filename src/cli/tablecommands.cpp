@@ -66,8 +66,17 @@ void Import(const TCommandLine& command, const std::string& tablePath, const TOu
                               .arg(ShownPath(filePath), QString::fromUtf8(e.what()))));
     }
     const TImportPlan plan = PlanImport(loaded.lines, imported);
-    for (const std::string& message : ImportMessages(plan))
-        err(message + '\n');
+    // Told in pieces: a file may refuse every one of its lines.
+    std::string told;
+    ForEachImportMessage(plan, [&](const std::string& message) {
+        told += message + '\n';
+        if (told.size() >= 1 << 16) {
+            err(told);
+            told.clear();
+        }
+        return true;
+    });
+    err(told);
     const auto count = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + ' ' + (n == 1 ? one : many);
     };

@@ -191,8 +191,10 @@ private:
                 return std::nullopt;
             }
             std::string fromText;
+            std::string missing;
             std::string textProblem;
-            fromText = TableBytesOf(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), textProblem);
+            if (!TableBytesOf(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), fromText, missing))
+                textProblem = NotInWindows1252(missing);
             if (!textProblem.empty() && !bytes) {
                 problem = textProblem;
                 return std::nullopt;

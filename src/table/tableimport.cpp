@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
 namespace {
 
@@ -22,43 +21,22 @@ std::string ShownKey(unsigned char key)
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Why `key` cannot be a key of the table, or "".
-std::string KeyProblem(unsigned char key)
-{
-    if (key == 0 || key == '\r' || key == '\n')
-        return "il byte 0x" + HexByte(key) + " non può essere una chiave: in CvTable chiude la riga";
-    return {};
-}
+unsigned char KeyOf(const std::string& detail) { return detail.empty() ? 0 : static_cast<unsigned char>(detail[0]); }
 
-// Why `replacement` (table bytes) cannot be kept in a table line, or "".
-std::string ReplacementProblem(std::string_view replacement)
+void Refuse(TImportedTable& table, int line, TRefusalKind kind, std::string detail = {})
 {
-    if (replacement.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos)
-        return "la sostituzione contiene un a capo o un byte nullo, che una riga di CvTable non può tenere";
-    return {};
+    table.refusals.push_back({line, kind, 0, std::move(detail)});
 }
 
 // Adds the entry of `key` and `replacement`, or its refusal.
 void Take(TImportedTable& table, int line, unsigned char key, std::string replacement)
 {
-    std::string problem = KeyProblem(key);
-    if (problem.empty())
-        problem = ReplacementProblem(replacement);
-    if (!problem.empty())
-        table.refusals.push_back({line, problem});
+    if (key == 0 || key == '\r' || key == '\n')
+        Refuse(table, line, TRefusalKind::LineEndKey, std::string(1, static_cast<char>(key)));
+    else if (replacement.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+        Refuse(table, line, TRefusalKind::LineEndReplacement);
     else
         table.entries.push_back({line, key, std::move(replacement)});
-}
-
-// The replacement text of a tbl or mapping line as table bytes.
-std::optional<std::string> TextBytes(std::string_view text, bool utf8, std::string& problem)
-{
-    if (!utf8)
-        return std::string(text); // Windows-1252: the bytes are the table's
-    std::string bytes = TableBytesOf(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), problem);
-    if (!problem.empty())
-        return std::nullopt;
-    return bytes;
 }
 
 void ReadTblLine(TImportedTable& table, int number, std::string_view line, bool utf8)
@@ -66,13 +44,12 @@ void ReadTblLine(TImportedTable& table, int number, std::string_view line, bool 
     const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || IsCommentLine(trimmed))
         return;
-    const auto refuse = [&](std::string reason) { table.refusals.push_back({number, std::move(reason)}); };
     switch (trimmed[0]) {
-    case '/': return refuse("token di fine (" + std::string(trimmed.substr(0, trimmed.find('='))) + "): non è una voce");
-    case '*': return refuse("token di a capo: non è una voce");
-    case '$': return refuse("codice di controllo: non è una voce");
-    case '!': return refuse("cambio di tabella: non è una voce");
-    case '@': return refuse("nome della tabella: non è una voce");
+    case '/': return Refuse(table, number, TRefusalKind::EndToken, std::string(trimmed.substr(0, trimmed.find('='))));
+    case '*': return Refuse(table, number, TRefusalKind::LineBreakToken);
+    case '$': return Refuse(table, number, TRefusalKind::ControlToken);
+    case '!': return Refuse(table, number, TRefusalKind::TableSwitch);
+    case '@': return Refuse(table, number, TRefusalKind::TableName);
     default: break;
     }
     // Blanks before the key are passed over; the text after "=" is kept
@@ -82,16 +59,18 @@ void ReadTblLine(TImportedTable& table, int number, std::string_view line, bool 
     while (hex < line.size() && HexDigit(line[hex]) >= 0)
         ++hex;
     if (hex == 0 || hex >= line.size() || line[hex] != '=' || hex % 2 != 0)
-        return refuse("riga non riconosciuta: una voce è HH=testo");
+        return Refuse(table, number, TRefusalKind::Unrecognised, "HH=testo");
     if (hex > 2)
-        return refuse("la chiave " + std::string(line.substr(0, hex)) + " è di " + std::to_string(hex / 2) +
-                      " byte: le chiavi della tabella sono di un byte");
+        return Refuse(table, number, TRefusalKind::MultiByteKey, std::string(line.substr(0, hex)));
     const auto key = static_cast<unsigned char>(HexDigit(line[0]) * 16 + HexDigit(line[1]));
-    std::string problem;
-    auto bytes = TextBytes(line.substr(hex + 1), utf8, problem);
-    if (!bytes)
-        return refuse(problem);
-    Take(table, number, key, std::move(*bytes));
+    const std::string_view text = line.substr(hex + 1);
+    if (!utf8)
+        return Take(table, number, key, std::string(text)); // Windows-1252: the bytes are the table's
+    std::string bytes;
+    std::string missing;
+    if (!TableBytesOf(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), bytes, missing))
+        return Refuse(table, number, TRefusalKind::NotInWindows1252, std::move(missing));
+    Take(table, number, key, std::move(bytes));
 }
 
 // "0x" and hex digits at the start of `text`: their value (capped) and
@@ -114,31 +93,60 @@ void ReadMappingLine(TImportedTable& table, int number, std::string_view line)
     std::string_view rest = TrimBlanks(line);
     if (rest.empty() || rest[0] == '#')
         return;
-    const auto refuse = [&](std::string reason) { table.refusals.push_back({number, std::move(reason)}); };
     const auto [key, keyLength] = HexNumber(rest);
     if (!keyLength || (keyLength < rest.size() && rest[keyLength] != ' ' && rest[keyLength] != '\t'))
-        return refuse("riga non riconosciuta: una voce è 0xHH<TAB>0xUUUU");
+        return Refuse(table, number, TRefusalKind::Unrecognised, "0xHH<TAB>0xUUUU");
     if (key > 0xFF)
-        return refuse("la chiave " + std::string(rest.substr(0, keyLength)) +
-                      " è di più byte: le chiavi della tabella sono di un byte");
+        return Refuse(table, number, TRefusalKind::MultiByteKey, std::string(rest.substr(0, keyLength)));
+    const std::string keyByte(1, static_cast<char>(key));
     rest = TrimBlanks(rest.substr(keyLength));
     const auto [code, codeLength] = HexNumber(rest);
     if (!codeLength)
-        return refuse("il byte 0x" + HexByte(static_cast<unsigned char>(key)) + " non ha un carattere");
+        return Refuse(table, number, TRefusalKind::NoCharacter, keyByte);
     const std::string_view after = TrimBlanks(rest.substr(codeLength));
     if (!after.empty() && after[0] != '#')
-        return refuse("riga non riconosciuta: una voce è 0xHH<TAB>0xUUUU, un solo carattere");
+        return Refuse(table, number, TRefusalKind::Unrecognised, "0xHH<TAB>0xUUUU, un solo carattere");
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return refuse("U+" + std::string(rest.substr(2, codeLength - 2)) + " non è un carattere Unicode");
+        return Refuse(table, number, TRefusalKind::NotUnicode, std::string(rest.substr(2, codeLength - 2)));
     const char32_t ch = static_cast<char32_t>(code);
-    std::string problem;
-    std::string bytes = TableBytesOf(QString::fromUcs4(&ch, 1), problem);
-    if (!problem.empty())
-        return refuse(problem);
+    std::string bytes;
+    std::string missing;
+    if (!TableBytesOf(QString::fromUcs4(&ch, 1), bytes, missing))
+        return Refuse(table, number, TRefusalKind::NotInWindows1252, std::move(missing));
     Take(table, number, static_cast<unsigned char>(key), std::move(bytes));
 }
 
 } // namespace
+
+std::string TImportRefusal::Reason() const
+{
+    switch (kind) {
+    case TRefusalKind::Unrecognised: return "riga non riconosciuta: una voce è " + detail;
+    case TRefusalKind::MultiByteKey:
+        return "la chiave " + detail + " è di " +
+               (detail.substr(0, 2) == "0x" || detail.substr(0, 2) == "0X" ? std::string("più")
+                                                                            : std::to_string(detail.size() / 2)) +
+               " byte: le chiavi della tabella sono di un byte";
+    case TRefusalKind::LineEndKey:
+        return "il byte 0x" + HexByte(KeyOf(detail)) + " non può essere una chiave: in CvTable chiude la riga";
+    case TRefusalKind::LineEndReplacement:
+        return "la sostituzione contiene un a capo o un byte nullo, che una riga di CvTable non può tenere";
+    case TRefusalKind::NotInWindows1252: return NotInWindows1252(detail);
+    case TRefusalKind::EndToken: return "token di fine (" + detail + "): non è una voce";
+    case TRefusalKind::LineBreakToken: return "token di a capo: non è una voce";
+    case TRefusalKind::ControlToken: return "codice di controllo: non è una voce";
+    case TRefusalKind::TableSwitch: return "cambio di tabella: non è una voce";
+    case TRefusalKind::TableName: return "nome della tabella: non è una voce";
+    case TRefusalKind::NulInLine: return "la riga contiene un byte nullo";
+    case TRefusalKind::RepeatedKey:
+        return "la chiave " + ShownKey(KeyOf(detail)) + " è già alla riga " + std::to_string(earlier) +
+               " del file: ignorata";
+    case TRefusalKind::NoCharacter: return "il byte 0x" + HexByte(KeyOf(detail)) + " non ha un carattere";
+    case TRefusalKind::NotUnicode: return "U+" + detail + " non è un carattere Unicode";
+    case TRefusalKind::Json: return detail;
+    }
+    return detail;
+}
 
 TImportedTable ReadTableFile(std::string_view bytes, TTableFormat format)
 {
@@ -147,7 +155,7 @@ TImportedTable ReadTableFile(std::string_view bytes, TTableFormat format)
     if (format == TTableFormat::Json) {
         for (TJsonEntry& entry : ReadJsonTable(bytes)) {
             if (!entry.problem.empty())
-                table.refusals.push_back({entry.line, std::move(entry.problem)});
+                Refuse(table, entry.line, TRefusalKind::Json, std::move(entry.problem));
             else
                 Take(table, entry.line, entry.key, std::move(entry.replacement));
         }
@@ -156,7 +164,7 @@ TImportedTable ReadTableFile(std::string_view bytes, TTableFormat format)
     const bool utf8 = IsUtf8(bytes);
     ForEachTextLine(bytes, [&](int number, std::string_view line) {
         if (line.find('\0') != std::string_view::npos)
-            table.refusals.push_back({number, "la riga contiene un byte nullo"});
+            Refuse(table, number, TRefusalKind::NulInLine);
         else if (format == TTableFormat::Tbl)
             ReadTblLine(table, number, line, utf8);
         else
@@ -181,10 +189,12 @@ TImportPlan PlanImport(const TStringList& table, const TImportedTable& imported)
     TImportPlan plan;
     plan.refusals = imported.refusals;
     std::array<const TImportedEntry*, 256> first{};
+    bool repeated = false;
     for (const TImportedEntry& entry : imported.entries) {
         if (const TImportedEntry* earlier = first[entry.key]) {
-            plan.refusals.push_back({entry.line, "la chiave " + ShownKey(entry.key) + " è già alla riga " +
-                                                     std::to_string(earlier->line) + " del file: ignorata"});
+            plan.refusals.push_back({entry.line, TRefusalKind::RepeatedKey, earlier->line,
+                                     std::string(1, static_cast<char>(entry.key))});
+            repeated = true;
             continue;
         }
         first[entry.key] = &entry;
@@ -202,23 +212,40 @@ TImportPlan PlanImport(const TStringList& table, const TImportedTable& imported)
             plan.appended.push_back(std::string(1, key) + '=' + first[b]->replacement);
         }
     }
-    std::stable_sort(plan.refusals.begin(), plan.refusals.end(),
-                     [](const TImportRefusal& a, const TImportRefusal& b) { return a.line < b.line; });
+    if (repeated)
+        std::stable_sort(plan.refusals.begin(), plan.refusals.end(),
+                         [](const TImportRefusal& a, const TImportRefusal& b) { return a.line < b.line; });
     return plan;
+}
+
+void ForEachImportMessage(const TImportPlan& plan, const std::function<bool(const std::string& message)>& take)
+{
+    const auto shown = [](const std::string& bytes) { return "\xC2\xAB" + Utf8(Cp1252ToString(bytes)) + "\xC2\xBB"; };
+    // Refusals and conflicts are each in line order: merged as they go.
+    std::size_t r = 0;
+    std::size_t c = 0;
+    while (r < plan.refusals.size() || c < plan.conflicts.size()) {
+        std::string message;
+        if (c < plan.conflicts.size() && (r >= plan.refusals.size() || plan.conflicts[c].line < plan.refusals[r].line)) {
+            const TImportConflict& conflict = plan.conflicts[c++];
+            message = "riga " + std::to_string(conflict.line) + ": " + ShownKey(conflict.key) +
+                      " è già nella tabella alla riga " + std::to_string(conflict.tableLine) + " con " +
+                      shown(conflict.kept) + ", che resta; " + shown(conflict.offered) + " non è aggiunta.";
+        } else {
+            const TImportRefusal& refusal = plan.refusals[r++];
+            message = "riga " + std::to_string(refusal.line) + ": " + refusal.Reason() + '.';
+        }
+        if (!take(message))
+            return;
+    }
 }
 
 std::vector<std::string> ImportMessages(const TImportPlan& plan)
 {
-    std::multimap<int, std::string> byLine;
-    for (const TImportRefusal& refusal : plan.refusals)
-        byLine.emplace(refusal.line, "riga " + std::to_string(refusal.line) + ": " + refusal.reason + '.');
-    const auto shown = [](const std::string& bytes) { return "\xC2\xAB" + Utf8(Cp1252ToString(bytes)) + "\xC2\xBB"; };
-    for (const TImportConflict& c : plan.conflicts)
-        byLine.emplace(c.line, "riga " + std::to_string(c.line) + ": " + ShownKey(c.key) +
-                                   " è già nella tabella alla riga " + std::to_string(c.tableLine) + " con " +
-                                   shown(c.kept) + ", che resta; " + shown(c.offered) + " non è aggiunta.");
     std::vector<std::string> messages;
-    for (auto& [line, text] : byLine)
-        messages.push_back(std::move(text));
+    ForEachImportMessage(plan, [&messages](const std::string& message) {
+        messages.push_back(message);
+        return true;
+    });
     return messages;
 }

@@ -2,6 +2,7 @@
 
 #include "tableformat.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,35 @@ struct TImportedEntry {
     std::string replacement;
 };
 
-// A line of the file that gives no entry, and why (Italian, UTF-8).
+// Why a line of the file gives no entry.
+enum class TRefusalKind {
+    Unrecognised,       // detail: what an entry looks like
+    MultiByteKey,       // detail: the key as written
+    LineEndKey,         // detail: the key byte
+    LineEndReplacement, // a CR, LF or NUL in the replacement
+    NotInWindows1252,   // detail: the character (UTF-8), or ""
+    EndToken,           // detail: the token
+    LineBreakToken,
+    ControlToken,
+    TableSwitch,
+    TableName,
+    NulInLine,
+    RepeatedKey,        // detail: the key byte; earlier: its first line
+    NoCharacter,        // detail: the key byte
+    NotUnicode,         // detail: the code point's hex digits
+    Json,               // detail: the whole reason
+};
+
+// A line of the file that gives no entry, and why. Kept small (a short
+// detail needs no memory of its own), since a file may refuse every line.
 struct TImportRefusal {
     int line = 0;
-    std::string reason;
+    TRefusalKind kind = TRefusalKind::Unrecognised;
+    int earlier = 0;
+    std::string detail;
+
+    // Why, for the operator (Italian, UTF-8).
+    std::string Reason() const;
 };
 
 // What a table file holds: the entries it could give, in file order, and
@@ -63,5 +89,8 @@ struct TImportPlan {
 TImportPlan PlanImport(const TStringList& table, const TImportedTable& imported);
 
 // Messages of the plan for the operator (UTF-8), in file line order:
-// "riga 3: ..." for each conflict and refusal.
+// "riga 3: ..." for each conflict and refusal, made one at a time for
+// `take` until it answers false.
+void ForEachImportMessage(const TImportPlan& plan, const std::function<bool(const std::string& message)>& take);
+// All of them.
 std::vector<std::string> ImportMessages(const TImportPlan& plan);

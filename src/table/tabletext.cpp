@@ -73,23 +73,30 @@ int HexDigit(char c)
     return -1;
 }
 
-std::string TableBytesOf(const QString& text, std::string& problem)
+bool TableBytesOf(const QString& text, std::string& bytes, std::string& missing)
 {
-    if (const auto bytes = StringToCp1252(text))
-        return *bytes;
+    if (auto converted = StringToCp1252(text)) {
+        bytes = std::move(*converted);
+        return true;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString ch = text.mid(i, n);
         if (!StringToCp1252(ch)) {
-            const char32_t code = n == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
-            problem = "\xC2\xAB" + ch.toUtf8().toStdString() + "\xC2\xBB (U+" + QString::number(code, 16).toUpper().rightJustified(4, u'0').toStdString() +
-                      ") non esiste in Windows-1252";
+            missing = ch.toUtf8().toStdString();
             break;
         }
         i += n - 1;
     }
-    if (problem.empty())
-        problem = "la sostituzione non esiste in Windows-1252";
-    return {};
+    return false;
 }
 
+std::string NotInWindows1252(const std::string& missing)
+{
+    if (missing.empty())
+        return "la sostituzione non esiste in Windows-1252";
+    const QString ch = QString::fromStdString(missing);
+    const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+    return "\xC2\xAB" + missing + "\xC2\xBB (U+" + QString::number(code, 16).toUpper().rightJustified(4, u'0').toStdString() +
+           ") non esiste in Windows-1252";
+}

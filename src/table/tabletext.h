@@ -28,6 +28,9 @@ std::string HexBytes(std::string_view bytes);
 // The value of a hex digit, or -1.
 int HexDigit(char c);
 
-// `text` as the conversion table's bytes (Windows-1252); when it cannot be,
-// "" with `problem` saying which character Windows-1252 lacks.
-std::string TableBytesOf(const QString& text, std::string& problem);
+// `text` as the conversion table's bytes (Windows-1252) in `bytes`; false
+// when it cannot be, with the first character Windows-1252 lacks (UTF-8)
+// in `missing`.
+bool TableBytesOf(const QString& text, std::string& bytes, std::string& missing);
+// "«→» (U+2192) non esiste in Windows-1252" for the character `missing`.
+std::string NotInWindows1252(const std::string& missing);

@@ -39,14 +39,14 @@ void Warn(TFrmTab& dialog, const QString& caption, const QString& text)
     AskOperator(box);
 }
 
-// The messages one a line, the first kNamedInBox of them.
-QString Listed(const std::vector<QString>& messages)
+// The messages one a line, the first kNamedInBox of the `all` there are.
+QString Listed(const std::vector<QString>& messages, std::size_t all)
 {
     QStringList lines;
     for (std::size_t i = 0; i < messages.size() && i < std::size_t(kNamedInBox); ++i)
         lines << messages[i];
-    if (messages.size() > std::size_t(kNamedInBox))
-        lines << QStringLiteral("… e altre %1.").arg(messages.size() - kNamedInBox);
+    if (all > std::size_t(kNamedInBox))
+        lines << QStringLiteral("… e altre %1.").arg(all - kNamedInBox);
     return lines.join(u'\n');
 }
 
@@ -101,13 +101,17 @@ void ImportIntoDialog(TFrmTab& dialog)
                              .arg(plan.appended.size() == 1 ? QStringLiteral("1 voce nuova")
                                                             : QStringLiteral("%1 voci nuove").arg(plan.appended.size()),
                                   name));
+    // The first messages, and how many there are.
     std::vector<QString> messages;
-    for (const std::string& message : ImportMessages(plan))
+    ForEachImportMessage(plan, [&messages](const std::string& message) {
         messages.push_back(QString::fromStdString(message));
+        return messages.size() < std::size_t(kNamedInBox);
+    });
+    const std::size_t all = plan.refusals.size() + plan.conflicts.size();
     if (!messages.empty())
         Warn(dialog, QStringLiteral("Importa"),
              QStringLiteral("Da %1 non si aggiunge tutto: una chiave già in tabella tiene la sua voce.\n\n%2")
-                 .arg(name, Listed(messages)));
+                 .arg(name, Listed(messages, all)));
 }
 
 void ExportFromDialog(TFrmTab& dialog)
@@ -141,5 +145,5 @@ void ExportFromDialog(TFrmTab& dialog)
     Warn(dialog, QStringLiteral("Esporta"),
          QStringLiteral("Un file di mappatura tiene solo le sostituzioni di un carattere: %1 non sono in %2.\n\n%3")
              .arg(messages.size() == 1 ? QStringLiteral("1 voce") : QStringLiteral("%1 voci").arg(messages.size()), name,
-                  Listed(messages)));
+                  Listed(messages, messages.size())));
 }

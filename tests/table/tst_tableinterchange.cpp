@@ -106,7 +106,7 @@ void TestTableInterchange::everyFormRoundTrips()
     QVERIFY(IsUtf8(exported.bytes));
     QCOMPARE(GuessTableFormat(exported.bytes), std::optional(form));
     const TImportedTable read = ReadTableFile(exported.bytes, form);
-    QVERIFY2(read.refusals.empty(), read.refusals.empty() ? "" : read.refusals.front().reason.c_str());
+    QVERIFY2(read.refusals.empty(), read.refusals.empty() ? "" : read.refusals.front().Reason().c_str());
     const std::string imported = ImportedIntoEmpty(exported.bytes, form);
     QCOMPARE(QByteArray::fromStdString(imported), QByteArray::fromStdString(Canonical(entries)));
     TStringList lines;
@@ -143,7 +143,7 @@ void TestTableInterchange::hexEditorTableIsReadAsFarAsItCanBe()
                                                 "\xA9=\xA9", "\xC0=<C0>", "\xE0=\xE0", "\xE8=\xE8"}));
     QStringList refused;
     for (const TImportRefusal& refusal : plan.refusals)
-        refused << QString::number(refusal.line) + u' ' + QString::fromStdString(refusal.reason).section(u' ', 0, 2);
+        refused << QString::number(refusal.line) + u' ' + QString::fromStdString(refusal.Reason()).section(u' ', 0, 2);
     QCOMPARE(refused, (QStringList{"3 nome della tabella:",                // @principale
                                    "14 la chiave 8140", "15 la chiave 8260", // two-byte codes
                                    "16 token di fine", "17 token di fine",   // /FF=<fine>, /00
@@ -192,7 +192,7 @@ void TestTableInterchange::mappingFileLines()
     QVERIFY(plan.appended.empty());
     QCOMPARE(plan.refusals.size(), std::size_t(1));
     QCOMPARE(plan.refusals.front().line, 3);
-    QVERIFY2(QString::fromStdString(plan.refusals.front().reason).startsWith(reason), plan.refusals.front().reason.c_str());
+    QVERIFY2(QString::fromStdString(plan.refusals.front().Reason()).startsWith(reason), plan.refusals.front().Reason().c_str());
 }
 
 void TestTableInterchange::jsonEntries_data()
@@ -235,7 +235,7 @@ void TestTableInterchange::jsonEntries()
     QVERIFY(plan.appended.empty());
     QCOMPARE(plan.refusals.size(), std::size_t(1));
     QCOMPARE(plan.refusals.front().line, 3);
-    QVERIFY2(QString::fromStdString(plan.refusals.front().reason).startsWith(reason), plan.refusals.front().reason.c_str());
+    QVERIFY2(QString::fromStdString(plan.refusals.front().Reason()).startsWith(reason), plan.refusals.front().Reason().c_str());
 }
 
 void TestTableInterchange::jsonThatDoesNotParse_data()
