@@ -75,6 +75,17 @@ SEEDS = {
         "text_spool": b'DITTA=Rossi,"DESCR=caff\xe8 \x80",E=\r\nL1\x0c\r\nL2\r\n',
         "text_long_header": b"K=" + b"\x9f" * 5000 + b" =v\n",
     },
+    "tableimport": {
+        "tbl": b"; comment\r\n@main\r\n41=A\r\ne0=\xc3\xa0\r\n8140=x\r\n/FF=<end>\r\n*FE\r\n3D==\r\nF1=\xe2\x86\x92\r\n0A=nl\r\n",
+        "tbl_cp1252": b"E0=\xe0\nE8=\xe8 e\n",
+        "mapping": b"#\n#  cp850\n0x41\t0x0041\t#LATIN CAPITAL LETTER A\n0x85\t0x00E0\t#LATIN SMALL LETTER A WITH GRAVE\n"
+                   b"0xC4\t0x2500\t#BOX\n0x81\t\t#UNDEFINED\n0x8140\t0x3000\n",
+        "json": b'{"format": "spooltab-cvtable", "version": 1, "entries": [\n'
+                b'  {"key": "\\u001b", "key_hex": "1B", "replacement": "", "replacement_hex": ""},\n'
+                b'  {"key": "\xc3\xa0", "replacement": "a\'"}, {"key_hex": "8140", "replacement": "x"},\n'
+                b'  {"key": "e", "replacement": "\\ud83d\\ude00"}, 3, {"other": [1, 2.5e3, true, null]}]}',
+        "json_list": b'[{"key_hex": "E8", "replacement_hex": "6527"}]',
+    },
 }
 
 

@@ -7,6 +7,7 @@
 #include "frmtabconversion.h"
 #include "qttranslations.h"
 #include "spoolcommands.h"
+#include "tablecommands.h"
 #include "windowstate.h"
 
 #include <QApplication>
@@ -34,6 +35,16 @@ TOutputSink StreamSink(FILE* stream)
     };
 }
 
+// Standard error takes bytes as they are.
+void ToStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+int RunTableCommand(const TCommandLine& command)
+{
+    if (!command.Folder().isEmpty())
+        SetApplicationFolderOverridePath(command.FolderPath());
+    return RunTableCommand(command, ConversionTablePath(), StreamSink(stdout), ToStandardError);
+}
+
 int RunSpoolCommand(const TCommandLine& command)
 {
     if (!command.Folder().isEmpty())
@@ -58,6 +69,8 @@ int AnswerWithoutWindow(int argc, char* argv[])
     if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert ||
         command.Action() == TCommandLine::TAction::Suggest)
         return RunSpoolCommand(command);
+    if (command.Action() == TCommandLine::TAction::ExportTable || command.Action() == TCommandLine::TAction::ImportTable)
+        return RunTableCommand(command);
     const TCommandLine::TAnswer answer = command.Answer();
     Print(answer.out, stdout);
     Print(answer.err, stderr);

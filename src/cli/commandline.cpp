@@ -2,6 +2,7 @@
 
 #include "argumentbytes.h"
 #include "codepage.h"
+#include "tableformat.h"
 
 #include <QDir>
 
@@ -24,6 +25,11 @@ const QString kCodePage = QStringLiteral("codepage");
 const QString kSuggest = QStringLiteral("suggest");
 const QString kTarget = QStringLiteral("target");
 const QString kAll = QStringLiteral("all");
+// Tables to and from other tools.
+const QString kExportTable = QStringLiteral("export-table");
+const QString kImportTable = QStringLiteral("import-table");
+const QString kFormat = QStringLiteral("format");
+const QString kDryRun = QStringLiteral("dry-run");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -68,6 +74,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
         "  spooltab --suggest [--target 1252|ascii|utf8|html|rtf] [--codepage CP] [--table PERCORSO] [--all]\n"
         "           FILE|CARTELLA...\n"
+        "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
+        "  spooltab --import-table FILE [--format tbl|mapping|json] [--table PERCORSO] [--dry-run]\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -106,6 +114,21 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("destinazione")});
     m_parser.addOption({kAll, QStringLiteral("Con --suggest: ogni byte fuori da 0x20-0x7E trovato negli spool, "
                                              "con voce in tabella o no.")});
+    m_parser.addOption({kExportTable,
+                        QStringLiteral("Scrive la tabella in un'altra forma: tbl (HH=testo, per gli editor "
+                                       "esadecimali), mapping (0xHH, 0xUUUU e nome del carattere), json."),
+                        QStringLiteral("forma")});
+    m_parser.addOption({kImportTable,
+                        QStringLiteral("Aggiunge alla tabella le voci di <file>: una chiave già in tabella tiene la "
+                                       "sua voce; esce con 0 quando il file è stato letto, 1 quando il file o la "
+                                       "tabella non si leggono."),
+                        QStringLiteral("file")});
+    m_parser.addOption({kFormat,
+                        QStringLiteral("Con --import-table: la forma del file (tbl, mapping, json); se manca, si "
+                                       "riconosce dal contenuto."),
+                        QStringLiteral("forma")});
+    m_parser.addOption({kDryRun, QStringLiteral("Con --import-table: mostra le righe che si aggiungerebbero e non "
+                                                "scrive nulla.")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -149,6 +172,16 @@ void TCommandLine::Parse(const QStringList& arguments)
     for (const QString& option : {kTarget, kAll}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con --suggest.").arg(option));
+            return;
+        }
+    }
+    if (m_parser.isSet(kExportTable) || m_parser.isSet(kImportTable)) {
+        ParseTableInterchange();
+        return;
+    }
+    for (const QString& option : {kFormat, kDryRun}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 vale solo con --import-table.").arg(option));
             return;
         }
     }
@@ -228,7 +261,7 @@ bool TCommandLine::ParseSpoolCommand()
 
 bool TCommandLine::ParseSuggest()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kExportTable, kImportTable, kFormat, kDryRun}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
             return false;
@@ -263,6 +296,48 @@ bool TCommandLine::ParseSuggest()
     return true;
 }
 
+bool TCommandLine::ParseTableInterchange()
+{
+    const bool exporting = m_parser.isSet(kExportTable);
+    const QString command = exporting ? QStringLiteral("--export-table") : QStringLiteral("--import-table");
+    if (exporting && m_parser.isSet(kImportTable)) {
+        Refuse(QStringLiteral("--export-table e --import-table non vanno insieme."));
+        return false;
+    }
+    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage}) {
+        if (m_parser.isSet(other)) {
+            Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
+            return false;
+        }
+    }
+    if (exporting) {
+        for (const QString& option : {kFormat, kDryRun}) {
+            if (m_parser.isSet(option)) {
+                Refuse(QStringLiteral("--%1 vale solo con --import-table.").arg(option));
+                return false;
+            }
+        }
+    }
+    if (!m_parser.positionalArguments().isEmpty()) {
+        Refuse(QStringLiteral("Argomento inatteso: \"%1\".").arg(ShownArgument(m_parser.positionalArguments().first())));
+        return false;
+    }
+    const QString format = exporting ? m_parser.value(kExportTable) : m_parser.value(kFormat);
+    if ((exporting || m_parser.isSet(kFormat)) && !TableFormatByName(format.toStdString())) {
+        Refuse(QStringLiteral("Forma di tabella sconosciuta: \"%1\". Si può scegliere fra tbl, mapping e json.")
+                   .arg(ShownArgument(format)));
+        return false;
+    }
+    m_tableFormat = exporting || m_parser.isSet(kFormat) ? format : QString();
+    m_importFile = exporting ? QString() : m_parser.value(kImportTable);
+    m_table = m_parser.value(kTable);
+    m_dryRun = m_parser.isSet(kDryRun);
+    m_action = exporting ? TAction::ExportTable : TAction::ImportTable;
+    return true;
+}
+
+std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
+
 QString TCommandLine::HelpText() const { return m_parser.helpText(); }
 
 std::string TCommandLine::FolderPath() const { return ArgumentBytes(m_folder); }
@@ -293,6 +368,8 @@ TCommandLine::TAnswer TCommandLine::Answer() const
     case TAction::Inventory:
     case TAction::Convert:
     case TAction::Suggest:
+    case TAction::ExportTable:
+    case TAction::ImportTable:
         break;
     }
     return {};

@@ -16,7 +16,8 @@
 // when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Suggest };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Suggest, ExportTable,
+                         ImportTable };
 
     // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
@@ -59,6 +60,14 @@ public:
     // Files() may name folders, which stand for their spools.
     TProposalTarget Target() const { return m_target; }
     bool AllBytes() const { return m_allBytes; }
+    // For --export-table and --import-table (with Table() and TablePath()
+    // above): the form named with --export-table or --format ("" when
+    // --format is not given: guessed from the content), the file to
+    // import, --dry-run.
+    QString TableFormat() const { return m_tableFormat; }
+    QString ImportFile() const { return m_importFile; }
+    std::string ImportFilePath() const;
+    bool DryRun() const { return m_dryRun; }
 
 private:
     void Parse(const QStringList& arguments);
@@ -66,6 +75,8 @@ private:
     // reason kept when they do not fit together.
     bool ParseSpoolCommand();
     bool ParseSuggest();
+    // The same for --export-table and --import-table.
+    bool ParseTableInterchange();
     void Refuse(const QString& reason);
     QString HelpText() const;
 
@@ -81,6 +92,9 @@ private:
     long long m_page = 0;
     TProposalTarget m_target = TProposalTarget::Cp1252;
     bool m_allBytes = false;
+    QString m_tableFormat;
+    QString m_importFile;
+    bool m_dryRun = false;
 };
 
 // The program's arguments as text that gives their bytes back

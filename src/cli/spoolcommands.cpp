@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "errortext.h"
 #include "inventoryscan.h"
+#include "openreason.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
@@ -26,26 +27,6 @@ constexpr std::size_t kOutputPiece = 1 << 20;
 
 // A path in a message: bytes that are not UTF-8 shown as "�".
 QString ShownPath(const std::string& path) { return ShownArgument(ArgumentText(path)); }
-
-// Why a file could not be opened, in the command line's Italian.
-std::string ReasonInItalian(const EFOpenError& error)
-{
-    switch (error.OsError()) {
-    case 0: return error.Reason() == "Not a regular file" ? "non è un file normale" : error.Reason();
-    case ENOENT: return "file inesistente";
-    case EACCES:
-    case EPERM: return "permesso negato";
-    case EISDIR: return "è una cartella";
-    case ENOTDIR: return "una parte del percorso non è una cartella";
-    case ELOOP: return "troppi collegamenti simbolici";
-    case ENAMETOOLONG: return "nome troppo lungo";
-    case EWOULDBLOCK: return "il file è in uso da parte di un altro programma";
-    case EMFILE:
-    case ENFILE: return "troppi file aperti";
-    case EIO: return "errore di lettura del disco";
-    default: return "errore " + std::to_string(error.OsError()) + " (" + OsErrorText(error.OsError()) + ")";
-    }
-}
 
 // The table named `path`; failing to open it is said of the table.
 TTableEntries ReadTable(const std::string& path)

@@ -8,6 +8,7 @@
 #include "savehold.h"
 #include "savequestions.h"
 #include "tableentries.h"
+#include "tableinterchange.h"
 #include "valuelisteditor.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <array>
 
@@ -93,6 +95,28 @@ void TFrmTab::BuildControls()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Elimina1 = PopupMenu1->addAction(QStringLiteral("Elimina"));
     Elimina1->setObjectName(QStringLiteral("Elimina1"));
+
+    BtnFile = new QToolButton(PnlBottom);
+    BtnFile->setObjectName(QStringLiteral("BtnFile"));
+    BtnFile->setGeometry(327, 8, 23, 25);
+    BtnFile->setText(QStringLiteral("…"));
+    BtnFile->setToolTip(QStringLiteral("Importa ed esporta la tabella nelle forme di altri programmi"));
+    BtnFile->setFocusPolicy(Qt::NoFocus);
+    BtnFile->setPopupMode(QToolButton::InstantPopup);
+    // "…" says there is more; the menu arrow would crowd it.
+    BtnFile->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    PopupFile = new QMenu(this);
+    PopupFile->setObjectName(QStringLiteral("PopupFile"));
+    Importa1 = PopupFile->addAction(QStringLiteral("&Importa…"));
+    Importa1->setObjectName(QStringLiteral("Importa1"));
+    Importa1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    Esporta1 = PopupFile->addAction(QStringLiteral("&Esporta…"));
+    Esporta1->setObjectName(QStringLiteral("Esporta1"));
+    Esporta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    BtnFile->setMenu(PopupFile);
+    // The shortcuts work while the menu is closed.
+    addAction(Importa1);
+    addAction(Esporta1);
     ValueListEditor1->SetPopupMenu(PopupMenu1);
 }
 
@@ -102,6 +126,8 @@ void TFrmTab::ConnectHandlers()
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Elimina1, &QAction::triggered, this, [this] { Guarded([this] { Elimina1Click(); }); });
     connect(BtnProponi, &QPushButton::clicked, this, [this] { Guarded([this] { BtnProponiClick(); }); });
+    connect(Importa1, &QAction::triggered, this, [this] { Guarded([this] { Importa1Click(); }); });
+    connect(Esporta1, &QAction::triggered, this, [this] { Guarded([this] { Esporta1Click(); }); });
     // Ctrl+S is "Salva", from the value being typed too.
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { Guarded([this] { BtnSalvaClick(); }); });
@@ -288,6 +314,18 @@ bool TFrmTab::Save()
 void TFrmTab::Button1Click() { close(); }
 
 void TFrmTab::Elimina1Click() { ValueListEditor1->DeleteRow(ValueListEditor1->CurrentRow()); }
+
+void TFrmTab::Importa1Click()
+{
+    if (!m_saving)
+        ImportIntoDialog(*this);
+}
+
+void TFrmTab::Esporta1Click()
+{
+    if (!m_saving)
+        ExportFromDialog(*this);
+}
 
 void TFrmTab::keyPressEvent(QKeyEvent* event)
 {

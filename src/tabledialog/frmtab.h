@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class TCodePage;
 class QPushButton;
+class QToolButton;
 class TValueListEditor;
 
 // The editor dialog "Tabella" of the conversion table. The table lives in
@@ -38,6 +39,13 @@ public:
     QPushButton* Button1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Elimina1 = nullptr;
+    // Tables to and from other tools (tableinterchange.h): a small menu
+    // button at the right end of PnlBottom, outside the tab order, and
+    // Ctrl+I and Ctrl+E.
+    QToolButton* BtnFile = nullptr;
+    QMenu* PopupFile = nullptr;
+    QAction* Importa1 = nullptr;
+    QAction* Esporta1 = nullptr;
     // A note between the buttons: a character already in the table, a save
     // waiting for another program.
     QLabel* LblNota = nullptr;
@@ -77,6 +85,10 @@ public:
     void Button1Click();
     // Deletes the current row.
     void Elimina1Click();
+    // "Importa…": a table file's new entries as rows to review.
+    void Importa1Click();
+    // "Esporta…": the table as the dialog has it, in another form.
+    void Esporta1Click();
 
     bool Saving() const { return m_saving; }
 
