@@ -183,10 +183,12 @@ TCoverageCache::TCoverageCache(std::string folder, std::uint64_t capBytes) : m_f
 
 std::string TCoverageCache::DefaultFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The cache folder of spooltab whatever the executable is called: the
+    // command line and the window share it.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (base.isEmpty())
         return {};
-    return QFile::encodeName(base + QStringLiteral("/coverage")).toStdString();
+    return QFile::encodeName(base + QStringLiteral("/spooltab/coverage")).toStdString();
 }
 
 std::string TCoverageCache::RecordPath(const TFileIdentity& identity) const

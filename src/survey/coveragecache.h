@@ -21,7 +21,7 @@ public:
     // The records in `folder`, created when first written; "" keeps nothing.
     explicit TCoverageCache(std::string folder, std::uint64_t capBytes = kDefaultCap);
 
-    // <QStandardPaths::CacheLocation>/coverage.
+    // spooltab's cache folder (QStandardPaths::CacheLocation, ~/.cache/spooltab) + /coverage.
     static std::string DefaultFolder();
     static constexpr std::uint64_t kDefaultCap = 64ull << 20;
 

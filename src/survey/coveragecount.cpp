@@ -94,9 +94,13 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
         if (cancelled && cancelled())
             return;
         const std::uint64_t pageStart = inventory.firstPageStart[bytes[i]];
-        TForwardReader reader(document, pageStart);
-        // A page after the first starts right after a form feed, whose line end comes first.
-        if (pageStart > document.TextStart()) {
+        // A page after the first starts after the form feed that ended the
+        // page before: right after it, where its line end comes first, or
+        // after that line end.
+        const bool afterFormFeed = pageStart > document.TextStart();
+        TForwardReader reader(document, afterFormFeed ? pageStart - 1 : pageStart);
+        if (afterFormFeed && reader.Peek() == '\f') {
+            reader.Skip();
             const int b = reader.Peek();
             if (b == '\r') {
                 reader.Skip();
@@ -105,6 +109,8 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             } else if (b == '\n') {
                 reader.Skip();
             }
+        } else if (afterFormFeed) {
+            reader.Skip();
         }
         std::uint64_t line = 1;
         std::uint64_t lineStart = reader.Position();
