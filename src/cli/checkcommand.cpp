@@ -87,19 +87,42 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
 void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                 const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
 {
+    // Each byte's character and each spool's name made once: a run may have thousands of rows.
+    std::array<std::string, 256> symbols;
+    for (int b = 0; b < 256; ++b)
+        symbols[static_cast<std::size_t>(b)] = Utf8(QString(codePage.Symbol(static_cast<unsigned char>(b))));
+    std::string arrow = Utf8(QStringLiteral("→"));
+    std::vector<std::string> names(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        names[i] = Utf8(Shown(paths[i]));
+    const auto context = [&](std::string& text, std::string_view bytes) {
+        for (const char c : bytes)
+            text += c == '\t' ? arrow : symbols[static_cast<unsigned char>(c)];
+    };
     std::string text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         if (!table.ToConvert(byte))
             continue;
+        const std::string lead = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + symbols[byte] + '\t';
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const TSpoolCoverage& coverage = *coverages[i];
             if (!coverage.Readable() || !coverage.Holds(byte))
                 continue;
             const TFirstOccurrence& first = coverage.first[byte];
-            text += std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + Utf8(QString(codePage.Symbol(byte))) + '\t' +
-                    Utf8(Shown(paths[i])) + '\t' + std::to_string(first.page) + '\t' + std::to_string(first.line) +
-                    '\t' + std::to_string(first.column) + '\t' + Utf8(ContextText(coverage, byte, codePage)) + '\n';
+            text += lead;
+            text += names[i];
+            text += '\t';
+            text += std::to_string(first.page);
+            text += '\t';
+            text += std::to_string(first.line);
+            text += '\t';
+            text += std::to_string(first.column);
+            text += '\t';
+            context(text, first.before);
+            context(text, std::string_view(reinterpret_cast<const char*>(&byte), 1));
+            context(text, first.after);
+            text += '\n';
             if (text.size() >= (1 << 20)) {
                 out(text);
                 text.clear();

@@ -137,7 +137,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             }
             if (reader.Peek() != byte)
                 throw ESpoolChanged(document.Path()); // not the byte the count saw
-            TFirstOccurrence& first = coverage.first[byte];
+            TFirstOccurrence& first = coverage.first.Set(byte);
             first.page = inventory.firstPage[byte];
             first.line = line;
             first.column = offset - lineStart + 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCodePage;
 class TTableEntries;
@@ -28,6 +29,26 @@ struct TFirstOccurrence {
     bool operator==(const TFirstOccurrence&) const = default;
 };
 
+// The first occurrences of the bytes a spool holds, kept for those bytes
+// only: a folder of thousands of spools stays small.
+class TFirstOccurrences {
+public:
+    // The byte's first occurrence; an empty one (page 0) for a byte the
+    // spool does not hold.
+    const TFirstOccurrence& operator[](unsigned char byte) const
+    {
+        static const TFirstOccurrence none;
+        return m_slot[byte] ? m_occurrences[m_slot[byte] - 1u] : none;
+    }
+    // The byte's, made empty first when it had none.
+    TFirstOccurrence& Set(unsigned char byte);
+    bool operator==(const TFirstOccurrences& other) const;
+
+private:
+    std::array<std::uint16_t, 256> m_slot{}; // 0: none; otherwise its place in m_occurrences + 1
+    std::vector<TFirstOccurrence> m_occurrences;
+};
+
 // What one spool holds, counted once and remembered (TCoverageCache): the
 // file it was counted from, how often each byte shows (as the " Caratteri"
 // panel and --inventory count it), and where each first shows. Or, for a
@@ -36,7 +57,7 @@ struct TFirstOccurrence {
 struct TSpoolCoverage {
     TFileIdentity identity;
     std::array<std::uint64_t, 256> count{};
-    std::array<TFirstOccurrence, 256> first;
+    TFirstOccurrences first;
     std::string error; // UTF-8; empty when the file was counted
 
     bool Readable() const { return error.empty(); }

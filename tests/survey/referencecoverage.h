@@ -37,7 +37,7 @@ inline TSpoolCoverage ReferenceCoverage(std::string text)
         for (std::size_t c = 0; c < shown.size(); ++c) {
             const auto b = static_cast<unsigned char>(shown[c]);
             if (!coverage.count[b]++) {
-                TFirstOccurrence& first = coverage.first[b];
+                TFirstOccurrence& first = coverage.first.Set(b);
                 first.page = page;
                 first.line = row;
                 first.column = c + 1;

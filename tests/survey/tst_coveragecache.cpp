@@ -26,7 +26,7 @@ TSpoolCoverage Sample(std::uint64_t inode)
     coverage.identity = {1234, 7, inode, 1700000000, 5, 1700000001, 6};
     for (int b : {9, 32, 65, 0xE0, 0xFF}) {
         coverage.count[b] = static_cast<std::uint64_t>(b) * 1000 + inode;
-        coverage.first[b] = {static_cast<std::uint64_t>(b % 7 + 1), 3, static_cast<std::uint64_t>(b + 1),
+        coverage.first.Set(static_cast<unsigned char>(b)) = {static_cast<std::uint64_t>(b % 7 + 1), 3, static_cast<std::uint64_t>(b + 1),
                              std::string(static_cast<std::size_t>(b % 21), 'x'), "after"};
     }
     return coverage;

@@ -23,11 +23,11 @@ void Compare(const TSpoolCoverage& got, const TSpoolCoverage& want)
         QVERIFY2(got.count[b] == want.count[b], what.constData());
         if (!want.count[b])
             continue;
-        QCOMPARE(got.first[b].page, want.first[b].page);
-        QCOMPARE(got.first[b].line, want.first[b].line);
-        QCOMPARE(got.first[b].column, want.first[b].column);
-        QCOMPARE(QByteArray::fromStdString(got.first[b].before), QByteArray::fromStdString(want.first[b].before));
-        QCOMPARE(QByteArray::fromStdString(got.first[b].after), QByteArray::fromStdString(want.first[b].after));
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].page, want.first[static_cast<unsigned char>(b)].page);
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].line, want.first[static_cast<unsigned char>(b)].line);
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].column, want.first[static_cast<unsigned char>(b)].column);
+        QCOMPARE(QByteArray::fromStdString(got.first[static_cast<unsigned char>(b)].before), QByteArray::fromStdString(want.first[static_cast<unsigned char>(b)].before));
+        QCOMPARE(QByteArray::fromStdString(got.first[static_cast<unsigned char>(b)].after), QByteArray::fromStdString(want.first[static_cast<unsigned char>(b)].after));
     }
 }
 
