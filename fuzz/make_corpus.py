@@ -78,7 +78,7 @@ SEEDS = {
 }
 
 
-def coverage_record(identity, entries, version=1):
+def coverage_record(identity, entries, version=2):
     """A cache record as the coverage cache writes it (FNV-1a checksum last)."""
     out = b"STCOVER\n" + struct.pack("<I", version) + struct.pack("<7q", *identity)
     out += struct.pack("<H", len(entries))
@@ -96,7 +96,7 @@ SEEDS["coveragecache"] = {
     "empty": coverage_record(IDENTITY, []),
     "some": coverage_record(IDENTITY, [(9, 3, 1, 2, 6, b"pag2 ", b"\xe9"), (0xE0, 10, 2, 1, 1, b"", b"x" * 20)]),
     "other_identity": coverage_record((1, 2, 3, 4, 5, 6, 7), [(65, 1, 1, 1, 1, b"", b"")]),
-    "other_version": coverage_record(IDENTITY, [(65, 1, 1, 1, 1, b"", b"")], version=2),
+    "other_version": coverage_record(IDENTITY, [(65, 1, 1, 1, 1, b"", b"")], version=3),
     "cut_short": coverage_record(IDENTITY, [(65, 1, 1, 1, 1, b"ab", b"cd")])[:-5],
 }
 

@@ -22,7 +22,7 @@ namespace {
 // "spooltab coverage", then the version of the record's layout: a record of
 // another version is not read.
 constexpr char kMagic[8] = {'S', 'T', 'C', 'O', 'V', 'E', 'R', '\n'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 // The largest record Encode writes is about 20 KB.
 constexpr std::size_t kLargestRecord = 64 * 1024;
 constexpr char kSuffix[] = ".cov";
@@ -160,6 +160,7 @@ std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
     std::uint64_t held = 0;
     if (!in.Get(held, 2) || held > 256)
         return std::nullopt;
+    coverage.first.Reserve(held);
     int previous = -1;
     for (std::uint64_t i = 0; i < held; ++i) {
         std::uint64_t byte = 0;

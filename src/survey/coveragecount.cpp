@@ -86,6 +86,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
     for (int b = 0; b < 256; ++b)
         if (inventory.count[b] && inventory.firstPage[b])
             bytes.push_back(static_cast<unsigned char>(b));
+    coverage.first.Reserve(bytes.size());
     std::sort(bytes.begin(), bytes.end(), [&](unsigned char a, unsigned char b) {
         return inventory.firstOffset[a] < inventory.firstOffset[b];
     });
@@ -141,8 +142,10 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             first.page = inventory.firstPage[byte];
             first.line = line;
             first.column = offset - lineStart + 1;
-            first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
-            first.after = After(document, offset);
+            if (byte < 0x20 || byte > 0x7E) {
+                first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
+                first.after = After(document, offset);
+            }
         }
     }
 }

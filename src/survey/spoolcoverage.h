@@ -15,8 +15,10 @@ class TTableEntries;
 
 // Where a byte value first shows in a spool's text, as the grid shows it:
 // its page (from 1), its line within that page (from 1) and its column
-// (from 1, one byte a cell), with up to kContext bytes of the same line on
-// either side of it (a form feed that ends the line is not among them).
+// (from 1, one byte a cell); for a byte outside printable ASCII
+// (0x20-0x7E), the only ones ever to convert, also up to kContext bytes of
+// the same line on either side of it (a form feed that ends the line is
+// not among them).
 struct TFirstOccurrence {
     static constexpr std::size_t kContext = 20;
 
@@ -42,6 +44,8 @@ public:
     }
     // The byte's, made empty first when it had none.
     TFirstOccurrence& Set(unsigned char byte);
+    // Room for `count` bytes' occurrences.
+    void Reserve(std::size_t count) { m_occurrences.reserve(count); }
     bool operator==(const TFirstOccurrences& other) const;
 
 private:

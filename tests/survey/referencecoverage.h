@@ -1,6 +1,7 @@
 #pragma once
 
-// The coverage of a text worked out the slow, obvious way: split into
+// The coverage of a text worked out the slow, obvious way (context kept
+// for the bytes outside printable ASCII): split into
 // lines (CR LF, CR or LF; the text ends at its first NUL), a line whose last
 // byte is a form feed ends its page and that form feed is not shown.
 
@@ -41,9 +42,11 @@ inline TSpoolCoverage ReferenceCoverage(std::string text)
                 first.page = page;
                 first.line = row;
                 first.column = c + 1;
-                const std::size_t from = c > TFirstOccurrence::kContext ? c - TFirstOccurrence::kContext : 0;
-                first.before = shown.substr(from, c - from);
-                first.after = shown.substr(c + 1, TFirstOccurrence::kContext);
+                if (b < 0x20 || b > 0x7E) {
+                    const std::size_t from = c > TFirstOccurrence::kContext ? c - TFirstOccurrence::kContext : 0;
+                    first.before = shown.substr(from, c - from);
+                    first.after = shown.substr(c + 1, TFirstOccurrence::kContext);
+                }
             }
         }
         ++row;

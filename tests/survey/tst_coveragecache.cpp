@@ -80,7 +80,7 @@ private slots:
     void otherVersionIsRefused()
     {
         std::string bytes = EncodeCoverage(Sample(1));
-        bytes[8] = 2;
+        bytes[8] = 3;
         bytes.resize(bytes.size() - 8);
         std::uint64_t h = 0xcbf29ce484222325ull;
         for (const char c : bytes)
