@@ -1,12 +1,16 @@
 #include "coveragecount.h"
 
 #include "bytesource.h"
+#include "errors.h"
 #include "inventoryscan.h"
 #include "readfailure.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -54,6 +58,9 @@ private:
     std::uint64_t m_end;
     std::vector<char> m_buffer;
 };
+
+constexpr int kHeldAttempts = 20;
+constexpr std::chrono::milliseconds kHeldPause{10};
 
 bool EndsLine(int b) { return b == '\r' || b == '\n'; }
 
@@ -150,19 +157,38 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
     }
 }
 
+// The spool read as ReadSpool does; a ".spool" that another copy of
+// spooltab holds for a moment (the window opening it) is tried again for a
+// while before it counts as in use.
+std::shared_ptr<TSpoolDocument> ReadHeld(const std::string& path, const std::function<bool()>& cancelled)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ReadSpool(path);
+        } catch (const EFOpenError& e) {
+            if (e.OsError() != EWOULDBLOCK || attempt == kHeldAttempts || (cancelled && cancelled()))
+                throw;
+        }
+        std::this_thread::sleep_for(kHeldPause);
+    }
+}
+
 } // namespace
 
 TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()>& cancelled)
 {
     TSpoolCoverage coverage;
     try {
-        const std::shared_ptr<TSpoolDocument> document = ReadSpool(path);
+        const std::shared_ptr<TSpoolDocument> document = ReadHeld(path, cancelled);
         if (!document) {
             // A ".txt" without lines: no text.
             if (const auto identity = IdentityOfPath(path))
                 coverage.identity = *identity;
             return coverage;
         }
+        // As the window does once a reader returns: the file stays open, and
+        // other copies of spooltab (the window among them) may open it.
+        document->Unlock();
         if (const auto identity = document->Source().Identity())
             coverage.identity = *identity;
         const TSpoolDocument::TProgress progress = document->Progress();

@@ -13,6 +13,11 @@
 #include <QtTest>
 
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +165,29 @@ private slots:
         QVERIFY(!got.Readable());
         QVERIFY(QString::fromStdString(got.error).contains(reason));
         QVERIFY(std::all_of(got.count.begin(), got.count.end(), [](std::uint64_t n) { return n == 0; }));
+    }
+
+    // The window holds a ".spool" for a moment while it opens it: the count
+    // waits for it; a spool held for longer is in use.
+    void spoolHeldForAMoment()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("held.spool");
+        WriteBytes(path, Container("H", "x\xA7"));
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        std::thread release([fd] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::flock(fd, LOCK_UN);
+        });
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        release.join();
+        QVERIFY2(got.Readable(), got.error.c_str());
+        QCOMPARE(got.count[0xA7], std::uint64_t(1));
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        const TSpoolCoverage held = CountCoverage(path.toStdString());
+        ::close(fd);
+        QVERIFY(QString::fromStdString(held.error).contains("in uso"));
     }
 
     void unreadableFolderPermission()
