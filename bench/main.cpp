@@ -72,6 +72,7 @@ int main(int argc, char** argv)
         RegisterInventoryBenchmarks(spools);
         RegisterSearchBenchmark(spools);
         RegisterTableSaveBenchmarks(spools);
+        RegisterCheckBenchmarks(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);

@@ -57,7 +57,7 @@ int RunSpoolCommand(const TCommandLine& command)
                            });
 }
 
-// Help, version, refused arguments, --inventory and --convert need no display.
+// Help, version, refused arguments, --inventory, --convert and --check need no display.
 int AnswerWithoutWindow(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -67,7 +67,7 @@ int AnswerWithoutWindow(int argc, char* argv[])
     // give as text that may have lost some.
     const TCommandLine command(ArgumentsOf(argc, argv));
     if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert ||
-        command.Action() == TCommandLine::TAction::Suggest)
+        command.Action() == TCommandLine::TAction::Suggest || command.Action() == TCommandLine::TAction::Check)
         return RunSpoolCommand(command);
     if (command.Action() == TCommandLine::TAction::ExportTable || command.Action() == TCommandLine::TAction::ImportTable)
         return RunTableCommand(command);

@@ -30,6 +30,8 @@ const QString kExportTable = QStringLiteral("export-table");
 const QString kImportTable = QStringLiteral("import-table");
 const QString kFormat = QStringLiteral("format");
 const QString kDryRun = QStringLiteral("dry-run");
+const QString kCheck = QStringLiteral("check");
+const QString kJson = QStringLiteral("json");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -76,6 +78,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "           FILE|CARTELLA...\n"
         "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
         "  spooltab --import-table FILE [--format tbl|mapping|json] [--table PERCORSO] [--dry-run]\n"
+        "  spooltab --check [--json] [--table PERCORSO] [--codepage NOME] FILE|CARTELLA...\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -97,8 +100,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("La tabella da usare al posto di CvTable della cartella dei dati."),
                         QStringLiteral("percorso")});
     m_parser.addOption({kCodePage,
-                        QStringLiteral("Con --inventory e --suggest: la code page dei caratteri (%1); se manca, quella "
-                                       "scelta nella finestra.")
+                        QStringLiteral("Con --inventory, --check e --suggest: la code page dei caratteri (%1); se "
+                                       "manca, quella scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
     // --suggest and its options.
@@ -129,10 +132,18 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("forma")});
     m_parser.addOption({kDryRun, QStringLiteral("Con --import-table: mostra le righe che si aggiungerebbero e non "
                                                 "scrive nulla.")});
+    m_parser.addOption({kCheck,
+                        QStringLiteral("Dice se la tabella converte tutti i FILE (o i *.spool e *.txt di una "
+                                       "CARTELLA): per ogni carattere da convertire, la sua prima occorrenza in "
+                                       "ogni spool che lo contiene. Esce con 0 se non resta nulla da convertire, 1 "
+                                       "se resta qualcosa, 2 per un errore d'uso, 3 se uno spool o la tabella non "
+                                       "si possono leggere.")});
+    m_parser.addOption({kJson, QStringLiteral("Con --inventory e --check: lo stesso contenuto come un documento "
+                                              "JSON.")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
-                                                  "leggere."),
+                                                  "leggere; con --inventory e --check anche cartelle."),
                                    QStringLiteral("[FILE...]"));
     Parse(arguments);
 }
@@ -185,13 +196,24 @@ void TCommandLine::Parse(const QStringList& arguments)
             return;
         }
     }
+    if (m_parser.isSet(kCheck)) {
+        ParseCheck();
+        return;
+    }
     if (m_parser.isSet(kInventory) || m_parser.isSet(kConvert)) {
         ParseSpoolCommand();
         return;
     }
-    for (const QString& option : {kMissing, kPage, kTable, kCodePage}) {
+    if (m_parser.isSet(kJson)) {
+        Refuse(QStringLiteral("--json vale solo con --inventory o --check."));
+        return;
+    }
+    for (const auto& [option, commands] : {std::pair{kMissing, QStringLiteral("--inventory")},
+                                           std::pair{kPage, QStringLiteral("--convert")},
+                                           std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
+                                           std::pair{kCodePage, QStringLiteral("--inventory o --check")}}) {
         if (m_parser.isSet(option)) {
-            Refuse(QStringLiteral("--%1 vale solo con --inventory o --convert.").arg(option));
+            Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
             return;
         }
     }
@@ -228,6 +250,11 @@ bool TCommandLine::ParseSpoolCommand()
         Refuse(QStringLiteral("--%1 non vale con %2.").arg(m_parser.isSet(other) ? other : kCodePage, command));
         return false;
     }
+    if (!inventory && m_parser.isSet(kJson)) {
+        Refuse(QStringLiteral("--json non vale con --convert."));
+        return false;
+    }
+    m_json = m_parser.isSet(kJson);
     m_files = m_parser.positionalArguments();
     if (m_files.isEmpty()) {
         Refuse(QStringLiteral("%1 vuole almeno un file di spool.").arg(command));
@@ -261,7 +288,7 @@ bool TCommandLine::ParseSpoolCommand()
 
 bool TCommandLine::ParseSuggest()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kExportTable, kImportTable, kFormat, kDryRun}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat, kDryRun}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
             return false;
@@ -304,7 +331,7 @@ bool TCommandLine::ParseTableInterchange()
         Refuse(QStringLiteral("--export-table e --import-table non vanno insieme."));
         return false;
     }
-    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage}) {
+    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage, kCheck, kJson}) {
         if (m_parser.isSet(other)) {
             Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
             return false;
@@ -338,6 +365,33 @@ bool TCommandLine::ParseTableInterchange()
 
 std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
 
+bool TCommandLine::ParseCheck()
+{
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
+            return false;
+        }
+    }
+    m_files = m_parser.positionalArguments();
+    if (m_files.isEmpty()) {
+        Refuse(QStringLiteral("--check vuole almeno un file di spool o una cartella."));
+        return false;
+    }
+    if (m_parser.isSet(kCodePage)) {
+        m_codePage = m_parser.value(kCodePage);
+        if (!TCodePage::ByName(m_codePage.toStdString())) {
+            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
+                       .arg(ShownArgument(m_codePage), CodePageNames()));
+            return false;
+        }
+    }
+    m_table = m_parser.value(kTable);
+    m_json = m_parser.isSet(kJson);
+    m_action = TAction::Check;
+    return true;
+}
+
 QString TCommandLine::HelpText() const { return m_parser.helpText(); }
 
 std::string TCommandLine::FolderPath() const { return ArgumentBytes(m_folder); }
@@ -370,6 +424,7 @@ TCommandLine::TAnswer TCommandLine::Answer() const
     case TAction::Suggest:
     case TAction::ExportTable:
     case TAction::ImportTable:
+    case TAction::Check:
         break;
     }
     return {};

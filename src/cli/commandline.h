@@ -16,8 +16,8 @@
 // when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Suggest, ExportTable,
-                         ImportTable };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Check, Suggest,
+                         ExportTable, ImportTable };
 
     // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
@@ -55,6 +55,9 @@ public:
     QString CodePage() const { return m_codePage; }
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
+    // --check (TAction::Check) and --json: FILEs may be folders, whose
+    // spools are read (CheckInputs in checkcommand.h).
+    bool Json() const { return m_json; }
 
     // For --suggest: the target of --target (1252 when not given), --all.
     // Files() may name folders, which stand for their spools.
@@ -77,6 +80,7 @@ private:
     bool ParseSuggest();
     // The same for --export-table and --import-table.
     bool ParseTableInterchange();
+    bool ParseCheck();
     void Refuse(const QString& reason);
     QString HelpText() const;
 
@@ -95,6 +99,7 @@ private:
     QString m_tableFormat;
     QString m_importFile;
     bool m_dryRun = false;
+    bool m_json = false;
 };
 
 // The program's arguments as text that gives their bytes back

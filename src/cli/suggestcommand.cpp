@@ -1,9 +1,10 @@
 #include "suggestcommand.h"
 
-#include "byteinventory.h"
+#include "checkcommand.h"
 #include "codepage.h"
+#include "errors.h"
 #include "replacementproposer.h"
-#include "spoolfolder.h"
+#include "surveypool.h"
 #include "tableentries.h"
 
 #include <QString>
@@ -13,13 +14,18 @@
 
 void WriteSuggestions(const std::vector<std::string>& arguments, const TTableEntries& table,
                       const TCodePage& codePage, TProposalTarget target, bool allBytes, const TOutputSink& out,
-                      const TOutputSink& err)
+                      const TOutputSink& err, const TCoverageCache* cache)
 {
+    std::vector<std::string> unreadable;
+    const std::vector<std::string> spools = SpoolArguments(arguments, unreadable);
+    if (!unreadable.empty())
+        throw EError(unreadable.front());
     std::array<bool, 256> found{};
-    for (const std::string& spool : SpoolsOf(arguments)) {
-        const TByteInventory inventory = SpoolInventory(spool);
+    for (const TCoverageRef& coverage : SurveyNow(spools, cache)) {
+        if (!coverage->Readable())
+            throw EError(coverage->error);
         for (int b = 0; b < 256; ++b)
-            found[b] = found[b] || inventory.count[b] != 0;
+            found[b] = found[b] || coverage->count[b] != 0;
     }
     std::string bytes;
     for (int b = 0; b < 256; ++b) {

@@ -8,7 +8,7 @@
 #include "errors.h"
 #include "errortext.h"
 #include "lockedfile.h"
-#include "openreason.h"
+#include "readfailure.h"
 #include "tableentries.h"
 #include "tableexport.h"
 #include "tableimport.h"
@@ -28,7 +28,7 @@ TTableSnapshot ReadTable(const std::string& path)
         return ReadConversionTableSnapshot(path);
     } catch (const EFOpenError& e) {
         throw EError(Utf8(QStringLiteral("Impossibile aprire la tabella \"%1\": %2")
-                              .arg(ShownPath(path), QString::fromStdString(ReasonInItalian(e)))));
+                              .arg(ShownPath(path), QString::fromStdString(OpenFailureReason(e)))));
     }
 }
 
@@ -132,7 +132,7 @@ int RunTableCommand(const TCommandLine& command, const std::string& defaultTable
         message = QStringLiteral("Out of memory");
     } catch (const EFOpenError& e) {
         message = QStringLiteral("Impossibile aprire il file \"%1\": %2")
-                      .arg(ShownPath(e.Path()), QString::fromStdString(ReasonInItalian(e)));
+                      .arg(ShownPath(e.Path()), QString::fromStdString(OpenFailureReason(e)));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -6,7 +6,7 @@
 #include "commandline.h"
 #include "spoolcommands.h"
 #include "spoolfixture.h"
-#include "spoolfolder.h"
+#include "checkcommand.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -154,7 +154,9 @@ void TestSuggestCommand::folderStandsForItsSpools()
     QVERIFY(QFile::link(root + "/b.txt", root + "/g.txt"));
     QVERIFY(QFile::link(root + "/nessuno", root + "/h.txt")); // broken: no file
     const std::string folder = Bytes(root.toUtf8());
-    const std::vector<std::string> spools = SpoolsOf({"uno.txt", folder, folder + "/"});
+    std::vector<std::string> unreadable;
+    const std::vector<std::string> spools = SpoolArguments({"uno.txt", folder, folder + "/"}, unreadable);
+    QVERIFY(unreadable.empty());
     const std::vector<std::string> expected = {
         "uno.txt",          folder + "/A.SPOOL", folder + "/a.txt",   folder + "/b.txt",
         folder + "/c.Txt",  folder + "/g.txt",   folder + "/A.SPOOL", folder + "/a.txt",
@@ -164,7 +166,10 @@ void TestSuggestCommand::folderStandsForItsSpools()
 
     QVERIFY(QFile::setPermissions(root, QFileDevice::WriteOwner));
     if (::geteuid() != 0)
-        QVERIFY_THROWS_EXCEPTION(std::exception, SpoolsOf({folder}));
+    {
+        SpoolArguments({folder}, unreadable);
+        QCOMPARE(unreadable.size(), std::size_t(1));
+    }
     QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 

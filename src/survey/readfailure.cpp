@@ -1,10 +1,14 @@
-#include "openreason.h"
+#include "readfailure.h"
 
+#include "argumentbytes.h"
 #include "errors.h"
 
-#include <cerrno>
+#include <QString>
 
-std::string ReasonInItalian(const EFOpenError& error)
+#include <cerrno>
+#include <new>
+
+std::string OpenFailureReason(const EFOpenError& error)
 {
     switch (error.OsError()) {
     case 0: return error.Reason() == "Not a regular file" ? "non è un file normale" : error.Reason();
@@ -21,4 +25,17 @@ std::string ReasonInItalian(const EFOpenError& error)
     case EIO: return "errore di lettura del disco";
     default: return "errore " + std::to_string(error.OsError()) + " (" + OsErrorText(error.OsError()) + ")";
     }
+}
+
+std::string ReadFailureMessage(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return "Out of memory";
+    if (const auto* open = dynamic_cast<const EFOpenError*>(&failure)) {
+        const QString path = ShownArgument(ArgumentText(open->Path()));
+        return QStringLiteral("Impossibile aprire il file \"%1\": %2")
+            .arg(path, QString::fromStdString(OpenFailureReason(*open)))
+            .toStdString();
+    }
+    return failure.what();
 }
