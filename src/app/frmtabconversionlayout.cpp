@@ -277,8 +277,12 @@ void TFrmTabConversion::BuildControls()
     PnlCaratteri->setFixedHeight(Px(150));
     // The code page the bytes are shown in, on the panel's strip, where
     // there is room for it at the design size.
+    LblCodePage = Named(new QLabel(QStringLiteral("&Codifica:"), PnlCaratteri), "LblCodePage");
+    LblCodePage->setFont(WindowFont());
+    PnlCaratteri->AddToStrip(LblCodePage);
     CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
     CbCodePage->setFont(WindowFont());
+    CbCodePage->SetLabel(LblCodePage);
     PnlCaratteri->AddToStrip(CbCodePage);
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
@@ -294,8 +298,8 @@ void TFrmTabConversion::BuildControls()
     // Tab goes from the list to the header list, the grid (or the preview
     // in its place), the find bar and the "Caratteri" list. The page
     // buttons and the view controls on the strips take no focus: the page
-    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
-    // Alt+I) work them from anywhere in the window.
+    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+C,
+    // Alt+S, Alt+I) work them from anywhere in the window.
     for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})
