@@ -133,21 +133,26 @@ void TFrmTabConversion::BuildControls()
     auto* sheetRow = Docked(QBoxLayout::LeftToRight, TabSheet3);
 
     SpoolList = Named(new TFileListBox(TabSheet3, QStringLiteral("*.spool;*.txt")), "SpoolList");
-    SpoolList->setFixedWidth(Px(170));
     SpoolList->SetItemHeight(Px(13));
     sheetRow->addWidget(SpoolList);
 
     Splitter1 = Named(new TSplitter(TSplitter::TAlign::Left, TabSheet3), "Splitter1");
     Splitter1->setFixedWidth(Px(4));
     Splitter1->SetControl(SpoolList);
+    // The first to give way when the window narrows, down to room for a
+    // name such as "fatture_2024.spool".
+    Splitter1->SetGiveWay(Px(100));
+    Splitter1->SetControlSize(Px(170));
     sheetRow->addWidget(Splitter1);
 
     Panel2 = Named(new QWidget(TabSheet3), "Panel2");
-    // However narrow the window or wide the file list, the page buttons
-    // stay whole on the caption strip.
-    Panel2->setMinimumWidth(Px(216 + 23));
+    // Asks for no more than its controls' minimum: as the window narrows,
+    // the file list gives way first, down to its own minimum, and then the
+    // window stops at the width where every control of the strips is whole.
+    Panel2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sheetRow->addWidget(Panel2, 1);
     auto* spoolColumn = Docked(QBoxLayout::TopToBottom, Panel2);
+    spoolColumn->setSizeConstraint(QLayout::SetMinimumSize);
 
     Panel3 = Named(new QWidget(Panel2), "Panel3");
     Panel3->setFixedHeight(Px(113));
@@ -240,14 +245,21 @@ void TFrmTabConversion::BuildControls()
     pageColumn->addWidget(MemAnteprima, 1);
 
     // Right of the page buttons: what is known of the page, then how the
-    // grid shows the bytes at the strip's right edge. The page's text gives
-    // way when the strip is narrow; the strip asks for no more room than it
-    // had, so the window's minimum is kept.
+    // grid shows the bytes at the strip's right edge. The strip's controls
+    // set the window's minimum width: "Pagina N di M" has room for four
+    // digits each way whatever it says, so the minimum does not move from
+    // page to page; the notes of a changed or removed file give way (whole
+    // in their tooltips).
     auto* stripRow = Docked(QBoxLayout::LeftToRight, Panel6);
-    stripRow->setSizeConstraint(QLayout::SetNoConstraint);
+    // Panel6 is a caption label: its own size hint knows nothing of the
+    // controls laid on it.
+    stripRow->setSizeConstraint(QLayout::SetMinimumSize);
+    LblPage->setMinimumWidth(LblPage->fontMetrics().horizontalAdvance(QStringLiteral("Pagina 8888 di 8888")));
+    for (QLabel* note : {LblFileGone, LblFileChanged})
+        note->setMinimumWidth(1);
     stripRow->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
     stripRow->setSpacing(Px(8));
-    PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PnlPageInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     stripRow->addWidget(PnlPageInfo, 1);
     ChkEvidenzia = Named(new QCheckBox(QStringLiteral("&Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
@@ -277,13 +289,18 @@ void TFrmTabConversion::BuildControls()
     PnlCaratteri->setFixedHeight(Px(150));
     // The code page the bytes are shown in, on the panel's strip, where
     // there is room for it at the design size.
-    LblCodePage = Named(new QLabel(QStringLiteral("&Codifica:"), PnlCaratteri), "LblCodePage");
+    // The label and the choice move to another line together.
+    auto* codePageBox = new QWidget(PnlCaratteri);
+    auto* codePageRow = Docked(QBoxLayout::LeftToRight, codePageBox);
+    codePageRow->setSpacing(Px(4));
+    LblCodePage = Named(new QLabel(QStringLiteral("&Codifica:"), codePageBox), "LblCodePage");
     LblCodePage->setFont(WindowFont());
-    PnlCaratteri->AddToStrip(LblCodePage);
-    CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
+    codePageRow->addWidget(LblCodePage);
+    CbCodePage = Named(new TCodePageChoice(codePageBox), "CbCodePage");
     CbCodePage->setFont(WindowFont());
     CbCodePage->SetLabel(LblCodePage);
-    PnlCaratteri->AddToStrip(CbCodePage);
+    codePageRow->addWidget(CbCodePage);
+    PnlCaratteri->AddToStrip(codePageBox);
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
 

@@ -149,6 +149,14 @@ void TFileListBox::SetMask(const QString& mask)
     ReadFolder();
 }
 
+QSize TFileListBox::sizeHint() const
+{
+    QSize hint = QListWidget::sizeHint();
+    if (maximumWidth() < QWIDGETSIZE_MAX)
+        hint.setWidth(maximumWidth());
+    return hint;
+}
+
 void TFileListBox::SetItemHeight(int height)
 {
     m_itemHeight = height;

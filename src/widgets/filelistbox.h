@@ -51,6 +51,8 @@ public:
     // listed. No change notification is raised: nothing was chosen.
     void Reread(const std::string& selected);
 
+    // As wide as the list may be, when a maximum is set.
+    QSize sizeHint() const override;
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
 
