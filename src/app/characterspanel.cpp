@@ -2,9 +2,9 @@
 
 #include "charactersmodel.h"
 #include "elidedlabel.h"
-#include "striplayout.h"
 #include "errorbox.h"
 #include "guardedconnect.h"
+#include "striplayout.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -287,9 +287,8 @@ void TFrmTabConversion::BuildControls()
     spoolColumn->addWidget(SplCaratteri);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
-    // The code page the bytes are shown in, on the panel's strip, where
-    // there is room for it at the design size.
-    // The label and the choice move to another line together.
+    // The code page the bytes are shown in, on the panel's strip, named by
+    // its label: the two move to another line together.
     auto* codePageBox = new QWidget(PnlCaratteri);
     auto* codePageRow = Docked(QBoxLayout::LeftToRight, codePageBox);
     codePageRow->setSpacing(Px(4));

@@ -22,6 +22,7 @@ TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, 
     ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this,
                    [this] { Follow(!m_list.viewport()->underMouse()); });
     m_list.viewport()->installEventFilter(this);
+    m_listViewport = m_list.viewport();
     AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
         m_watcher->Rewatch();
         Refresh();
@@ -123,8 +124,11 @@ void TSpoolFolderFollower::ReleaseList()
 
 bool TSpoolFolderFollower::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list.viewport() && event->type() == QEvent::Leave)
-        Guarded([this] { ReleaseList(); });
+    // Compared, never called: the list may be on its way out. The reading
+    // waits for the event loop, which a window being destroyed does not
+    // reach again.
+    if (watched == m_listViewport && event->type() == QEvent::Leave)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { ReleaseList(); }); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 

@@ -65,6 +65,8 @@ private:
     void SetNote(bool gone);
 
     TFileListBox& m_list;
+    // The list's viewport, whose pointer leaving releases a held reading.
+    const QObject* m_listViewport = nullptr;
     QLabel& m_note;
     TFolderWatcher* m_watcher;
     std::string m_shown;
