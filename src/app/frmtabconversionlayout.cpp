@@ -139,16 +139,16 @@ void TFrmTabConversion::BuildControls()
     Splitter1 = Named(new TSplitter(TSplitter::TAlign::Left, TabSheet3), "Splitter1");
     Splitter1->setFixedWidth(Px(4));
     Splitter1->SetControl(SpoolList);
-    // The first to give way when the window narrows, down to room for a
-    // name such as "fatture_2024.spool".
+    // Gives way when the window narrows and the panes beside it are at
+    // their minimum, down to room for a name such as "fatture_2024.spool".
     Splitter1->SetGiveWay(Px(100));
     Splitter1->SetControlSize(Px(170));
     sheetRow->addWidget(Splitter1);
 
     Panel2 = Named(new QWidget(TabSheet3), "Panel2");
-    // Asks for no more than its controls' minimum: as the window narrows,
-    // the file list gives way first, down to its own minimum, and then the
-    // window stops at the width where every control of the strips is whole.
+    // Asks for no more than its controls' minimum, so that a narrowing
+    // window takes from the file list once this panel is down to it; the
+    // window stops where every control of the strips is still whole.
     Panel2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sheetRow->addWidget(Panel2, 1);
     auto* spoolColumn = Docked(QBoxLayout::TopToBottom, Panel2);
