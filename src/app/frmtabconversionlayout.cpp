@@ -202,7 +202,9 @@ void TFrmTabConversion::BuildControls()
     regular.setBold(false);
     PnlPageInfo->setFont(regular);
     auto* pageInfoRow = Docked(QBoxLayout::LeftToRight, PnlPageInfo);
-    pageInfoRow->setSpacing(Px(12));
+    // The notes keep their distance themselves, so that an empty one takes
+    // no room from the strip.
+    pageInfoRow->setSpacing(0);
     LblPage = Named(new QLabel(PnlPageInfo), "LblPage");
     pageInfoRow->addWidget(LblPage);
     LblFileGone = Named(new QLabel(PnlPageInfo), "LblFileGone");
@@ -255,8 +257,10 @@ void TFrmTabConversion::BuildControls()
     // controls laid on it.
     stripRow->setSizeConstraint(QLayout::SetMinimumSize);
     LblPage->setMinimumWidth(LblPage->fontMetrics().horizontalAdvance(QStringLiteral("Pagina 8888 di 8888")));
-    for (QLabel* note : {LblFileGone, LblFileChanged})
+    for (QLabel* note : {LblFileGone, LblFileChanged}) {
+        note->setContentsMargins(Px(12), 0, 0, 0);
         note->setMinimumWidth(1);
+    }
     stripRow->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
     stripRow->setSpacing(Px(8));
     PnlPageInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
