@@ -4,6 +4,7 @@
 #include "elidedlabel.h"
 #include "errorbox.h"
 #include "guardedconnect.h"
+#include "striplayout.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -43,14 +44,14 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     auto* strip = new QFrame(this);
     strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     strip->setLineWidth(1);
-    auto* stripRow = m_stripRow = new QHBoxLayout(strip);
+    auto* stripRow = m_stripRow = new TStripLayout(strip);
     stripRow->setContentsMargins(1, 1, 2, 1);
     stripRow->setSpacing(8);
     LblCaratteri = Named(new QLabel(kCaption, strip), "LblCaratteri");
     QFont bold = font();
     bold.setBold(true);
     LblCaratteri->setFont(bold);
-    stripRow->addWidget(LblCaratteri);
+    stripRow->InsertWidget(-1, LblCaratteri);
     // The note gives way first when the strip is narrow: it is elided, and
     // whole in its hint.
     LblNota = Named(new TElidedLabel(strip), "LblNota");
@@ -58,18 +59,26 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     QFont note = LblNota->font();
     note.setItalic(true);
     LblNota->setFont(note);
-    stripRow->addWidget(LblNota, 1);
+    stripRow->InsertWidget(-1, LblNota, true);
+    m_filterBox = new QWidget(strip);
+    auto* filterRow = new QHBoxLayout(m_filterBox);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(8);
     ChkSoloDaConvertire =
-        Named(new QCheckBox(QStringLiteral("&Solo da convertire"), strip), "ChkSoloDaConvertire");
+        Named(new QCheckBox(QStringLiteral("&Solo da convertire"), m_filterBox), "ChkSoloDaConvertire");
     ChkSoloDaConvertire->setToolTip(
         QStringLiteral("Solo i caratteri fuori da 0x20-0x7E che CvTable non converte ancora"));
-    stripRow->addWidget(ChkSoloDaConvertire);
-    LblDaConvertire = Named(new QLabel(strip), "LblDaConvertire");
-    stripRow->addWidget(LblDaConvertire);
+    filterRow->addWidget(ChkSoloDaConvertire);
+    LblDaConvertire = Named(new QLabel(m_filterBox), "LblDaConvertire");
+    // Room for the largest count, so that the strip keeps its width.
+    LblDaConvertire->setMinimumWidth(LblDaConvertire->fontMetrics().horizontalAdvance(
+        QStringLiteral("256 da convertire")));
+    filterRow->addWidget(LblDaConvertire);
+    stripRow->InsertWidget(-1, m_filterBox);
     BtnInserisci = Named(new QPushButton(QStringLiteral("&Inserisci nella Tabella"), strip), "BtnInserisci");
     BtnInserisci->setAutoDefault(false);
     BtnInserisci->setToolTip(QStringLiteral("Apre \"Tabella\" con una nuova voce per ogni carattere selezionato"));
-    stripRow->addWidget(BtnInserisci);
+    stripRow->InsertWidget(-1, BtnInserisci);
     BtnProponi = Named(new QPushButton(QStringLiteral("&Proponi…"), strip), "BtnProponi");
     BtnProponi->setAutoDefault(false);
     // Like the strip's other controls it takes no focus: Alt+P works it.
@@ -77,7 +86,7 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     BtnProponi->setToolTip(QStringLiteral("Apre \"Tabella\" con una sostituzione proposta per ogni carattere "
                                           "selezionato, o per ogni carattere da convertire se non ne è selezionato "
                                           "nessuno"));
-    stripRow->addWidget(BtnProponi);
+    stripRow->InsertWidget(-1, BtnProponi);
     column->addWidget(strip);
 
     GrdCaratteri = Named(new QTableView(this), "GrdCaratteri");
@@ -163,7 +172,7 @@ void TCharactersPanel::ShowToConvertCount()
 void TCharactersPanel::AddToStrip(QWidget* control)
 {
     control->setParent(m_stripRow->parentWidget());
-    m_stripRow->insertWidget(m_stripRow->indexOf(ChkSoloDaConvertire), control);
+    m_stripRow->InsertWidget(m_stripRow->indexOf(m_filterBox), control);
 }
 
 std::string TCharactersPanel::SelectedBytes() const

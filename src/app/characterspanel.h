@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -13,6 +12,7 @@ class QTableView;
 class TCharactersFilter;
 class TCharactersModel;
 class TElidedLabel;
+class TStripLayout;
 
 // The "Caratteri" panel: every distinct byte of the spool shown, with its
 // figures, sortable by any column; "Solo da convertire" keeps the bytes
@@ -51,7 +51,8 @@ public:
     // byte when no row is selected.
     std::string SelectedBytes() const;
     // Places a control of the window on the caption strip, left of the
-    // panel's own.
+    // panel's own. When the strip is too narrow for its controls on one
+    // line, they wrap from the right: "Inserisci nella Tabella" first.
     void AddToStrip(QWidget* control);
     // The table's state, on the strip until it changes: "" when there is
     // nothing to say.
@@ -73,7 +74,9 @@ private:
     void ShowNote();
     void ShowToConvertCount();
 
-    QHBoxLayout* m_stripRow = nullptr;
+    TStripLayout* m_stripRow = nullptr;
+    // "Solo da convertire" with its count: they move to another line together.
+    QWidget* m_filterBox = nullptr;
     QString m_tableNote;
     // Why the last "Inserisci nella Tabella" did nothing, until the
     // selection changes.

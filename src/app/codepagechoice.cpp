@@ -3,6 +3,8 @@
 #include "codepage.h"
 #include "guardedconnect.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QSignalBlocker>
 
 TCodePageChoice::TCodePageChoice(QWidget* parent) : QComboBox(parent)
@@ -23,4 +25,20 @@ void TCodePageChoice::SetCodePage(const TCodePage& codePage)
 {
     const QSignalBlocker quiet(this);
     setCurrentIndex(findData(static_cast<int>(codePage.Id())));
+}
+
+void TCodePageChoice::SetLabel(QLabel* label)
+{
+    m_label = label;
+    label->setBuddy(this);
+    label->installEventFilter(this);
+}
+
+bool TCodePageChoice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_label && event->type() == QEvent::Shortcut && isEnabled()) {
+        showPopup();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+class QLabel;
 class TCodePage;
 
 // The choice of the code page the spool's bytes are shown in: every code
@@ -15,8 +16,18 @@ public:
     const TCodePage& CodePage() const;
     // Selects `codePage` without raising CodePageChosen.
     void SetCodePage(const TCodePage& codePage);
+    // `label` names the choice; its mnemonic opens the list of code pages,
+    // since the choice takes no focus of its own: arrows and Enter choose,
+    // Esc leaves it as it was.
+    void SetLabel(QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The operator chose another code page.
     void CodePageChosen(const TCodePage& codePage);
+
+private:
+    QLabel* m_label = nullptr;
 };

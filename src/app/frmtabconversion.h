@@ -84,6 +84,8 @@ public:
     // splitter.
     QCheckBox* ChkEvidenzia = nullptr;
     QCheckBox* ChkAnteprima = nullptr;
+    // "Codifica:", whose mnemonic opens the code page choice.
+    QLabel* LblCodePage = nullptr;
     TCodePageChoice* CbCodePage = nullptr;
     TPagePreview* MemAnteprima = nullptr;
     TSplitter* SplCaratteri = nullptr;

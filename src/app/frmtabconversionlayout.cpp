@@ -133,21 +133,26 @@ void TFrmTabConversion::BuildControls()
     auto* sheetRow = Docked(QBoxLayout::LeftToRight, TabSheet3);
 
     SpoolList = Named(new TFileListBox(TabSheet3, QStringLiteral("*.spool;*.txt")), "SpoolList");
-    SpoolList->setFixedWidth(Px(170));
     SpoolList->SetItemHeight(Px(13));
     sheetRow->addWidget(SpoolList);
 
     Splitter1 = Named(new TSplitter(TSplitter::TAlign::Left, TabSheet3), "Splitter1");
     Splitter1->setFixedWidth(Px(4));
     Splitter1->SetControl(SpoolList);
+    // Gives way when the window narrows and the panes beside it are at
+    // their minimum, down to room for a name such as "fatture_2024.spool".
+    Splitter1->SetGiveWay(Px(100));
+    Splitter1->SetControlSize(Px(170));
     sheetRow->addWidget(Splitter1);
 
     Panel2 = Named(new QWidget(TabSheet3), "Panel2");
-    // However narrow the window or wide the file list, the page buttons
-    // stay whole on the caption strip.
-    Panel2->setMinimumWidth(Px(216 + 23));
+    // Asks for no more than its controls' minimum, so that a narrowing
+    // window takes from the file list once this panel is down to it; the
+    // window stops where every control of the strips is still whole.
+    Panel2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sheetRow->addWidget(Panel2, 1);
     auto* spoolColumn = Docked(QBoxLayout::TopToBottom, Panel2);
+    spoolColumn->setSizeConstraint(QLayout::SetMinimumSize);
 
     Panel3 = Named(new QWidget(Panel2), "Panel3");
     Panel3->setFixedHeight(Px(113));
@@ -197,7 +202,9 @@ void TFrmTabConversion::BuildControls()
     regular.setBold(false);
     PnlPageInfo->setFont(regular);
     auto* pageInfoRow = Docked(QBoxLayout::LeftToRight, PnlPageInfo);
-    pageInfoRow->setSpacing(Px(12));
+    // The notes keep their distance themselves, so that an empty one takes
+    // no room from the strip.
+    pageInfoRow->setSpacing(0);
     LblPage = Named(new QLabel(PnlPageInfo), "LblPage");
     pageInfoRow->addWidget(LblPage);
     LblFileGone = Named(new QLabel(PnlPageInfo), "LblFileGone");
@@ -240,14 +247,23 @@ void TFrmTabConversion::BuildControls()
     pageColumn->addWidget(MemAnteprima, 1);
 
     // Right of the page buttons: what is known of the page, then how the
-    // grid shows the bytes at the strip's right edge. The page's text gives
-    // way when the strip is narrow; the strip asks for no more room than it
-    // had, so the window's minimum is kept.
+    // grid shows the bytes at the strip's right edge. The strip's controls
+    // set the window's minimum width: "Pagina N di M" has room for four
+    // digits each way whatever it says, so the minimum does not move from
+    // page to page; the notes of a changed or removed file give way (whole
+    // in their tooltips).
     auto* stripRow = Docked(QBoxLayout::LeftToRight, Panel6);
-    stripRow->setSizeConstraint(QLayout::SetNoConstraint);
+    // Panel6 is a caption label: its own size hint knows nothing of the
+    // controls laid on it.
+    stripRow->setSizeConstraint(QLayout::SetMinimumSize);
+    LblPage->setMinimumWidth(LblPage->fontMetrics().horizontalAdvance(QStringLiteral("Pagina 8888 di 8888")));
+    for (QLabel* note : {LblFileGone, LblFileChanged}) {
+        note->setContentsMargins(Px(12), 0, 0, 0);
+        note->setMinimumWidth(1);
+    }
     stripRow->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
     stripRow->setSpacing(Px(8));
-    PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PnlPageInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     stripRow->addWidget(PnlPageInfo, 1);
     ChkEvidenzia = Named(new QCheckBox(QStringLiteral("&Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
@@ -275,11 +291,19 @@ void TFrmTabConversion::BuildControls()
     spoolColumn->addWidget(SplCaratteri);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
-    // The code page the bytes are shown in, on the panel's strip, where
-    // there is room for it at the design size.
-    CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
+    // The code page the bytes are shown in, on the panel's strip, named by
+    // its label: the two move to another line together.
+    auto* codePageBox = new QWidget(PnlCaratteri);
+    auto* codePageRow = Docked(QBoxLayout::LeftToRight, codePageBox);
+    codePageRow->setSpacing(Px(4));
+    LblCodePage = Named(new QLabel(QStringLiteral("&Codifica:"), codePageBox), "LblCodePage");
+    LblCodePage->setFont(WindowFont());
+    codePageRow->addWidget(LblCodePage);
+    CbCodePage = Named(new TCodePageChoice(codePageBox), "CbCodePage");
     CbCodePage->setFont(WindowFont());
-    PnlCaratteri->AddToStrip(CbCodePage);
+    CbCodePage->SetLabel(LblCodePage);
+    codePageRow->addWidget(CbCodePage);
+    PnlCaratteri->AddToStrip(codePageBox);
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
 
@@ -294,8 +318,8 @@ void TFrmTabConversion::BuildControls()
     // Tab goes from the list to the header list, the grid (or the preview
     // in its place), the find bar and the "Caratteri" list. The page
     // buttons and the view controls on the strips take no focus: the page
-    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
-    // Alt+I) work them from anywhere in the window.
+    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+C,
+    // Alt+S, Alt+I) work them from anywhere in the window.
     for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})

@@ -7,6 +7,7 @@
 #include "windowkey.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 
@@ -18,7 +19,10 @@
 TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note)
     : QObject(&window), m_list(list), m_note(note), m_watcher(new TFolderWatcher(this))
 {
-    ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this, &TSpoolFolderFollower::Refresh);
+    ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this,
+                   [this] { Follow(!m_list.viewport()->underMouse()); });
+    m_list.viewport()->installEventFilter(this);
+    m_listViewport = m_list.viewport();
     AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
         m_watcher->Rewatch();
         Refresh();
@@ -60,7 +64,9 @@ std::string TSpoolFolderFollower::FindShownInFolder() const
     return {};
 }
 
-void TSpoolFolderFollower::Refresh()
+void TSpoolFolderFollower::Refresh() { Follow(true); }
+
+void TSpoolFolderFollower::Follow(bool listNow)
 {
     // The list keeps its selection: it is the file shown, or a file just
     // chosen whose reading waits, or one that was refused.
@@ -75,6 +81,8 @@ void TSpoolFolderFollower::Refresh()
             !renamed.empty()) {
             if (selected == name)
                 selected = renamed;
+            if (!m_listHeld || m_heldRenameFrom.empty())
+                m_heldRenameFrom = name;
             m_shown = JoinPath(m_list.FolderPath(), renamed);
             renamedShown = true;
         } else if (IdentityOf(m_shown).valid) {
@@ -84,7 +92,13 @@ void TSpoolFolderFollower::Refresh()
             gone = true;
         }
     }
-    m_list.Reread(selected);
+    if (listNow) {
+        m_list.Reread(selected);
+        m_listHeld = false;
+        m_heldRenameFrom.clear();
+    } else {
+        m_listHeld = true;
+    }
     SetNote(gone);
     if (renamedShown) {
         emit ShownPathChanged();
@@ -92,6 +106,30 @@ void TSpoolFolderFollower::Refresh()
     }
     if (replaced)
         emit ShownReplaced();
+}
+
+void TSpoolFolderFollower::ReleaseList()
+{
+    if (!m_listHeld)
+        return;
+    // The selection as the operator left it, under the shown file's new
+    // name if it was renamed meanwhile.
+    std::string selected = m_list.SelectedName();
+    if (!m_heldRenameFrom.empty() && selected == m_heldRenameFrom)
+        selected = NameOf(m_shown);
+    m_listHeld = false;
+    m_heldRenameFrom.clear();
+    m_list.Reread(selected);
+}
+
+bool TSpoolFolderFollower::eventFilter(QObject* watched, QEvent* event)
+{
+    // Compared, never called: the list may be on its way out. The reading
+    // waits for the event loop, which a window being destroyed does not
+    // reach again.
+    if (watched == m_listViewport && event->type() == QEvent::Leave)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { ReleaseList(); }); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 void TSpoolFolderFollower::SetNote(bool gone)

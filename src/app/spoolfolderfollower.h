@@ -19,7 +19,9 @@ class TFolderWatcher;
 // its place under the same name (a rename over it, the usual atomic save)
 // is the file shown changed: the selection stays, and ShownReplaced says
 // so. F5 reads the folder again, then asks for the file shown to be read
-// again if it changed (RereadAsked).
+// again if it changed (RereadAsked). While the pointer is over the list, a
+// change of the folder waits to show there until it leaves (F5 does not
+// wait): a row never moves away from under the pointer about to click it.
 class TSpoolFolderFollower : public QObject {
     Q_OBJECT
 
@@ -53,13 +55,25 @@ private:
         bool operator==(const TIdentity&) const = default;
     };
     static TIdentity IdentityOf(const std::string& path);
+    // Checks the file shown; reads the folder into the list at once when
+    // `listNow`, or else once the pointer leaves the list.
+    void Follow(bool listNow);
+    void ReleaseList();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The name under which the file shown lies in the list's folder, or "".
     std::string FindShownInFolder() const;
     void SetNote(bool gone);
 
     TFileListBox& m_list;
+    // The list's viewport, whose pointer leaving releases a held reading.
+    const QObject* m_listViewport = nullptr;
     QLabel& m_note;
     TFolderWatcher* m_watcher;
     std::string m_shown;
     TIdentity m_identity;
+    // A reading of the folder that waits for the pointer to leave the list,
+    // and the name the file shown had in the list before it was renamed
+    // meanwhile (empty for none).
+    bool m_listHeld = false;
+    std::string m_heldRenameFrom;
 };

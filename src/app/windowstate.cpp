@@ -6,6 +6,7 @@
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "guardedconnect.h"
+#include "splitter.h"
 #include "spoolgrid.h"
 #include "tablecoverage.h"
 
@@ -72,11 +73,10 @@ bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
     // Whatever a pane does not need of the window's minimum belongs to the
     // other controls; a pane may have the rest of the window, no more.
     const QSize minimum = window.minimumSizeHint();
+    // The file list gives way by itself when the window is too narrow for it.
     const int listWidth = StoredSize(settings, kFileListWidth);
-    if (listWidth >= 0) {
-        const int others = minimum.width() - window.SpoolList->width();
-        window.SpoolList->setFixedWidth(std::min(listWidth, std::max(0, window.width() - others)));
-    }
+    if (listWidth >= 0)
+        window.Splitter1->SetControlSize(listWidth);
     const int headerHeight = StoredSize(settings, kHeaderHeight);
     if (headerHeight >= 0) {
         const int others = minimum.height() - window.Panel3->height();
@@ -93,7 +93,7 @@ bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
 {
     settings.setValue(kGeometry, window.saveGeometry());
-    settings.setValue(kFileListWidth, window.SpoolList->width());
+    settings.setValue(kFileListWidth, window.Splitter1->ChosenSize());
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
     StoreCodePage(settings, window.Coverage().DisplayCodePage());
@@ -127,10 +127,18 @@ void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)
 
     const QSize frame(std::max(kFrameAllowanceWidth, window.frameGeometry().width() - window.width()),
                       std::max(kFrameAllowanceHeight, window.frameGeometry().height() - window.height()));
-    const QSize wanted(window.width() + gridWidth - grid.width(), window.height() + gridHeight - grid.height());
+    // A file list that gives way at the design size takes its width back first.
+    const int listBack = std::max(0, window.Splitter1->ChosenSize() - window.SpoolList->width());
+    const QSize wanted(window.width() + gridWidth - grid.width() + listBack,
+                       window.height() + gridHeight - grid.height());
     const QSize size = wanted.boundedTo(available.size() - frame).expandedTo(window.minimumSizeHint());
     window.resize(size);
     QRect framed(QPoint(), size + frame);
     framed.moveCenter(available.center());
-    window.move(framed.topLeft());
+    // Until the window manager has framed the window, its place is the
+    // client area's, and a window manager that keeps the client where it
+    // is asked to be puts its title bar above that place: leave the room.
+    const bool frameKnown = window.frameGeometry() != window.geometry();
+    const QPoint client(frame.width() / 2, frame.height() - frame.width() / 2);
+    window.move(frameKnown ? framed.topLeft() : framed.topLeft() + client);
 }

@@ -14,7 +14,7 @@
 
 // A file that breaks the container's rules: it ends inside a field or a
 // block, or a length asks for more bytes than remain. The message says
-// which field, at which offset, in Italian.
+// which field or block, and the sizes that do not agree, in Italian.
 class ESpoolFormatError : public EError {
 public:
     explicit ESpoolFormatError(const std::string& reason) : EError(reason), m_reason(reason) {}
@@ -31,6 +31,8 @@ constexpr std::size_t kHeaderLimit = 16 * 1024 * 1024;
 // "l'intestazione supera il limite di 16 MiB (16.777.216 byte)": why a file
 // was refused at kHeaderLimit.
 std::string HeaderLimitReason();
+// 16777216 as "16.777.216", the Italian grouping of the digits.
+std::string WithThousands(std::uint64_t n);
 
 // Where the container's bytes come from: a file or a block of memory.
 class TSpoolSource {

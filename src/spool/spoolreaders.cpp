@@ -8,6 +8,7 @@
 #include "stringlist.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -22,7 +23,7 @@ public:
         const std::size_t got = m_file.Read(into, count);
         m_pos += got;
         if (got != count) // the file shrank since we measured it
-            throw ESpoolFormatError("il file termina all'offset " + std::to_string(m_pos));
+            throw ESpoolFormatError("il file termina all'offset " + WithThousands(m_pos));
     }
 
 private:
@@ -30,6 +31,14 @@ private:
     std::uint64_t m_size;
     std::uint64_t m_pos = 0;
 };
+
+// Why `path` is not a spool, naming the file as the operator knows it: by
+// its name, whatever folder it was given with.
+ESpoolFormatError NotASpool(const std::string& path, const std::string& reason)
+{
+    return ESpoolFormatError("Il file \"" + std::filesystem::path(path).filename().string() +
+                             "\" non è uno spool valido: " + reason);
+}
 
 TStringList HeaderItems(std::string_view commaText)
 {
@@ -76,7 +85,7 @@ TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
 {
     const std::string path = file->Path();
     auto refused = [&path](const ESpoolFormatError& e) {
-        return ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + e.Reason());
+        return NotASpool(path, e.Reason());
     };
     TFileSpoolSource container(*file);
     TStringList header;
@@ -128,8 +137,7 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
             break;
         const std::size_t stop = FindLineStop(piece.data(), got);
         if (header.size() + stop > kHeaderLimit)
-            throw ESpoolFormatError("Il file \"" + path + "\" non è un file di spool valido: " + HeaderLimitReason() +
-                                    " (la prima riga non termina entro il limite)");
+            throw NotASpool(path, HeaderLimitReason() + " (la prima riga non termina entro il limite)");
         header.append(piece.data(), stop);
         if (stop < got) {
             textStart = pos + stop;

@@ -149,6 +149,14 @@ void TFileListBox::SetMask(const QString& mask)
     ReadFolder();
 }
 
+QSize TFileListBox::sizeHint() const
+{
+    QSize hint = QListWidget::sizeHint();
+    if (maximumWidth() < QWIDGETSIZE_MAX)
+        hint.setWidth(maximumWidth());
+    return hint;
+}
+
 void TFileListBox::SetItemHeight(int height)
 {
     m_itemHeight = height;
@@ -190,7 +198,12 @@ std::string TFileListBox::SelectedName() const
 
 void TFileListBox::Reread(const std::string& selected)
 {
+    // The entry at the top of the view stays where it is, whatever comes
+    // or goes above it: the operator goes on looking at the same names.
     const int scrolled = verticalScrollBar()->value();
+    const QListWidgetItem* top = itemAt(QPoint(0, 0));
+    const QByteArray anchor = top ? top->data(Qt::UserRole).toByteArray() : QByteArray();
+    const int anchorY = top ? visualItemRect(top).top() : 0;
     m_rereading = true;
     struct TRereadDone {
         bool& flag;
@@ -210,6 +223,16 @@ void TFileListBox::Reread(const std::string& selected)
     m_reading = false;
     m_notifiedIndex = row;
     verticalScrollBar()->setValue(scrolled);
+    if (anchor.isEmpty())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(Qt::UserRole).toByteArray() != anchor)
+            continue;
+        const int shift = visualItemRect(item(i)).top() - anchorY;
+        const int step = verticalScrollMode() == ScrollPerItem ? std::max(1, visualItemRect(item(i)).height()) : 1;
+        verticalScrollBar()->setValue(scrolled + shift / step);
+        break;
+    }
 }
 
 bool TFileListBox::viewportEvent(QEvent* event)

@@ -45,11 +45,14 @@ public:
     QStringList Names() const;
     // The selected entry's name as the file system's bytes, or "".
     std::string SelectedName() const;
-    // Reads the folder again as it is now, keeping the list's scroll place,
+    // Reads the folder again as it is now, keeping the entry at the top of
+    // the view in its place (or the scroll place, when that entry is gone),
     // and selects the entry named `selected` (bytes), or none when it is not
     // listed. No change notification is raised: nothing was chosen.
     void Reread(const std::string& selected);
 
+    // As wide as the list may be, when a maximum is set.
+    QSize sizeHint() const override;
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
 

@@ -131,10 +131,36 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = false;
         m_line->hide();
         const int size = SizeAtPointer(event->globalPosition().toPoint());
-        const int taken = size <= kMinSize ? 0 : size;
-        if (m_align == TAlign::Left)
-            m_control->setFixedWidth(taken);
-        else
-            m_control->setFixedHeight(taken);
+        SetControlSize(size <= kMinSize ? 0 : size);
     });
+}
+
+void TSplitter::SetControlSize(int size)
+{
+    if (!m_control)
+        return;
+    if (m_giveWay < 0) {
+        if (m_align == TAlign::Left)
+            m_control->setFixedWidth(size);
+        else
+            m_control->setFixedHeight(size);
+        return;
+    }
+    const int least = std::min(size, m_giveWay);
+    if (m_align == TAlign::Left) {
+        m_control->setMinimumWidth(least);
+        m_control->setMaximumWidth(size);
+    } else {
+        m_control->setMinimumHeight(least);
+        m_control->setMaximumHeight(size);
+    }
+}
+
+int TSplitter::ChosenSize() const
+{
+    if (!m_control)
+        return 0;
+    if (m_giveWay < 0)
+        return ControlSize();
+    return m_align == TAlign::Left ? m_control->maximumWidth() : m_control->maximumHeight();
 }

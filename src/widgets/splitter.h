@@ -20,6 +20,15 @@ public:
     // the bar, as the bar's alignment says.
     void SetControl(QWidget* control) { m_control = control; }
     QWidget* Control() const { return m_control; }
+    // A control that gives way: it keeps the size it is given while its
+    // window has room for it, and narrows down to `minimum` (never below
+    // the size given) when the window has not. -1, the default: the
+    // control keeps the size given, always.
+    void SetGiveWay(int minimum) { m_giveWay = minimum; }
+    // Gives the control `size`, as a release of the bar does.
+    void SetControlSize(int size);
+    // The size last given, whatever the control gives way to now.
+    int ChosenSize() const;
     // The hatched line shown while dragging, or nullptr.
     QWidget* DragLine() const { return m_dragging ? m_line : nullptr; }
 
@@ -46,4 +55,5 @@ private:
     int m_pressPointer = 0;
     int m_pressSize = 0;
     int m_newSize = 0;
+    int m_giveWay = -1;
 };

@@ -76,6 +76,9 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # First run: wider than designed for a whole 132-column page, inside the screen.
 [ "$WIDTH" -gt 1000 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] ||
   fail "first-run geometry ${WIDTH}x${HEIGHT}+${X}+${Y} does not fit a 132-column page on 1280x800"
+# No window manager frames it here: it is placed where its client area
+# lies, with room above for the title bar that a window manager adds.
+[ "$Y" -ge 40 ] || fail "first-run place +${X}+${Y} leaves no room for a title bar above the window"
 
 shot() { import -window root "$work/$1.png"; }
 # The bounding box "W H X Y" of the pure red in a screenshot: the enabled

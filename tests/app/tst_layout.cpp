@@ -6,7 +6,11 @@
 
 #include "splitter.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -22,6 +26,8 @@ private slots:
     void splitterClosesPaneDraggedToThirtyPixelsOrLess();
     void progressBarAndValueColumnFollowTheWindowWidth();
     void splitterBarsShowAGrip();
+    void smallestWindowShowsEveryControlWhole();
+    void fileListGivesWayFirst();
 };
 
 void TestLayout::controlsCarryTheirNamesAndCaptions()
@@ -104,6 +110,9 @@ void TestLayout::splitterClosesPaneDraggedToThirtyPixelsOrLess()
     QFETCH(int, size);
     TAppFixture fx;
     TFrmTabConversion& w = fx.Open();
+    // Wide enough for a list of 250 pixels beside the strips' controls.
+    w.resize(1000, w.height());
+    QTRY_COMPARE(w.width(), 1000);
     TSplitter* bar = splitter == "Splitter1" ? w.Splitter1 : splitter == "Splitter3" ? w.Splitter3 : w.SplCaratteri;
     QWidget* pane = bar->Control();
     const bool across = splitter == "Splitter1";
@@ -130,6 +139,9 @@ void TestLayout::progressBarAndValueColumnFollowTheWindowWidth()
 {
     TAppFixture fx;
     TFrmTabConversion& w = fx.Open();
+    // Wide enough that the file list has the width it was given.
+    w.resize(1000, w.height());
+    QTRY_COMPARE(w.width(), 1000);
     const QRect bar = w.ProgressBar1->geometry();
     const int rightMargin = w.Panel5->width() - bar.right();
     const int keyWidth = w.vlsSpool->KeyColWidth();
@@ -163,6 +175,97 @@ void TestLayout::splitterBarsShowAGrip()
         QVERIFY2(image.pixel(0, 0) != dark, qPrintable(bar->objectName()));
         QVERIFY2(image.pixel(image.width() - 1, image.height() - 1) != dark, qPrintable(bar->objectName()));
     }
+}
+
+namespace {
+
+// The texts of the strips' controls that must show whole, by control; any
+// control added to a strip is checked as well. The notes that give way are
+// left out (they are elided, or cut and whole in their tooltips).
+QStringList ControlsCutShort(QWidget& strip)
+{
+    QStringList cut;
+    const QRect room = strip.contentsRect();
+    for (QWidget* control : strip.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&strip) || control->objectName() == "LblNota" ||
+            control->objectName() == "LblFileGone" || control->objectName() == "LblFileChanged")
+            continue;
+        // The page buttons have their design size; they are checked apart.
+        const bool labelled = (qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolButton*>(control)) ||
+                              qobject_cast<QComboBox*>(control) || qobject_cast<QLabel*>(control);
+        if (!labelled || !qobject_cast<QWidget*>(control->parent()))
+            continue;
+        const QRect at(control->mapTo(&strip, QPoint(0, 0)), control->size());
+        const int needed = control->sizeHint().width();
+        // Whole, and not clipped by the control it lies in.
+        const int seen = control->visibleRegion().boundingRect().width();
+        const bool inside = at.left() >= room.left() && at.right() <= room.right();
+        if (control->width() < needed || seen < needed || !inside)
+            cut << QStringLiteral("%1 (%2 of %3 px at %4)")
+                       .arg(control->objectName())
+                       .arg(control->width())
+                       .arg(needed)
+                       .arg(at.x());
+    }
+    return cut;
+}
+
+} // namespace
+
+// Shrunk as far as it goes, the window keeps every control of the strips
+// whole: "Pagina 2 di 5", "Evidenzia", "Anteprima", the code page choice,
+// "Solo da convertire" and its count, "Inserisci nella Tabella"; and the
+// header's values keep room beside their keys.
+void TestLayout::smallestWindowShowsEveryControlWhole()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("fatture.txt"), "Cliente=Forlì Ricambi S.r.l.\r\n" + PagedText(5));
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    ClickButton(w.BtnPageSpoolForward);
+    QTRY_COMPARE(w.LblPage->text(), QStringLiteral("Pagina 2 di 5"));
+    w.PnlCaratteri->LblDaConvertire->setText(QStringLiteral("256 da convertire"));
+
+    w.resize(1, 1);
+    QTRY_COMPARE(w.size(), w.minimumSize());
+    qInfo("smallest window: %d x %d", w.width(), w.height());
+    QVERIFY(w.minimumSize().width() > 300);
+    QStringList cut = ControlsCutShort(*w.Panel6);
+    cut << ControlsCutShort(*w.PnlCaratteri->LblCaratteri->parentWidget());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+    // The page buttons are there, whole.
+    QVERIFY(w.Panel6->rect().contains(w.BtnPageSpoolForward->geometry()));
+    QVERIFY(w.BtnPageSpoolForward->isVisible());
+    // The value "Forlì Ricambi S.r.l." shows whole beside its key.
+    const int valueWidth = w.vlsSpool->fontMetrics().horizontalAdvance(QStringLiteral("Forlì Ricambi S.r.l."));
+    QVERIFY2(w.vlsSpool->ValueColWidth() > valueWidth,
+             qPrintable(QStringLiteral("%1 <= %2").arg(w.vlsSpool->ValueColWidth()).arg(valueWidth)));
+    // Every pane keeps a place: the grid shows some rows and the list some names.
+    QVERIFY(w.SGSpool->height() > 3 * w.SGSpool->DefaultRowHeight());
+    QVERIFY(w.SpoolList->width() >= w.SpoolList->fontMetrics().horizontalAdvance(QStringLiteral("fatture.txt")));
+}
+
+// As the window narrows, the file list gives way first, down to its
+// minimum, and takes its chosen width back as the window widens again.
+void TestLayout::fileListGivesWayFirst()
+{
+    TAppFixture fx;
+    TFrmTabConversion& w = fx.Open();
+    w.resize(1000, w.height());
+    QTRY_COMPARE(w.width(), 1000);
+    const int chosen = w.SpoolList->width();
+    QCOMPARE(chosen, w.Splitter1->ChosenSize());
+    const int panel = w.Panel2->width();
+    w.resize(w.width() - 40, w.height());
+    QTRY_COMPARE(w.Panel2->width(), panel - 40);
+    QCOMPARE(w.SpoolList->width(), chosen);
+    w.resize(1, w.height());
+    QTRY_COMPARE(w.width(), w.minimumWidth());
+    QVERIFY(w.SpoolList->width() < chosen);
+    QCOMPARE(w.Panel2->width(), w.Panel2->minimumSizeHint().width());
+    w.resize(w.minimumWidth() + 1000, w.height());
+    QTRY_COMPARE(w.SpoolList->width(), chosen);
 }
 
 QTEST_MAIN(TestLayout)

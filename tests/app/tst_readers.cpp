@@ -200,9 +200,9 @@ void TestReaders::malformedSpoolIsRefused_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("ends in the lead-in") << QByteArray("LE") << "il file termina dentro il campo iniziale (offset 0)";
     QTest::newRow("header runs past the end") << QByteArray("LEAD") + Le32(50) + "abc"
-                                              << "il campo lunghezza dell'intestazione (offset 4) vale 50 ma restano solo 3 byte";
+                                              << "la lunghezza dell'intestazione (50 byte) supera il file (11 byte)";
     QTest::newRow("text runs past the end") << QByteArray("LEAD") + Le32(3) + "A=1" + Le32(1000000) + "ab"
-                                            << "il campo lunghezza del testo (offset 11) vale 1000000 ma restano solo 2 byte";
+                                            << "la lunghezza del testo (1.000.000 byte) supera il file (17 byte)";
 }
 
 void TestReaders::malformedSpoolIsRefused()
@@ -217,7 +217,8 @@ void TestReaders::malformedSpoolIsRefused()
         LoadSpoolFile(path);
         QFAIL("accepted");
     } catch (const EError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "Il file \"" + path + "\" non è un file di spool valido: " + reason);
+        // Named as the operator knows it, not by the path it was opened with.
+        QCOMPARE(QString::fromUtf8(e.what()), "Il file \"bad.spool\" non è uno spool valido: " + reason);
     }
     QCOMPARE(OpenFileCount(), filesBefore);
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -264,7 +265,7 @@ void TestReaders::headerPastTheBoundIsRefused()
             LoadTextFile(path);
         QFAIL("accepted");
     } catch (const EError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "Il file \"" + path + "\" non è un file di spool valido: " +
+        QCOMPARE(QString::fromUtf8(e.what()), "Il file \"" + name + "\" non è uno spool valido: " +
                                                   QString::fromStdString(HeaderLimitReason()) + detail);
     }
     QVERIFY(QString::fromStdString(HeaderLimitReason()).contains("16 MiB"));

@@ -166,7 +166,9 @@ void TestSpoolChanges::noLeavesAWindowThatSaysSo()
     RewriteKeepingTime(fx.Spool("a.txt"), text.indexOf("Pagina 2 riga 1"), "pagina");
     QTRY_COMPARE_WITH_TIMEOUT(fx.boxes.Questions().size(), 2, kNoticeMs);
     QTRY_VERIFY(notShown->isVisible());
-    QTest::mouseClick(w.LblFileChanged, Qt::LeftButton, {}, QPoint(4, w.LblFileChanged->height() / 2));
+    // On the note's text, which starts after its margin.
+    QTest::mouseClick(w.LblFileChanged, Qt::LeftButton, {},
+                      QPoint(w.LblFileChanged->contentsRect().left() + 4, w.LblFileChanged->height() / 2));
     QTRY_COMPARE(RowText(*w.SGSpool, 0), QByteArray("pagina 2 riga 1"));
     QCOMPARE(w.SGSpool->PageIndex(), 2);
     QVERIFY(fx.boxes.Errors().isEmpty());

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QAbstractItemView>
 #include <QTableView>
 
 class TestWindowKeyboard : public QObject {
@@ -25,6 +27,7 @@ private slots:
     void tabFollowsTheListsAndTheGrid();
     void mnemonicsReachTheLabelledControls_data();
     void mnemonicsReachTheLabelledControls();
+    void codePageIsChosenFromItsLabel();
     void popupOpensAtTheCurrentCell_data();
     void popupOpensAtTheCurrentCell();
     void spoolShownIsNamed();
@@ -91,6 +94,36 @@ void TestWindowKeyboard::mnemonicsReachTheLabelledControls()
     QTest::keyClick(w.windowHandle(), Qt::Key(key), Qt::AltModifier);
     // A mnemonic presses the button the way a click does, shown for a moment.
     QTRY_COMPARE(box->isChecked(), !before);
+}
+
+// Alt+C, the mnemonic of "Codifica:", opens the list of code pages, which
+// the arrows and Enter choose from; the choice shows at once, and Esc
+// leaves the code page as it was.
+void TestWindowKeyboard::codePageIsChosenFromItsLabel()
+{
+    TFrmTabConversion& w = ShowSpool();
+    QCOMPARE(w.LblCodePage->buddy(), w.CbCodePage);
+    QCOMPARE(w.LblCodePage->text(), QStringLiteral("&Codifica:"));
+    QWidget* const focused = QApplication::focusWidget();
+    QSignalSpy chosen(w.CbCodePage, &TCodePageChoice::CodePageChosen);
+    const QString first = w.CbCodePage->currentText();
+
+    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(w.CbCodePage->view()->isVisible());
+    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.CbCodePage->view()->isVisible());
+    QCOMPARE(w.CbCodePage->currentText(), first);
+    QCOMPARE(chosen.count(), 0);
+
+    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(w.CbCodePage->view()->isVisible());
+    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Down);
+    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Return);
+    QTRY_COMPARE(chosen.count(), 1);
+    QCOMPARE(w.CbCodePage->currentIndex(), 1);
+    QVERIFY(w.CbCodePage->currentText() != first);
+    // The work goes on where it was.
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
 }
 
 // The menu key and Shift+F10 open the popup menu below the current cell,

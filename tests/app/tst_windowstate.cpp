@@ -246,6 +246,14 @@ void TestWindowState::firstRunFitsASmallScreen()
     QVERIFY(w.width() + 16 <= available.width());
     QVERIFY(w.height() + 48 <= available.height());
     QVERIFY(available.contains(w.frameGeometry()));
+    // Not framed yet (as under X before the window manager answers): the
+    // client area lies low enough for a title bar of 40 pixels above it,
+    // and narrow enough for borders of 8 on each side.
+    if (w.frameGeometry() == w.geometry()) {
+        QVERIFY2(w.geometry().top() >= available.top() + 40, qPrintable(QString::number(w.geometry().top())));
+        QVERIFY(w.geometry().left() >= available.left() + 8);
+        QVERIFY(w.geometry().bottom() + 8 <= available.bottom());
+    }
 }
 
 void TestWindowState::pageButtonsStayInReach_data()

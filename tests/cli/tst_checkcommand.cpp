@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("a spool that cannot be read")
             << QStringList{"--check", "--table", "Full", "MSpool/a.txt", "nessuno.txt", "bad.spool"} << kHeader
             << QByteArray("Impossibile aprire il file \"nessuno.txt\": file inesistente.\n"
-                          "Il file \"bad.spool\" non \xC3\xA8 un file di spool valido: il file termina dentro il "
+                          "Il file \"bad.spool\" non \xC3\xA8 uno spool valido: il file termina dentro il "
                           "campo lunghezza dell'intestazione (offset 4)\n"
                           "Tutto convertito: 1 spool; 2 non leggibili\n")
             << 3;

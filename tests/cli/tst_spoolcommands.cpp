@@ -162,10 +162,10 @@ void TestSpoolCommands::output_data()
                                           << 1;
     // A folder stands for its spools, here a malformed one among them.
     QTest::newRow("a folder for a spool") << QStringList{"--inventory", "spool"} << QByteArray()
-                                          << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido")
+                                          << QStringLiteral("Il file \"bad.spool\" non è uno spool valido")
                                           << 1;
     QTest::newRow("malformed spool") << QStringList{"--convert", "spool/bad.spool"} << QByteArray()
-                                     << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido") << 1;
+                                     << QStringLiteral("Il file \"bad.spool\" non è uno spool valido") << 1;
 }
 
 void TestSpoolCommands::output()
@@ -279,7 +279,7 @@ void TestSpoolCommands::headerPastTheBoundIsRefused()
         [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
     QFile::remove(QStringLiteral("spool/lunga.txt"));
     QCOMPARE(QString::fromUtf8(gotErr),
-             QStringLiteral("Il file \"spool/lunga.txt\" non è un file di spool valido: l'intestazione supera il "
+             QStringLiteral("Il file \"lunga.txt\" non è uno spool valido: l'intestazione supera il "
                             "limite di 16 MiB (16.777.216 byte) (la prima riga non termina entro il limite)\n"));
     QCOMPARE(status, 1);
 }

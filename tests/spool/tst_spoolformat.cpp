@@ -58,17 +58,23 @@ void TestSpoolFormat::malformed_data()
         << QByteArray("LEAD\x01", 5) << "il file termina dentro il campo lunghezza dell'intestazione (offset 4)";
     QTest::newRow("header longer than file")
         << QByteArray("LEAD") + Le32(100) + "abc"
-        << "il campo lunghezza dell'intestazione (offset 4) vale 100 ma restano solo 3 byte";
+        << "la lunghezza dell'intestazione (100 byte) supera il file (11 byte)";
     QTest::newRow("huge header length allocates nothing")
         << QByteArray("LEAD") + Le32(INT32_MAX)
-        << "il campo lunghezza dell'intestazione (offset 4) vale 2147483647 ma restano solo 0 byte";
+        << "la lunghezza dell'intestazione (2.147.483.647 byte) supera il file (8 byte)";
+    QTest::newRow("header that fits the file but not what follows the field")
+        << QByteArray("LEAD") + Le32(10) + "abcdefgh"
+        << "la lunghezza dell'intestazione (10 byte) supera quanto resta del file (8 byte su 16)";
     QTest::newRow("missing text length")
         << QByteArray("LEAD") + Le32(1) + "H" << "il file termina dentro il campo lunghezza del testo (offset 9)";
     QTest::newRow("inside text length")
         << QByteArray("LEAD") + Le32(0) + "\x05" << "il file termina dentro il campo lunghezza del testo (offset 8)";
     QTest::newRow("text longer than file")
         << QByteArray("LEAD") + Le32(0) + Le32(10) + "short"
-        << "il campo lunghezza del testo (offset 8) vale 10 ma restano solo 5 byte";
+        << "la lunghezza del testo (10 byte) supera quanto resta del file (5 byte su 17)";
+    QTest::newRow("text longer than the whole file")
+        << QByteArray("LEAD") + Le32(0) + Le32(1234567) + "short"
+        << "la lunghezza del testo (1.234.567 byte) supera il file (17 byte)";
 }
 
 void TestSpoolFormat::malformed()
