@@ -47,6 +47,10 @@ TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TPageCursor& cur
     });
     ConnectGuarded(m_finder, &TSpoolFinder::NotFound, this, [this] {
         m_bar.SetSearching(false);
+        if (m_acrossSpools) {
+            emit SpoolEndReached(m_lastForward ? TSearchDirection::Forward : TSearchDirection::Backward);
+            return;
+        }
         Report(QStringLiteral("Non trovato"));
         if (!m_bar.isVisible())
             m_bar.show();
@@ -71,8 +75,19 @@ void TFindCommands::StartSearch(std::string pattern, const TByteFold* fold, TSea
                                 TTextPos from)
 {
     m_lastFromBar = false;
+    m_acrossSpools = false;
     m_lastForward = direction == TSearchDirection::Forward;
     m_finder->StartSearch(m_grid.Document(), std::move(pattern), fold, direction, from);
+}
+
+void TFindCommands::StartSearchAcrossSpools(unsigned char byte, TSearchDirection direction, TTextPos from)
+{
+    m_lastFromBar = false;
+    m_acrossSpools = true;
+    m_acrossByte = byte;
+    m_lastForward = direction == TSearchDirection::Forward;
+    m_finder->StartSearch(m_grid.Document(), std::string(1, static_cast<char>(byte)), nullptr, direction, from,
+                          false);
 }
 
 void TFindCommands::FindFirstOccurrence(unsigned char byte)

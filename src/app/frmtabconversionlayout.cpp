@@ -304,6 +304,8 @@ void TFrmTabConversion::BuildControls()
                               FindBar->ChkMatchCase, PnlCaratteri->GrdCaratteri};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The folder's list takes the place of the spool's.
+    setTabOrder(PnlCaratteri->GrdCaratteri, PnlCaratteri->GrdCartella);
     SpoolList->setFocus();
 }
 
