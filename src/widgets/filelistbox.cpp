@@ -55,7 +55,7 @@ public:
             initStyleOption(&item, index);
             const QWidget* widget = option.widget;
             QStyle* style = widget ? widget->style() : QApplication::style();
-            const QRect badgeRect = BadgeRect(option.rect, option.fontMetrics, badge.text);
+            const QRect badgeRect = BadgeRect(option.rect, m_list.viewport()->width(), option.fontMetrics, badge.text);
             const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
             item.text = option.fontMetrics.elidedText(item.text, Qt::ElideRight,
                                                       std::max(0, badgeRect.left() - 2 - textRect.left() - 4));
@@ -64,11 +64,15 @@ public:
         });
     }
 
-    // Where a mark lies in a row: at its right end, as wide as its text.
-    static QRect BadgeRect(const QRect& row, const QFontMetrics& metrics, const QString& text)
+    // Where a mark lies in a row: at its right end, or at the list's right
+    // edge when a long name makes the row wider than the list, as wide as
+    // its text.
+    static QRect BadgeRect(const QRect& row, int viewWidth, const QFontMetrics& metrics, const QString& text)
     {
-        const int width = std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QLatin1Char('0')) * 2) + 6;
-        return {row.right() - 1 - width, row.top() + 1, width, std::max(0, row.height() - 2)};
+        const int width =
+            std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QLatin1Char('0')) * 2) + 6;
+        const int right = std::min(row.right(), viewWidth - 1);
+        return {right - 1 - width, row.top() + 1, width, std::max(0, row.height() - 2)};
     }
 
 private:
@@ -301,7 +305,7 @@ bool TFileListBox::viewportEvent(QEvent* event)
         const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
         int right = std::min(rect.right(), viewport()->width() - 1);
         if (!badge.text.isEmpty())
-            right = TFileRowDelegate::BadgeRect(rect, fontMetrics(), badge.text).left() - 2;
+            right = TFileRowDelegate::BadgeRect(rect, viewport()->width(), fontMetrics(), badge.text).left() - 2;
         const int room = right - rect.left() + 1 - 2 * margin;
         QStringList lines;
         if (fontMetrics().horizontalAdvance(entry->text()) > room)
