@@ -37,21 +37,42 @@ TInventoryCounter::TInventoryCounter()
 
 TInventoryCounter::~TInventoryCounter() = default;
 
-std::uint64_t TInventoryCounter::PageAt(const TPiece& piece, std::uint64_t offset)
+std::uint64_t TInventoryCounter::Place(const TPiece& piece, std::uint64_t offset, unsigned char byte)
 {
-    // A page that ends at or before the byte lies before it.
     const auto& ends = *piece.pageEnds;
-    return piece.firstPage + static_cast<std::uint64_t>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+    const auto before = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+    const std::uint64_t page = piece.firstPage + before;
+    m_firstPage[byte] = page;
+    m_firstOffset[byte] = offset;
+    m_firstPageStart[byte] = before ? ends[before - 1] : m_pageStart;
+    return page;
 }
 
 void TInventoryCounter::Add(const TPiece& piece)
 {
+    if (!m_started) {
+        m_started = true;
+        m_pageStart = piece.offset;
+    }
+    // Pages that ended in this piece: the next one starts after the last.
+    struct TPageStartUpdate {
+        const TPiece& piece;
+        std::uint64_t& start;
+        ~TPageStartUpdate()
+        {
+            if (piece.pageEnds && !piece.pageEnds->empty())
+                start = piece.pageEnds->back();
+        }
+    } const update{piece, m_pageStart};
     m_finalFormFeeds += piece.finalFormFeeds;
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
     if (m_formFeedAtEdge) {
         // The form feed ended its line unless a byte of the same line follows.
-        if (piece.count && !EndsLine(bytes[0]) && !m_firstPage[kFormFeed])
+        if (piece.count && !EndsLine(bytes[0]) && !m_firstPage[kFormFeed]) {
             m_firstPage[kFormFeed] = m_formFeedAtEdge;
+            m_firstOffset[kFormFeed] = m_formFeedEdgeOffset;
+            m_firstPageStart[kFormFeed] = m_formFeedEdgeStart;
+        }
         if (piece.count)
             m_formFeedAtEdge = 0;
     }
@@ -96,7 +117,7 @@ void TInventoryCounter::NoteFirstPages(const TPiece& piece)
         if (m_placed[b])
             continue;
         m_placed[b] = true;
-        m_firstPage[b] = PageAt(piece, piece.offset + i);
+        Place(piece, piece.offset + i, b);
     }
 }
 
@@ -107,13 +128,18 @@ void TInventoryCounter::FindFirstFormFeed(const TPiece& piece)
     for (const unsigned char* at = bytes;
          (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
          ++at) {
-        const std::uint64_t page = PageAt(piece, piece.offset + static_cast<std::uint64_t>(at - bytes));
+        const std::uint64_t offset = piece.offset + static_cast<std::uint64_t>(at - bytes);
         if (at + 1 == end) {
+            // Noted apart: placing it now would be undone if it ends its line.
+            const std::uint64_t page = Place(piece, offset, kFormFeed);
             m_formFeedAtEdge = page;
+            m_formFeedEdgeOffset = offset;
+            m_formFeedEdgeStart = m_firstPageStart[kFormFeed];
+            m_firstPage[kFormFeed] = 0;
             return;
         }
         if (!EndsLine(at[1])) {
-            m_firstPage[kFormFeed] = page;
+            Place(piece, offset, kFormFeed);
             return;
         }
     }
@@ -154,6 +180,8 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
             inventory.count[static_cast<std::size_t>(b)] += pairs.single[b];
     }
     inventory.firstPage = m_firstPage;
+    inventory.firstOffset = m_firstOffset;
+    inventory.firstPageStart = m_firstPageStart;
     inventory.count['\r'] = 0;
     inventory.count['\n'] = 0;
     inventory.count[kFormFeed] -= std::min(m_finalFormFeeds, inventory.count[kFormFeed]);

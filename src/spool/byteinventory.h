@@ -12,6 +12,11 @@
 struct TByteInventory {
     std::array<std::uint64_t, 256> count{};
     std::array<std::uint64_t, 256> firstPage{}; // from 1; 0 for a byte that never shows
+    // Where that first occurrence lies in the source, and where its page
+    // starts (right after the form feed that ended the page before, or the
+    // text's start): enough to find its line and column by reading that page.
+    std::array<std::uint64_t, 256> firstOffset{};
+    std::array<std::uint64_t, 256> firstPageStart{};
     // The whole text has been counted; until then the figures are those of
     // the text scanned so far.
     bool complete = false;
@@ -51,8 +56,8 @@ public:
     void CopyTo(TByteInventory& inventory) const;
 
 private:
-    // The page of the byte at `offset` of `piece`.
-    static std::uint64_t PageAt(const TPiece& piece, std::uint64_t offset);
+    // Notes the byte at `offset` of `piece` as the first `byte`; returns its page.
+    std::uint64_t Place(const TPiece& piece, std::uint64_t offset, unsigned char byte);
     void NoteFirstPages(const TPiece& piece);
     void FindFirstFormFeed(const TPiece& piece);
     // Adds the pair tables to the totals and empties them, before any of
@@ -68,6 +73,14 @@ private:
     std::uint64_t m_sinceFold = 0;
     std::array<std::uint64_t, 256> m_count{};
     std::array<std::uint64_t, 256> m_firstPage{};
+    std::array<std::uint64_t, 256> m_firstOffset{};
+    std::array<std::uint64_t, 256> m_firstPageStart{};
+    // Where the page that the current piece starts on began.
+    std::uint64_t m_pageStart = 0;
+    bool m_started = false;
+    // The form feed at the previous piece's edge: where it lies and where its page began.
+    std::uint64_t m_formFeedEdgeOffset = 0;
+    std::uint64_t m_formFeedEdgeStart = 0;
     // Bytes whose first page is known, and bytes that need none (line ends).
     std::array<bool, 256> m_placed{};
     std::uint64_t m_finalFormFeeds = 0;

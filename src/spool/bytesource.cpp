@@ -91,6 +91,12 @@ void TFileByteSource::CheckUnchanged() const
         throw ESpoolChanged(Path());
 }
 
+std::optional<TFileIdentity> TFileByteSource::Identity() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_opened;
+}
+
 TFileState TFileByteSource::StateAt(const std::string& path) const
 {
     TFileIdentity opened;
@@ -131,4 +137,12 @@ std::size_t TMemoryByteSource::ReadAt(std::uint64_t offset, void* into, std::siz
     count = std::min<std::size_t>(count, m_bytes.size() - static_cast<std::size_t>(offset));
     std::memcpy(into, m_bytes.data() + offset, count);
     return count;
+}
+
+std::optional<TFileIdentity> IdentityOfPath(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return IdentityOf(st);
 }

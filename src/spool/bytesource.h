@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TLockedFile;
@@ -32,6 +33,10 @@ struct TFileIdentity {
     std::int64_t ctimeNsec = 0;
     bool operator==(const TFileIdentity&) const = default;
 };
+
+// The identity of the file at `path` (links followed); none when there is
+// no regular file there.
+std::optional<TFileIdentity> IdentityOfPath(const std::string& path);
 
 // How the file at a document's path stands against the one it opened.
 enum class TFileState {
@@ -64,6 +69,8 @@ public:
     virtual void Renamed() {}
     // Lets other copies of spooltab open the file again.
     virtual void Unlock() {}
+    // The identity of the file as it was opened; none for bytes in memory.
+    virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
 };
 
 // A file kept open for as long as the document lives, so that a file
@@ -79,6 +86,7 @@ public:
     TFileState StateAt(const std::string& path) const override;
     void Renamed() override;
     void Unlock() override;
+    std::optional<TFileIdentity> Identity() const override;
     // Never changes: a rename changes the change time only.
     std::uint64_t Size() const { return m_size; }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The spools of `folder` as the window's file list shows them: its regular
+// files (links followed) named "*.spool" or "*.txt" in any letter case, not
+// hidden, not in subfolders, in the list's name order, each as folder +
+// "/" + name (bytes). Throws EFOpenError when the folder cannot be read.
+std::vector<std::string> SpoolsOfFolder(const std::string& folder);

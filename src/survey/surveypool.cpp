@@ -1,0 +1,130 @@
+#include "surveypool.h"
+
+#include "coveragecache.h"
+#include "coveragecount.h"
+
+#include <algorithm>
+
+TSurveyPool::TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers)
+    : m_cache(cache), m_onCounted(std::move(onCounted))
+{
+    const unsigned n = workers ? workers : DefaultWorkers();
+    m_threads.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+        m_threads.emplace_back([this] { Run(); });
+}
+
+TSurveyPool::~TSurveyPool()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+        ++m_generation;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+unsigned TSurveyPool::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void TSurveyPool::Add(std::size_t index, const std::string& path)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back({index, path, m_generation});
+    }
+    m_changed.notify_one();
+}
+
+void TSurveyPool::Prefer(const std::string& path)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto at = std::find_if(m_queue.begin(), m_queue.end(), [&](const TJob& job) { return job.path == path; });
+    if (at == m_queue.end() || at == m_queue.begin())
+        return;
+    const TJob job = *at;
+    m_queue.erase(at);
+    m_queue.push_front(job);
+}
+
+void TSurveyPool::Cancel()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.clear();
+        ++m_generation;
+    }
+    m_changed.notify_all();
+}
+
+void TSurveyPool::Wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
+}
+
+TCoverageRef TSurveyPool::Count(const std::string& path, unsigned generation) const
+{
+    const auto cancelled = [this, generation] { return m_generation.load() != generation; };
+    std::optional<TFileIdentity> identity = IdentityOfPath(path);
+    if (m_cache && identity) {
+        if (std::optional<TSpoolCoverage> known = m_cache->Find(*identity))
+            return std::make_shared<const TSpoolCoverage>(std::move(*known));
+    }
+    auto counted = std::make_shared<TSpoolCoverage>(CountCoverage(path, cancelled));
+    // Only a count of the file as it still stands is remembered.
+    if (m_cache && counted->Readable() && !cancelled() && IdentityOfPath(path) == counted->identity)
+        m_cache->Store(*counted);
+    return counted;
+}
+
+void TSurveyPool::Run()
+{
+    for (;;) {
+        TJob job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            ++m_busy;
+        }
+        TCoverageRef coverage = Count(job.path, job.generation);
+        if (m_generation.load() == job.generation)
+            m_onCounted(job.index, job.path, std::move(coverage));
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_busy;
+        }
+        m_changed.notify_all();
+    }
+}
+
+std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
+                                    unsigned workers)
+{
+    std::vector<TCoverageRef> results(paths.size());
+    if (paths.empty())
+        return results;
+    std::mutex mutex;
+    {
+        const unsigned n = std::min<std::size_t>(workers ? workers : TSurveyPool::DefaultWorkers(), paths.size());
+        TSurveyPool pool(
+            cache,
+            [&](std::size_t index, const std::string&, TCoverageRef coverage) {
+                const std::lock_guard lock(mutex);
+                results[index] = std::move(coverage);
+            },
+            n);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            pool.Add(i, paths[i]);
+        pool.Wait();
+    }
+    if (cache)
+        cache->Trim();
+    return results;
+}
