@@ -39,8 +39,10 @@ public:
     // A search for `byte` in the spool shown from `from` that does not go
     // round: reaching the end (or the start) of the spool is told with
     // SpoolEndReached, for the search to go on in another spool. F3 and
-    // Shift+F3 repeat it so until another search starts.
-    void StartSearchAcrossSpools(unsigned char byte, TSearchDirection direction, TTextPos from);
+    // Shift+F3 repeat it so until another search starts. `note`: what the
+    // bar says once it is found.
+    void StartSearchAcrossSpools(unsigned char byte, TSearchDirection direction, TTextPos from,
+                                 const QString& note = {});
     [[nodiscard]] bool SearchingAcrossSpools() const { return m_acrossSpools; }
     // The byte of the search across spools.
     [[nodiscard]] unsigned char AcrossSpoolsByte() const { return m_acrossByte; }
@@ -78,4 +80,5 @@ private:
     bool m_lastForward = true;
     bool m_acrossSpools = false;
     unsigned char m_acrossByte = 0;
+    QString m_acrossNote;
 };

@@ -2,12 +2,16 @@
 
 #include "appfolder.h"
 #include "bytesource.h"
+#include "characterspanel.h"
 #include "conversiontable.h"
+#include "coveragecache.h"
 #include "elidedlabel.h"
 #include "filedrop.h"
 #include "filelistbox.h"
 #include "filepaths.h"
 #include "findcommands.h"
+#include "foldercoverage.h"
+#include "folderoccurrences.h"
 #include "guardedconnect.h"
 #include "lockedfile.h"
 #include "pagecursor.h"
@@ -20,6 +24,7 @@
 #include "spoolreaders.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
+#include "tablewatcher.h"
 #include "valuelisteditor.h"
 #include "waitcursor.h"
 
@@ -74,6 +79,17 @@ void TFrmTabConversion::ConnectHandlers()
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
 
+    // Every spool of the folder: its mark in the list, the panel's folder
+    // scope, a character followed from spool to spool.
+    m_folderCoverage = new TFolderCoverage(this, *SpoolList, *PnlCaratteri, *LblAnalisi,
+                                           std::make_shared<TCoverageCache>(TCoverageCache::DefaultFolder()));
+    auto* occurrences = new TFolderOccurrences(this, *m_folderCoverage, *m_find, *SpoolList,
+                                               {[this](const std::string& path) { OpenFile(path); },
+                                                [this] { return ShownPath(); }});
+    ConnectGuarded(PnlCaratteri, &TCharactersPanel::FolderByteChosen, occurrences, &TFolderOccurrences::GoToFirst);
+    ConnectGuarded(&m_coverage->Watcher(), &TTableWatcher::EntriesChanged, this,
+                   [this] { m_folderCoverage->SetTable(m_coverage->Watcher().Entries()); });
+
     ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
     ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
     ConnectGuarded(BtnPageSpoolBack, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolBackClick);
@@ -123,10 +139,13 @@ void TFrmTabConversion::FormCreate()
     } catch (...) {
         // The list follows whichever folder it shows.
         m_follower->FollowListFolder();
+        m_folderCoverage->FollowListFolder();
         throw;
     }
     m_follower->FollowListFolder();
     m_coverage->WatchTable(ConversionTablePath());
+    m_folderCoverage->SetTable(m_coverage->Watcher().Entries());
+    m_folderCoverage->FollowListFolder();
 }
 
 void TFrmTabConversion::SpoolListChange()
@@ -173,6 +192,7 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
     }
     m_follower->Showing(path);
     m_changes->Showing(path);
+    m_folderCoverage->Showing(path);
 }
 
 void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,

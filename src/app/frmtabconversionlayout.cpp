@@ -123,6 +123,10 @@ void TFrmTabConversion::BuildControls()
     LblSpool->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
     LblSpool->hide();
     statusRow->addWidget(LblSpool, 1);
+    LblAnalisi = Named(new QLabel(this), "LblAnalisi");
+    LblAnalisi->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
+    LblAnalisi->hide();
+    statusRow->addWidget(LblAnalisi);
     LblFolder = Named(new TElidedLabel(this), "LblFolder");
     LblFolder->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
     statusRow->addWidget(LblFolder, 1);

@@ -9,6 +9,7 @@
 #include "codepagechoice.h"
 #include "findbar.h"
 #include "findcommands.h"
+#include "foldercharactersmodel.h"
 #include "guardedconnect.h"
 #include "insertcharacter.h"
 #include "pagecursor.h"
@@ -186,6 +187,7 @@ void TTableCoverage::CodePageChosen(const TCodePage& codePage)
     m_controls.grid.SetByteCharacters(ByteCharactersOf(codePage));
     m_controls.findBar.SetCodePage(codePage);
     m_controls.panel.Model().SetCodePage(codePage);
+    m_controls.panel.FolderModel().SetCodePage(codePage);
     m_controls.header.Model()->SetTextCodePage(&codePage);
     ShowPreview();
 }
