@@ -45,6 +45,8 @@ TFolderCoverage::TFolderCoverage(QObject* parent, TFileListBox& list, TCharacter
     m_gather.setSingleShot(true);
     m_gather.setInterval(kGatherMs);
     ConnectGuarded(&m_gather, &QTimer::timeout, this, &TFolderCoverage::Gather);
+    m_check.setInterval(kCheckMs);
+    ConnectGuarded(&m_check, &QTimer::timeout, this, &TFolderCoverage::CheckSpools);
     ConnectGuarded(&m_list, &TFileListBox::FolderRead, this, &TFolderCoverage::FolderRead);
     ConnectGuarded(m_survey, &TSpoolSurvey::Counted, this, &TFolderCoverage::Counted);
     ConnectGuarded(m_survey, &TSpoolSurvey::Progressed, this, &TFolderCoverage::Progressed);
@@ -55,6 +57,22 @@ void TFolderCoverage::FollowListFolder()
 {
     m_following = true;
     FolderRead();
+    m_check.start();
+}
+
+void TFolderCoverage::CheckSpools()
+{
+    bool changed = false;
+    for (auto& [name, entry] : m_entries) {
+        if (!entry.coverage || IdentityOfPath(PathOf(name)) == entry.coverage->identity)
+            continue;
+        entry.coverage.reset();
+        m_survey->Recount(PathOf(name));
+        ShowBadge(name, entry);
+        changed = true;
+    }
+    if (changed && !m_gather.isActive())
+        m_gather.start();
 }
 
 TFolderCoverage::~TFolderCoverage() = default;

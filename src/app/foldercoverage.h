@@ -57,6 +57,10 @@ public:
     // How often, at most, the folder's figures are gathered again while
     // spools are counted.
     static constexpr int kGatherMs = 150;
+    // How often the spools counted are looked at for a change: a spool
+    // written in place changes no entry of its folder, which the folder's
+    // watcher would tell.
+    static constexpr int kCheckMs = 2000;
 
 signals:
     // Every spool listed is known, and its mark shown.
@@ -68,6 +72,8 @@ private:
     };
     // The list was read (again): the folder, its names, or a file changed.
     void FolderRead();
+    // Counts again every spool whose file is no longer the one counted.
+    void CheckSpools();
     void Counted(const QByteArray& path, const TCoverageRef& coverage);
     void Progressed(int done, int total);
     void ShowBadge(const std::string& name, const TEntry& entry);
@@ -87,4 +93,5 @@ private:
     std::string m_shown;
     bool m_following = false;
     QTimer m_gather;
+    QTimer m_check;
 };
