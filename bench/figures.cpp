@@ -97,6 +97,31 @@ public:
             ms ? Verdict(*ms <= limitMs) : "");
     }
 
+    // A counter of the runs `name` against a baseline's median, `limit`
+    // times it at most.
+    void CounterAgainst(const char* label, const std::string& name, const std::string& counter,
+                        std::optional<double> base, const char* baseText, double limit)
+    {
+        const auto ms = Counter(name, counter);
+        std::string target = "<= " + Format("%g", limit);
+        target.append(" x ").append(baseText);
+        if (base)
+            target.append(Format(" (%.0f ms)", *base));
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-", target,
+            ms && base ? Verdict(*ms <= limit * *base) : "");
+    }
+    // A counter of the runs `name`, `limitMs` at most.
+    void CounterAbsolute(const char* label, const std::string& name, const std::string& counter, double limitMs)
+    {
+        const auto ms = Counter(name, counter);
+        Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
+            ms ? Verdict(*ms <= limitMs) : "");
+    }
+    std::optional<double> CounterOf(const std::string& name, const std::string& counter) const
+    {
+        return Counter(name, counter);
+    }
+
     void Paint(const TPaintRow& row)
     {
         Row(row.label.c_str(), row.median, "-", "-", row.target, row.met ? Verdict(*row.met) : "");
@@ -306,6 +331,24 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                                       (changed ? ", a line added by another program" : ", as loaded");
             table.TableSave(label, BenchName::TableSave(kind, changed), BenchName::TableCopy(kind), 100, 3);
         }
+    }
+    {
+        const std::string folder = BenchName::FolderWindow("folder");
+        const auto spoolCount = table.CounterOf(folder, FolderWindowCounter::Spools);
+        table.Section(spoolCount ? ("The window on a folder of " + Format("%.0f", *spoolCount) +
+                                    " spools, in a freshly started process per run, the coverage cache empty, the "
+                                    "spools in the page cache.")
+                                       .c_str()
+                                 : "The window on a folder of spools, in a freshly started process per run.");
+        table.CounterAgainst("process start until the idle window", folder, WindowCounter::StartMs,
+                             table.CounterOf(BenchName::FolderWindow("empty"), WindowCounter::StartMs),
+                             "an empty folder", 1.2);
+        table.CounterAgainst("every spool's mark known, from the process start", folder,
+                             FolderWindowCounter::BadgesMs, MedianMs(medians, BenchName::FolderWc),
+                             "wc -l of the folder", 1.0);
+        table.PeakMemory("peak RSS: the folder counted", folder, 64 * kMB, "64 MB");
+        table.CounterAbsolute("a table change: every mark and the folder scope painted", folder,
+                              FolderWindowCounter::TableChangeMs, 50);
     }
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();

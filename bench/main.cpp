@@ -13,6 +13,7 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
+#include "folderwindowchild.h"
 #include "tablesavechild.h"
 #include "windowchild.h"
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         QApplication app(qtArgc, argv);
         return RunWindowChild(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kFolderWindowChildFlag) == 0) {
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        return RunFolderWindowChild(argc, argv);
     }
     if (argc > 1 && std::strcmp(argv[1], kTableSaveChildFlag) == 0) {
         int qtArgc = 1;
@@ -72,6 +78,7 @@ int main(int argc, char** argv)
         RegisterInventoryBenchmarks(spools);
         RegisterSearchBenchmark(spools);
         RegisterTableSaveBenchmarks(spools);
+        RegisterFolderWindowBenchmarks(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
