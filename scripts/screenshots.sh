@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (docs/window.png, docs/grid.png,
-# docs/find.png, docs/coverage.png, docs/preview.png, docs/table.png) from the installed program at its first-run size on a
+# docs/find.png, docs/coverage.png, docs/preview.png, docs/table.png,
+# docs/folder.png) from the installed program at its first-run size on a
 # 1280 x 800 screen: the package's release build (build/package, as
 # scripts/package.sh makes it) installed into /tmp/spooltab-demo, started
 # as a fresh user on a data folder that holds the sample spools and a small
@@ -139,3 +140,14 @@ sleep 1
 import -window "$dialog" "$root/docs/table.png"
 echo docs/table.png
 xdotool key --window "$dialog" Escape || true
+sleep 1
+
+# The whole folder: "Tutta la cartella", the scope choice at the left of the
+# Caratteri strip, and the hint of cedolini.spool's mark in the file list.
+xdotool mousemove $((wx + 290)) $((wy + HEIGHT - 155)) click 1
+sleep 0.5
+xdotool key Down Return
+sleep 1
+xdotool mousemove $((wx + 160)) "$(entry 0 | cut -d' ' -f2)"
+sleep 2
+shoot folder.png
