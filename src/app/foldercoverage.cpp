@@ -5,10 +5,12 @@
 #include "filelistbox.h"
 #include "filepaths.h"
 #include "foldercharactersmodel.h"
+#include "errorbox.h"
 #include "guardedconnect.h"
 #include "spoolsurvey.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -45,6 +47,10 @@ TFolderCoverage::TFolderCoverage(QObject* parent, TFileListBox& list, TCharacter
     m_gather.setSingleShot(true);
     m_gather.setInterval(kGatherMs);
     ConnectGuarded(&m_gather, &QTimer::timeout, this, &TFolderCoverage::Gather);
+    m_startLate.setSingleShot(true);
+    m_startLate.setInterval(kStartLateMs);
+    ConnectGuarded(&m_startLate, &QTimer::timeout, this, &TFolderCoverage::StartSurvey);
+    m_list.viewport()->installEventFilter(this);
     m_check.setInterval(kCheckMs);
     ConnectGuarded(&m_check, &QTimer::timeout, this, &TFolderCoverage::CheckSpools);
     ConnectGuarded(&m_list, &TFileListBox::FolderRead, this, &TFolderCoverage::FolderRead);
@@ -58,6 +64,27 @@ void TFolderCoverage::FollowListFolder()
     m_following = true;
     FolderRead();
     m_check.start();
+}
+
+bool TFolderCoverage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Behind the paint, once it is over.
+    if (m_startPending && watched == m_list.viewport() && event->type() == QEvent::Paint)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { StartSurvey(); }); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void TFolderCoverage::StartSurvey()
+{
+    if (!m_startPending)
+        return;
+    m_startPending = false;
+    m_startLate.stop();
+    std::vector<std::string> paths;
+    paths.reserve(m_order.size());
+    for (const std::string& name : m_order)
+        paths.push_back(PathOf(name));
+    m_survey->Start(paths, m_shown);
 }
 
 void TFolderCoverage::CheckSpools()
@@ -92,14 +119,28 @@ void TFolderCoverage::FolderRead()
         m_entries.clear();
         m_list.ClearBadges();
         m_order = names;
-        std::vector<std::string> paths;
-        paths.reserve(names.size());
-        for (const std::string& name : names) {
+        for (const std::string& name : names)
             ShowBadge(name, m_entries[name]);
-            paths.push_back(PathOf(name));
-        }
-        m_survey->Start(paths, m_shown);
+        m_survey->Cancel();
+        Progressed(0, static_cast<int>(names.size()));
+        m_startPending = true;
+        m_startLate.start();
         Gather();
+        return;
+    }
+    if (m_startPending) {
+        // The count to come takes the names as they are then.
+        std::unordered_map<std::string, TEntry> entries;
+        for (const std::string& name : names) {
+            entries.emplace(name, TEntry{});
+            ShowBadge(name, entries[name]);
+        }
+        for (const auto& [name, entry] : m_entries)
+            if (!entries.count(name))
+                m_list.RemoveBadge(name);
+        m_entries = std::move(entries);
+        m_order = names;
+        Progressed(0, static_cast<int>(names.size()));
         return;
     }
     std::unordered_map<std::string, TEntry> entries;
@@ -162,7 +203,7 @@ void TFolderCoverage::Progressed(int done, int total)
     }
     m_progress.setVisible(running);
     m_panel.SetFolderCounting(done, total);
-    if (!running) {
+    if (!running && !m_startPending) {
         m_gather.stop();
         Gather();
         emit Completed();
@@ -233,4 +274,4 @@ std::vector<std::string> TFolderCoverage::SpoolsHolding(unsigned char byte) cons
     return names;
 }
 
-bool TFolderCoverage::Complete() const { return !m_survey->Running(); }
+bool TFolderCoverage::Complete() const { return !m_startPending && !m_survey->Running(); }

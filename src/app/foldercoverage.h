@@ -61,6 +61,9 @@ public:
     // written in place changes no entry of its folder, which the folder's
     // watcher would tell.
     static constexpr int kCheckMs = 2000;
+    // The count starts this long after the folder is read at the latest,
+    // painted or not.
+    static constexpr int kStartLateMs = 500;
 
 signals:
     // Every spool listed is known, and its mark shown.
@@ -72,6 +75,10 @@ private:
     };
     // The list was read (again): the folder, its names, or a file changed.
     void FolderRead();
+    // The count of a folder starts once the list has been painted, so that
+    // the window is on screen and idle before the workers take the cores.
+    void StartSurvey();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Counts again every spool whose file is no longer the one counted.
     void CheckSpools();
     void Counted(const QByteArray& path, const TCoverageRef& coverage);
@@ -92,6 +99,8 @@ private:
     std::vector<std::string> m_order;
     std::string m_shown;
     bool m_following = false;
+    bool m_startPending = false;
+    QTimer m_startLate;
     QTimer m_gather;
     QTimer m_check;
 };
