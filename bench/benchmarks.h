@@ -19,6 +19,7 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools);
 void RegisterSearchBenchmark(const TBenchSpools& spools);
 void RegisterTableSaveBenchmarks(const TBenchSpools& spools);
 void RegisterFolderWindowBenchmarks(const TBenchSpools& spools);
+void RegisterCheckBenchmarks(const TBenchSpools& spools);
 
 // Repetitions of every figure; the table shows their medians.
 inline constexpr int kRepetitions = 7;

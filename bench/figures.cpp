@@ -84,6 +84,20 @@ public:
             "<= memchr + " + Format("%g", extraMs) + " ms", ms && memchr ? Verdict(*ms <= *memchr + extraMs) : "");
     }
 
+    // A timed figure against another baseline `baseline` of the same run,
+    // `limit` times it at most (0: no target).
+    void Against(const char* label, const std::string& name, const std::string& baseline, const char* what,
+                 double limit)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto base = MedianMs(m_medians, baseline);
+        std::string target = limit > 0 ? "<= " + Format("%g", limit) + " x " + what : std::string("x ") + what;
+        if (base)
+            target += " (" + Ratio(ms, base) + Format(", %.1f ms)", *base);
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-", target,
+            limit > 0 && ms && base ? Verdict(*ms <= limit * *base) : "");
+    }
+
     // A timed figure with a target in milliseconds of its own; none when
     // `limitMs` is 0 (a figure shown for comparison).
     void Absolute(const char* label, const std::string& name, double limitMs)
@@ -324,6 +338,19 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Speed("  the same, without regard to case", BenchName::FindSlowPatternAnyCase, "aline.txt", aLine, 0.25);
     table.Absolute("cancel that search: the window's thread held", BenchName::CancelReaped, 20);
     table.Absolute("  the same, waiting for the worker", BenchName::CancelJoined, 0);
+    table.Section("spooltab --check over a print run of 200 spools (run/, 10 KB to 200 MB), a freshly started "
+                  "process per run; the spools in the page cache.");
+    table.Against("--check run/, empty cache, all cores", BenchName::CheckCold(0), BenchName::WcRun,
+                  "one wc -l over run/", 1);
+    for (const int cores : {1, 2, 4}) {
+        const std::string label = "  the same on " + std::to_string(cores) + " core" + (cores > 1 ? "s" : "");
+        table.Against(label.c_str(), BenchName::CheckCold(cores), BenchName::WcRun, "one wc -l over run/",
+                      cores == 2 ? 1 : 0);
+    }
+    table.Against("--check run/, cache filled", BenchName::CheckWarm, BenchName::Version, "spooltab --version",
+                  1.5);
+    table.Against("--check of 10,000 small spools, cache filled", BenchName::CheckSmallWarm, BenchName::Version,
+                  "spooltab --version", 4);
     table.Section("\"Salva\" in Tabella, in a freshly started process per run; the table in the page cache.");
     for (const char* kind : {"1M-lines", "100MB"}) {
         for (const bool changed : {false, true}) {
@@ -343,9 +370,10 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
         table.CounterAgainst("process start until the idle window", folder, WindowCounter::StartMs,
                              table.CounterOf(BenchName::FolderWindow("empty"), WindowCounter::StartMs),
                              "an empty folder", 1.2);
+        const auto check = MedianMs(medians, BenchName::CheckCold(0));
         table.CounterAgainst("every spool's mark known, from the process start", folder,
-                             FolderWindowCounter::BadgesMs, MedianMs(medians, BenchName::FolderWc),
-                             "wc -l of the folder", 1.0);
+                             FolderWindowCounter::BadgesMs, check ? check : MedianMs(medians, BenchName::FolderWc),
+                             check ? "cold --check" : "wc -l of the folder", 1.0);
         table.PeakMemory("peak RSS: the folder counted", folder, 64 * kMB, "64 MB");
         table.CounterAbsolute("a table change: every mark and the folder scope painted", folder,
                               FolderWindowCounter::TableChangeMs, 50);

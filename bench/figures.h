@@ -34,6 +34,18 @@ inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
+// --check over the print run of 200 spools (run/) in a fresh process: the
+// coverage cache empty, on `cores` cores (0: all), or filled; over 10,000
+// small spools (small/), filled. Baselines: one wc -l over the 200 files,
+// and spooltab --version.
+inline std::string CheckCold(int cores)
+{
+    return "process/run/--check/cold" + (cores ? "/cores:" + std::to_string(cores) : std::string());
+}
+inline const std::string CheckWarm = "process/run/--check/warm";
+inline const std::string CheckSmallWarm = "process/small/--check/warm";
+inline const std::string WcRun = "baseline/wc-l/run";
+inline const std::string Version = "baseline/--version";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
 // The real window in a fresh process on a folder of many spools ("folder")

@@ -154,8 +154,21 @@ void RegisterFolderWindowBenchmarks(const TBenchSpools& spools)
     const double scale = scaleText ? std::max(0.001, std::atof(scaleText)) : 1.0;
     const std::string folder = spools.Folder() + "/window-folder";
     const std::string empty = spools.Folder() + "/window-empty";
-    auto written = [folder, scale] {
-        WriteFolder(folder, scale);
+    const std::string run = spools.Folder() + "/run";
+    // The print run that the figures of --check wrote, when they ran first,
+    // as the window's MSpool; a folder of the window's own otherwise.
+    auto written = [folder, run, scale] {
+        std::error_code ignored;
+        const bool haveRun = std::filesystem::is_directory(run) &&
+                             std::distance(std::filesystem::directory_iterator(run, ignored),
+                                           std::filesystem::directory_iterator()) >= 200;
+        if (haveRun) {
+            std::filesystem::create_directories(folder);
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder + "/MSpool")))
+                std::filesystem::create_directory_symlink("../run", folder + "/MSpool");
+        } else {
+            WriteFolder(folder, scale);
+        }
         return folder;
     };
     RegisterFigure(BenchName::FolderWc, [written](benchmark::State& state) {

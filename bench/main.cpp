@@ -78,6 +78,8 @@ int main(int argc, char** argv)
         RegisterInventoryBenchmarks(spools);
         RegisterSearchBenchmark(spools);
         RegisterTableSaveBenchmarks(spools);
+        RegisterCheckBenchmarks(spools);
+        // After --check's: the window's figures use the print run they write.
         RegisterFolderWindowBenchmarks(spools);
 
         TMedianCollector collector;

@@ -78,6 +78,29 @@ SEEDS = {
 }
 
 
+def coverage_record(identity, entries, version=2):
+    """A cache record as the coverage cache writes it (FNV-1a checksum last)."""
+    out = b"STCOVER\n" + struct.pack("<I", version) + struct.pack("<7q", *identity)
+    out += struct.pack("<H", len(entries))
+    for byte, count, page, line, column, before, after in entries:
+        out += struct.pack("<BQQQQ", byte, count, page, line, column)
+        out += bytes([len(before)]) + before + bytes([len(after)]) + after
+    h = 0xCBF29CE484222325
+    for b in out:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return out + struct.pack("<Q", h)
+
+
+IDENTITY = (1234, 7, 42, 1700000000, 5, 1700000001, 6)
+SEEDS["coveragecache"] = {
+    "empty": coverage_record(IDENTITY, []),
+    "some": coverage_record(IDENTITY, [(9, 3, 1, 2, 6, b"pag2 ", b"\xe9"), (0xE0, 10, 2, 1, 1, b"", b"x" * 20)]),
+    "other_identity": coverage_record((1, 2, 3, 4, 5, 6, 7), [(65, 1, 1, 1, 1, b"", b"")]),
+    "other_version": coverage_record(IDENTITY, [(65, 1, 1, 1, 1, b"", b"")], version=3),
+    "cut_short": coverage_record(IDENTITY, [(65, 1, 1, 1, 1, b"ab", b"cd")])[:-5],
+}
+
+
 def main():
     for target, seeds in SEEDS.items():
         folder = HERE / "corpus" / target

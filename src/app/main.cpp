@@ -46,7 +46,7 @@ int RunSpoolCommand(const TCommandLine& command)
                            });
 }
 
-// Help, version, refused arguments, --inventory and --convert need no display.
+// Help, version, refused arguments, --inventory, --convert and --check need no display.
 int AnswerWithoutWindow(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -55,7 +55,8 @@ int AnswerWithoutWindow(int argc, char* argv[])
     // the program got (what Qt left of them), which app.arguments() would
     // give as text that may have lost some.
     const TCommandLine command(ArgumentsOf(argc, argv));
-    if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert)
+    if (command.Action() == TCommandLine::TAction::Inventory || command.Action() == TCommandLine::TAction::Convert ||
+        command.Action() == TCommandLine::TAction::Check)
         return RunSpoolCommand(command);
     const TCommandLine::TAnswer answer = command.Answer();
     Print(answer.out, stdout);

@@ -21,6 +21,8 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+const QString kCheck = QStringLiteral("check");
+const QString kJson = QStringLiteral("json");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -63,6 +65,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Senza finestra:\n"
         "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
+        "  spooltab --check [--json] [--table PERCORSO] [--codepage NOME] FILE|CARTELLA...\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -88,6 +91,14 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
+    m_parser.addOption({kCheck,
+                        QStringLiteral("Dice se la tabella converte tutti i FILE (o i *.spool e *.txt di una "
+                                       "CARTELLA): per ogni carattere da convertire, la sua prima occorrenza in "
+                                       "ogni spool che lo contiene. Esce con 0 se non resta nulla da convertire, 1 "
+                                       "se resta qualcosa, 2 per un errore d'uso, 3 se uno spool o la tabella non "
+                                       "si possono leggere.")});
+    m_parser.addOption({kJson, QStringLiteral("Con --inventory e --check: lo stesso contenuto come un documento "
+                                              "JSON.")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -124,8 +135,16 @@ void TCommandLine::Parse(const QStringList& arguments)
         }
         m_folder = Absolute(folder);
     }
+    if (m_parser.isSet(kCheck)) {
+        ParseCheck();
+        return;
+    }
     if (m_parser.isSet(kInventory) || m_parser.isSet(kConvert)) {
         ParseSpoolCommand();
+        return;
+    }
+    if (m_parser.isSet(kJson)) {
+        Refuse(QStringLiteral("--json vale solo con --inventory o --check."));
         return;
     }
     for (const QString& option : {kMissing, kPage, kTable, kCodePage}) {
@@ -167,6 +186,11 @@ bool TCommandLine::ParseSpoolCommand()
         Refuse(QStringLiteral("--%1 non vale con %2.").arg(m_parser.isSet(other) ? other : kCodePage, command));
         return false;
     }
+    if (!inventory && m_parser.isSet(kJson)) {
+        Refuse(QStringLiteral("--json non vale con --convert."));
+        return false;
+    }
+    m_json = m_parser.isSet(kJson);
     m_files = m_parser.positionalArguments();
     if (m_files.isEmpty()) {
         Refuse(QStringLiteral("%1 vuole almeno un file di spool.").arg(command));
@@ -195,6 +219,33 @@ bool TCommandLine::ParseSpoolCommand()
     m_table = m_parser.value(kTable);
     m_missingOnly = m_parser.isSet(kMissing);
     m_action = inventory ? TAction::Inventory : TAction::Convert;
+    return true;
+}
+
+bool TCommandLine::ParseCheck()
+{
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
+            return false;
+        }
+    }
+    m_files = m_parser.positionalArguments();
+    if (m_files.isEmpty()) {
+        Refuse(QStringLiteral("--check vuole almeno un file di spool o una cartella."));
+        return false;
+    }
+    if (m_parser.isSet(kCodePage)) {
+        m_codePage = m_parser.value(kCodePage);
+        if (!TCodePage::ByName(m_codePage.toStdString())) {
+            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
+                       .arg(ShownArgument(m_codePage), CodePageNames()));
+            return false;
+        }
+    }
+    m_table = m_parser.value(kTable);
+    m_json = m_parser.isSet(kJson);
+    m_action = TAction::Check;
     return true;
 }
 
@@ -227,6 +278,7 @@ TCommandLine::TAnswer TCommandLine::Answer() const
     case TAction::OpenWindow:
     case TAction::Inventory:
     case TAction::Convert:
+    case TAction::Check:
         break;
     }
     return {};

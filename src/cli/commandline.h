@@ -14,7 +14,7 @@
 // when they are asked for.
 class TCommandLine {
 public:
-    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert };
+    enum class TAction { OpenWindow, ShowHelp, ShowVersion, Refuse, Inventory, Convert, Check };
 
     // What an action that needs no spool prints, and the exit status.
     struct TAnswer {
@@ -52,12 +52,16 @@ public:
     QString CodePage() const { return m_codePage; }
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
+    // --check (TAction::Check) and --json: FILEs may be folders, whose
+    // spools are read (CheckInputs in checkcommand.h).
+    bool Json() const { return m_json; }
 
 private:
     void Parse(const QStringList& arguments);
     // Checks the options of --inventory and --convert; false with the
     // reason kept when they do not fit together.
     bool ParseSpoolCommand();
+    bool ParseCheck();
     void Refuse(const QString& reason);
     QString HelpText() const;
 
@@ -71,6 +75,7 @@ private:
     QString m_codePage;
     bool m_missingOnly = false;
     long long m_page = 0;
+    bool m_json = false;
 };
 
 // The program's arguments as text that gives their bytes back

@@ -2,16 +2,19 @@
 
 #include "argumentbytes.h"
 #include "bytesource.h"
+#include "checkcommand.h"
+#include "coveragecache.h"
 #include "codepage.h"
 #include "commandline.h"
 #include "conversiontable.h"
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
-#include "inventoryscan.h"
+#include "readfailure.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
+#include "surveypool.h"
 #include "tableentries.h"
 
 #include <array>
@@ -26,59 +29,26 @@ constexpr std::size_t kOutputPiece = 1 << 20;
 // A path in a message: bytes that are not UTF-8 shown as "�".
 QString ShownPath(const std::string& path) { return ShownArgument(ArgumentText(path)); }
 
-// Why a file could not be opened, in the command line's Italian.
-std::string ReasonInItalian(const EFOpenError& error)
-{
-    switch (error.OsError()) {
-    case 0: return error.Reason() == "Not a regular file" ? "non è un file normale" : error.Reason();
-    case ENOENT: return "file inesistente";
-    case EACCES:
-    case EPERM: return "permesso negato";
-    case EISDIR: return "è una cartella";
-    case ENOTDIR: return "una parte del percorso non è una cartella";
-    case ELOOP: return "troppi collegamenti simbolici";
-    case ENAMETOOLONG: return "nome troppo lungo";
-    case EWOULDBLOCK: return "il file è in uso da parte di un altro programma";
-    case EMFILE:
-    case ENFILE: return "troppi file aperti";
-    case EIO: return "errore di lettura del disco";
-    default: return "errore " + std::to_string(error.OsError()) + " (" + OsErrorText(error.OsError()) + ")";
-    }
-}
+} // namespace
 
-// The table named `path`; failing to open it is said of the table.
-TTableEntries ReadTable(const std::string& path)
+TTableEntries ReadCommandTable(const std::string& path)
 {
     try {
         return TTableEntries(ReadConversionTable(path));
     } catch (const EFOpenError& e) {
         throw EError(QStringLiteral("Impossibile aprire la tabella \"%1\": %2")
-                         .arg(ShownPath(path), QString::fromStdString(ReasonInItalian(e)))
+                         .arg(ShownPath(path), QString::fromStdString(OpenFailureReason(e)))
                          .toStdString());
     }
 }
+
+namespace {
 
 // The file's name without its folder.
 std::string BaseName(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The whole text scanned, or the file's change reported.
-TByteInventory InventoryOf(const std::string& path)
-{
-    const auto document = ReadSpool(path);
-    if (!document)
-        return {}; // a ".txt" without lines: no text
-    const TSpoolDocument::TProgress progress = document->Progress();
-    if (progress.changed)
-        throw ESpoolChanged(path);
-    // Reading the file counted page 1: when that was the whole text, the count is done.
-    if (progress.complete)
-        return document->Inventory();
-    // The counts alone: no index of lines and pages is built for them.
-    return ScanInventory(*document);
 }
 
 std::string Utf8(const QString& text)
@@ -104,18 +74,21 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 } // namespace
 
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out)
+                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache)
 {
     std::array<std::uint64_t, 256> count{};
     std::array<std::string, 256> first;
-    for (const std::string& path : files) {
-        const TByteInventory inventory = InventoryOf(path);
+    const std::vector<TCoverageRef> coverages = SurveyNow(files, cache);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TSpoolCoverage& coverage = *coverages[i];
+        if (!coverage.Readable())
+            throw EError(coverage.error);
         for (int b = 0; b < 256; ++b) {
-            if (!inventory.count[b])
+            if (!coverage.count[b])
                 continue;
             if (!count[b])
-                first[b] = Utf8(ShownPath(BaseName(path))) + ':' + std::to_string(inventory.firstPage[b]);
-            count[b] += inventory.count[b];
+                first[b] = Utf8(ShownPath(BaseName(files[i]))) + ':' + std::to_string(coverage.first[b].page);
+            count[b] += coverage.count[b];
         }
     }
     std::string text = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
@@ -173,21 +146,31 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
                     const TOutputSink& out, const TOutputSink& err)
 {
+    const TCoverageCache cache(TCoverageCache::DefaultFolder());
+    if (command.Action() == TCommandLine::TAction::Check)
+        return RunCheck(command, codePage, defaultTable, &cache, out, err);
     QString message;
     try {
         const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
-        const TTableEntries table = ReadTable(tablePath);
+        const TTableEntries table = ReadCommandTable(tablePath);
         const std::vector<std::string> files = command.FilePaths();
-        if (command.Action() == TCommandLine::TAction::Inventory)
-            WriteInventory(files, table, codePage, command.MissingOnly(), out);
-        else
+        if (command.Action() == TCommandLine::TAction::Inventory) {
+            // FOLDERs stand for their spools.
+            std::vector<std::string> unreadable;
+            const std::vector<std::string> spools = SpoolArguments(files, unreadable);
+            if (!unreadable.empty())
+                throw EError(unreadable.front());
+            if (command.Json())
+                WriteInventoryJson(spools, SurveyNow(spools, &cache), table, codePage, command.MissingOnly(), out);
+            else
+                WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache);
+        } else
             WriteConversion(files.front(), command.Page(), table, out);
         return 0;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");
     } catch (const EFOpenError& e) {
-        message = QStringLiteral("Impossibile aprire il file \"%1\": %2")
-                      .arg(ShownPath(e.Path()), QString::fromStdString(ReasonInItalian(e)));
+        message = QString::fromStdString(ReadFailureMessage(e));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -7,6 +7,7 @@
 
 class TCodePage;
 class TCommandLine;
+class TCoverageCache;
 class TTableEntries;
 
 // The window-less commands, with the code the window uses: the spool
@@ -19,10 +20,14 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 // hex, the character as the grid shows it in `codePage`, occurrences over
 // all files, NAME:PAGE of the first occurrence (files in the order given),
 // "sì" or "no", the replacement. `missingOnly` keeps the rows with "no"
-// whose code lies outside 0x20-0x7E. Throws EError for a file that cannot
-// be read.
+// whose code lies outside 0x20-0x7E. The files are counted on all cores,
+// with `cache` when given. Throws EError for a file that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out);
+                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr);
+
+// The table at `path` for a command; one that cannot be opened is said of
+// the table ("Impossibile aprire la tabella ..."). Throws EError.
+TTableEntries ReadCommandTable(const std::string& path);
 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
@@ -33,6 +38,7 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 // Runs the command `command` asks for (--inventory or --convert): reads the
 // table (`defaultTable` unless --table names one), then the spools. A
 // failure goes to `err` as the window's error box would show it, and the
-// exit status is then 1; otherwise 0.
+// exit status is then 1; otherwise 0. --check goes to RunCheck
+// (checkcommand.h). The spools' counts are remembered in the user's cache.
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
                     const TOutputSink& out, const TOutputSink& err);

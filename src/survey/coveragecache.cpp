@@ -22,12 +22,14 @@ namespace {
 // "spooltab coverage", then the version of the record's layout: a record of
 // another version is not read.
 constexpr char kMagic[8] = {'S', 'T', 'C', 'O', 'V', 'E', 'R', '\n'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 // The largest record Encode writes is about 20 KB.
 constexpr std::size_t kLargestRecord = 64 * 1024;
 constexpr char kSuffix[] = ".cov";
 // Temporary files of a writer that was killed are removed by Trim after this long.
 constexpr int kStaleTemporarySeconds = 3600;
+// How stale a record's time of use may get.
+constexpr int kTouchEverySeconds = 24 * 3600;
 
 std::uint64_t Checksum(std::string_view bytes)
 {
@@ -121,7 +123,7 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
     for (int b = 0; b < 256; ++b) {
         if (!coverage.count[b])
             continue;
-        const TFirstOccurrence& first = coverage.first[b];
+        const TFirstOccurrence& first = coverage.first[static_cast<unsigned char>(b)];
         Put(out, static_cast<std::uint64_t>(b), 1);
         Put(out, coverage.count[b], 8);
         Put(out, first.page, 8);
@@ -158,13 +160,14 @@ std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
     std::uint64_t held = 0;
     if (!in.Get(held, 2) || held > 256)
         return std::nullopt;
+    coverage.first.Reserve(held);
     int previous = -1;
     for (std::uint64_t i = 0; i < held; ++i) {
         std::uint64_t byte = 0;
         if (!in.Get(byte, 1) || static_cast<int>(byte) <= previous)
             return std::nullopt;
         previous = static_cast<int>(byte);
-        TFirstOccurrence& first = coverage.first[byte];
+        TFirstOccurrence& first = coverage.first.Set(static_cast<unsigned char>(byte));
         std::uint64_t& count = coverage.count[byte];
         if (!in.Get(count, 8) || !in.Get(first.page, 8) || !in.Get(first.line, 8) || !in.Get(first.column, 8) ||
             !in.GetText(first.before) || !in.GetText(first.after))
@@ -183,10 +186,12 @@ TCoverageCache::TCoverageCache(std::string folder, std::uint64_t capBytes) : m_f
 
 std::string TCoverageCache::DefaultFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The cache folder of spooltab whatever the executable is called: the
+    // command line and the window share it.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (base.isEmpty())
         return {};
-    return QFile::encodeName(base + QStringLiteral("/coverage")).toStdString();
+    return QFile::encodeName(base + QStringLiteral("/spooltab/coverage")).toStdString();
 }
 
 std::string TCoverageCache::RecordPath(const TFileIdentity& identity) const
@@ -219,8 +224,10 @@ std::optional<TSpoolCoverage> TCoverageCache::Find(const TFileIdentity& identity
     std::optional<TSpoolCoverage> coverage = DecodeCoverage(bytes);
     if (!coverage || !(coverage->identity == identity))
         return std::nullopt;
-    // Used now: Trim keeps the records used last.
-    ::futimens(fd.Get(), nullptr);
+    // Used now: Trim keeps the records used last. Told a day at a time, so
+    // that a warm survey writes nothing.
+    if (::time(nullptr) - st.st_mtim.tv_sec > kTouchEverySeconds)
+        ::futimens(fd.Get(), nullptr);
     return coverage;
 }
 
@@ -244,11 +251,14 @@ void TCoverageCache::Store(const TSpoolCoverage& coverage) const
     // The rename puts a whole record in place of the old one, or nothing.
     if (!written || ::rename(temporary.c_str(), RecordPath(coverage.identity).c_str()) != 0)
         ::unlink(temporary.c_str());
+    else
+        m_stored = true;
 }
 
 void TCoverageCache::Trim() const
 {
-    if (m_folder.empty())
+    // Only records stored can take the folder past its cap.
+    if (m_folder.empty() || !m_stored.exchange(false))
         return;
     struct TRecord {
         std::string path;

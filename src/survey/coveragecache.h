@@ -2,6 +2,7 @@
 
 #include "spoolcoverage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ public:
     // The records in `folder`, created when first written; "" keeps nothing.
     explicit TCoverageCache(std::string folder, std::uint64_t capBytes = kDefaultCap);
 
-    // <QStandardPaths::CacheLocation>/coverage.
+    // spooltab's cache folder (QStandardPaths::CacheLocation, ~/.cache/spooltab) + /coverage.
     static std::string DefaultFolder();
     static constexpr std::uint64_t kDefaultCap = 64ull << 20;
 
@@ -30,8 +31,9 @@ public:
     std::optional<TSpoolCoverage> Find(const TFileIdentity& identity) const;
     // Remembers `coverage` (a readable one) under its identity.
     void Store(const TSpoolCoverage& coverage) const;
-    // Removes the records used least recently until the folder holds at
-    // most three quarters of the cap, when it holds more than the cap.
+    // Removes the records used least recently (a day at a time) until the
+    // folder holds at most three quarters of the cap, when it holds more
+    // than the cap; once a record was stored since the last Trim.
     void Trim() const;
 
 private:
@@ -39,6 +41,7 @@ private:
 
     std::string m_folder;
     std::uint64_t m_cap;
+    mutable std::atomic<bool> m_stored{true};
 };
 
 // A record's bytes and back; Decode refuses (none) whatever Encode did not

@@ -1,12 +1,16 @@
 #include "coveragecount.h"
 
 #include "bytesource.h"
+#include "errors.h"
 #include "inventoryscan.h"
 #include "readfailure.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -55,6 +59,9 @@ private:
     std::vector<char> m_buffer;
 };
 
+constexpr int kHeldAttempts = 20;
+constexpr std::chrono::milliseconds kHeldPause{10};
+
 bool EndsLine(int b) { return b == '\r' || b == '\n'; }
 
 // Up to kContext bytes of the line after the byte at `offset`; a form feed
@@ -86,6 +93,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
     for (int b = 0; b < 256; ++b)
         if (inventory.count[b] && inventory.firstPage[b])
             bytes.push_back(static_cast<unsigned char>(b));
+    coverage.first.Reserve(bytes.size());
     std::sort(bytes.begin(), bytes.end(), [&](unsigned char a, unsigned char b) {
         return inventory.firstOffset[a] < inventory.firstOffset[b];
     });
@@ -94,9 +102,13 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
         if (cancelled && cancelled())
             return;
         const std::uint64_t pageStart = inventory.firstPageStart[bytes[i]];
-        TForwardReader reader(document, pageStart);
-        // A page after the first starts right after a form feed, whose line end comes first.
-        if (pageStart > document.TextStart()) {
+        // A page after the first starts after the form feed that ended the
+        // page before: right after it, where its line end comes first, or
+        // after that line end.
+        const bool afterFormFeed = pageStart > document.TextStart();
+        TForwardReader reader(document, afterFormFeed ? pageStart - 1 : pageStart);
+        if (afterFormFeed && reader.Peek() == '\f') {
+            reader.Skip();
             const int b = reader.Peek();
             if (b == '\r') {
                 reader.Skip();
@@ -105,6 +117,8 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             } else if (b == '\n') {
                 reader.Skip();
             }
+        } else if (afterFormFeed) {
+            reader.Skip();
         }
         std::uint64_t line = 1;
         std::uint64_t lineStart = reader.Position();
@@ -131,13 +145,31 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             }
             if (reader.Peek() != byte)
                 throw ESpoolChanged(document.Path()); // not the byte the count saw
-            TFirstOccurrence& first = coverage.first[byte];
+            TFirstOccurrence& first = coverage.first.Set(byte);
             first.page = inventory.firstPage[byte];
             first.line = line;
             first.column = offset - lineStart + 1;
-            first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
-            first.after = After(document, offset);
+            if (byte < 0x20 || byte > 0x7E) {
+                first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
+                first.after = After(document, offset);
+            }
         }
+    }
+}
+
+// The spool read as ReadSpool does; a ".spool" that another copy of
+// spooltab holds for a moment (the window opening it) is tried again for a
+// while before it counts as in use.
+std::shared_ptr<TSpoolDocument> ReadHeld(const std::string& path, const std::function<bool()>& cancelled)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ReadSpool(path);
+        } catch (const EFOpenError& e) {
+            if (e.OsError() != EWOULDBLOCK || attempt == kHeldAttempts || (cancelled && cancelled()))
+                throw;
+        }
+        std::this_thread::sleep_for(kHeldPause);
     }
 }
 
@@ -147,13 +179,16 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
 {
     TSpoolCoverage coverage;
     try {
-        const std::shared_ptr<TSpoolDocument> document = ReadSpool(path);
+        const std::shared_ptr<TSpoolDocument> document = ReadHeld(path, cancelled);
         if (!document) {
             // A ".txt" without lines: no text.
             if (const auto identity = IdentityOfPath(path))
                 coverage.identity = *identity;
             return coverage;
         }
+        // As the window does once a reader returns: the file stays open, and
+        // other copies of spooltab (the window among them) may open it.
+        document->Unlock();
         if (const auto identity = document->Source().Identity())
             coverage.identity = *identity;
         const TSpoolDocument::TProgress progress = document->Progress();

@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCodePage;
 class TTableEntries;
 
 // Where a byte value first shows in a spool's text, as the grid shows it:
 // its page (from 1), its line within that page (from 1) and its column
-// (from 1, one byte a cell), with up to kContext bytes of the same line on
-// either side of it (a form feed that ends the line is not among them).
+// (from 1, one byte a cell); for a byte outside printable ASCII
+// (0x20-0x7E), the only ones ever to convert, also up to kContext bytes of
+// the same line on either side of it (a form feed that ends the line is
+// not among them).
 struct TFirstOccurrence {
     static constexpr std::size_t kContext = 20;
 
@@ -28,6 +31,28 @@ struct TFirstOccurrence {
     bool operator==(const TFirstOccurrence&) const = default;
 };
 
+// The first occurrences of the bytes a spool holds, kept for those bytes
+// only: a folder of thousands of spools stays small.
+class TFirstOccurrences {
+public:
+    // The byte's first occurrence; an empty one (page 0) for a byte the
+    // spool does not hold.
+    const TFirstOccurrence& operator[](unsigned char byte) const
+    {
+        static const TFirstOccurrence none;
+        return m_slot[byte] ? m_occurrences[m_slot[byte] - 1u] : none;
+    }
+    // The byte's, made empty first when it had none.
+    TFirstOccurrence& Set(unsigned char byte);
+    // Room for `count` bytes' occurrences.
+    void Reserve(std::size_t count) { m_occurrences.reserve(count); }
+    bool operator==(const TFirstOccurrences& other) const;
+
+private:
+    std::array<std::uint16_t, 256> m_slot{}; // 0: none; otherwise its place in m_occurrences + 1
+    std::vector<TFirstOccurrence> m_occurrences;
+};
+
 // What one spool holds, counted once and remembered (TCoverageCache): the
 // file it was counted from, how often each byte shows (as the " Caratteri"
 // panel and --inventory count it), and where each first shows. Or, for a
@@ -36,7 +61,7 @@ struct TFirstOccurrence {
 struct TSpoolCoverage {
     TFileIdentity identity;
     std::array<std::uint64_t, 256> count{};
-    std::array<TFirstOccurrence, 256> first;
+    TFirstOccurrences first;
     std::string error; // UTF-8; empty when the file was counted
 
     bool Readable() const { return error.empty(); }

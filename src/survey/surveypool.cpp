@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 TSurveyPool::TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers)
     : m_cache(cache), m_onCounted(std::move(onCounted))
 {
@@ -27,7 +29,15 @@ TSurveyPool::~TSurveyPool()
         thread.join();
 }
 
-unsigned TSurveyPool::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned TSurveyPool::DefaultWorkers()
+{
+    // The cores this process may run on (taskset, a container's share), not all the machine has.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void TSurveyPool::Add(std::size_t index, const std::string& path)
 {

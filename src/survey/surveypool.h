@@ -24,7 +24,7 @@ class TSurveyPool {
 public:
     using TCounted = std::function<void(std::size_t index, const std::string& path, TCoverageRef coverage)>;
 
-    // `workers` 0: one per core. `cache` may be null (nothing remembered).
+    // `workers` 0: DefaultWorkers. `cache` may be null (nothing remembered).
     TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers = 0);
     // Cancels and waits.
     ~TSurveyPool();
@@ -41,6 +41,7 @@ public:
     // Returns once every file added has been reported (or cancelled).
     void Wait();
 
+    // One per core this process may run on.
     static unsigned DefaultWorkers();
 
 private:

@@ -160,8 +160,9 @@ void TestSpoolCommands::output_data()
                                           << QStringLiteral("Impossibile aprire la tabella \"spool\": è una "
                                                             "cartella.\n")
                                           << 1;
+    // A folder stands for its spools, here a malformed one among them.
     QTest::newRow("a folder for a spool") << QStringList{"--inventory", "spool"} << QByteArray()
-                                          << QStringLiteral("Impossibile aprire il file \"spool\": è una cartella.\n")
+                                          << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido")
                                           << 1;
     QTest::newRow("malformed spool") << QStringList{"--convert", "spool/bad.spool"} << QByteArray()
                                      << QStringLiteral("Il file \"spool/bad.spool\" non è un file di spool valido") << 1;

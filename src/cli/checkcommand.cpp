@@ -1,0 +1,242 @@
+#include "checkcommand.h"
+
+#include "argumentbytes.h"
+#include "codepage.h"
+#include "commandline.h"
+#include "cp1252.h"
+#include "errors.h"
+#include "errortext.h"
+#include "readfailure.h"
+#include "spoolfolder.h"
+#include "surveypool.h"
+#include "tableentries.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <new>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string Utf8(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+QString Shown(const std::string& path) { return ShownArgument(ArgumentText(path)); }
+
+QString Hex(unsigned char byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+
+QString Count(std::uint64_t n) { return QLocale(QLocale::Italian).toString(static_cast<qulonglong>(n)); }
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void WriteJson(const QJsonObject& document, const TOutputSink& out)
+{
+    QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    json += '\n';
+    out(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+}
+
+// A character's first occurrence in a spool, as a JSON record.
+QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, const TCodePage& codePage)
+{
+    const TFirstOccurrence& first = coverage.first[byte];
+    return {{"codice", byte},
+            {"hex", Hex(byte)},
+            {"carattere", QString(codePage.Symbol(byte))},
+            {"occorrenze", static_cast<double>(coverage.count[byte])},
+            {"pagina", static_cast<double>(first.page)},
+            {"riga", static_cast<double>(first.line)},
+            {"colonna", static_cast<double>(first.column)},
+            {"contesto", ContextText(coverage, byte, codePage)}};
+}
+
+} // namespace
+
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable)
+{
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments) {
+        if (!IsFolder(argument)) {
+            paths.push_back(argument);
+            continue;
+        }
+        try {
+            const std::vector<std::string> spools = SpoolsOfFolder(argument);
+            paths.insert(paths.end(), spools.begin(), spools.end());
+        } catch (const EFOpenError& e) {
+            unreadable.push_back(
+                Utf8(QStringLiteral("Impossibile leggere la cartella \"%1\": %2")
+                         .arg(Shown(argument), QString::fromStdString(OpenFailureReason(e)))));
+        }
+    }
+    return paths;
+}
+
+void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
+{
+    // Each byte's character and each spool's name made once: a run may have thousands of rows.
+    std::array<std::string, 256> symbols;
+    for (int b = 0; b < 256; ++b)
+        symbols[static_cast<std::size_t>(b)] = Utf8(QString(codePage.Symbol(static_cast<unsigned char>(b))));
+    std::string arrow = Utf8(QStringLiteral("→"));
+    std::vector<std::string> names(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        names[i] = Utf8(Shown(paths[i]));
+    const auto context = [&](std::string& text, std::string_view bytes) {
+        for (const char c : bytes)
+            text += c == '\t' ? arrow : symbols[static_cast<unsigned char>(c)];
+    };
+    std::string text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (!table.ToConvert(byte))
+            continue;
+        const std::string lead = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + symbols[byte] + '\t';
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const TSpoolCoverage& coverage = *coverages[i];
+            if (!coverage.Readable() || !coverage.Holds(byte))
+                continue;
+            const TFirstOccurrence& first = coverage.first[byte];
+            text += lead;
+            text += names[i];
+            text += '\t';
+            text += std::to_string(first.page);
+            text += '\t';
+            text += std::to_string(first.line);
+            text += '\t';
+            text += std::to_string(first.column);
+            text += '\t';
+            context(text, first.before);
+            context(text, std::string_view(reinterpret_cast<const char*>(&byte), 1));
+            context(text, first.after);
+            text += '\n';
+            if (text.size() >= (1 << 20)) {
+                out(text);
+                text.clear();
+            }
+        }
+    }
+    out(text);
+}
+
+void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
+{
+    QJsonArray spools;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const TSpoolCoverage& coverage = *coverages[i];
+        QJsonObject record{{"file", Shown(paths[i])}};
+        if (!coverage.Readable()) {
+            record.insert("errore", QString::fromStdString(coverage.error));
+        } else {
+            QJsonArray characters;
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
+                if (coverage.Holds(byte) && table.ToConvert(byte))
+                    characters.append(CharacterRecord(coverage, byte, codePage));
+            }
+            record.insert("da_convertire", characters);
+        }
+        spools.append(record);
+    }
+    WriteJson({{"spool", spools}}, out);
+}
+
+void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                        const TTableEntries& table, const TCodePage& codePage, bool missingOnly,
+                        const TOutputSink& out)
+{
+    QJsonArray spools;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const TSpoolCoverage& coverage = *coverages[i];
+        QJsonArray characters;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            if (!coverage.Holds(byte) || (missingOnly && !table.ToConvert(byte)))
+                continue;
+            QJsonObject character = CharacterRecord(coverage, byte, codePage);
+            character.insert("in_tabella", table.Has(byte));
+            character.insert("sostituzione", Cp1252ToString(table.Replacement(byte)));
+            characters.append(character);
+        }
+        spools.append(QJsonObject{{"file", Shown(paths[i])}, {"caratteri", characters}});
+    }
+    WriteJson({{"spool", spools}}, out);
+}
+
+std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table)
+{
+    std::array<bool, 256> missing{};
+    std::uint64_t read = 0;
+    std::uint64_t holding = 0;
+    for (const TCoverageRef& coverage : coverages) {
+        if (!coverage->Readable())
+            continue;
+        ++read;
+        bool holds = false;
+        for (int b = 0; b < 256; ++b) {
+            if (coverage->Holds(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b))) {
+                missing[b] = true;
+                holds = true;
+            }
+        }
+        holding += holds;
+    }
+    const auto characters = static_cast<std::uint64_t>(std::count(missing.begin(), missing.end(), true));
+    if (!characters)
+        return Utf8(QStringLiteral("Tutto convertito: %1 spool\n").arg(Count(read)));
+    return Utf8(QStringLiteral("%1 caratteri da convertire in %2 spool su %3\n")
+                    .arg(Count(characters), Count(holding), Count(read)));
+}
+
+int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
+             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err)
+{
+    const auto fail = [&](const std::string& message) { err(Utf8(ErrorBoxText(QString::fromStdString(message))) + '\n'); };
+    try {
+        const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
+        TTableEntries table;
+        try {
+            table = ReadCommandTable(tablePath);
+        } catch (const std::exception& e) {
+            fail(ReadFailureMessage(e));
+            return kCheckUnreadable;
+        }
+        std::vector<std::string> unreadable;
+        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable);
+        const std::vector<TCoverageRef> coverages = SurveyNow(paths, cache);
+        for (const TCoverageRef& coverage : coverages)
+            if (!coverage->Readable())
+                unreadable.push_back(coverage->error);
+        if (command.Json())
+            WriteCheckJson(paths, coverages, table, codePage, out);
+        else
+            WriteCheck(paths, coverages, table, codePage, out);
+        for (const std::string& message : unreadable)
+            fail(message);
+        err(CheckSummary(coverages, table));
+        if (!unreadable.empty())
+            return kCheckUnreadable;
+        for (const TCoverageRef& coverage : coverages)
+            if (ToConvertCount(*coverage, table))
+                return kCheckToConvert;
+        return kCheckConverted;
+    } catch (const std::exception& e) {
+        // The result could not be written, or memory ran out.
+        fail(ReadFailureMessage(e));
+        return kCheckUnreadable;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "spoolcommands.h"
+#include "spoolcoverage.h"
+
+#include <string>
+#include <vector>
+
+class TCodePage;
+class TCommandLine;
+class TCoverageCache;
+class TTableEntries;
+
+// The spools that the FILE and FOLDER arguments stand for: a file as
+// given, a folder as its spools (SpoolsOfFolder: *.spool and *.txt, not its
+// subfolders, in name order). A folder that cannot be read adds its
+// message to `unreadable`.
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable);
+
+// --check: the header line `codice hex carattere file pagina riga colonna
+// contesto`, then for every byte that `table` must still learn, by code,
+// one row per spool that holds it (in the order of `paths`) with its first
+// occurrence. Spools that could not be read are left out; their messages
+// are the caller's to give.
+void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out);
+// The same, and the spools that could not be read with their reasons, as
+// one JSON document (shape in the README).
+void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out);
+// --inventory --json: one record per spool with its characters (only those
+// to convert with `missingOnly`).
+void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
+                        const TTableEntries& table, const TCodePage& codePage, bool missingOnly,
+                        const TOutputSink& out);
+
+// The summary on standard error: "N caratteri da convertire in M spool su
+// K" or "Tutto convertito: K spool", K the spools read.
+std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table);
+
+// Exit statuses of --check.
+constexpr int kCheckConverted = 0;
+constexpr int kCheckToConvert = 1;
+constexpr int kCheckUnreadable = 3;
+
+// Runs --check: the table, then every spool with `cache` (may be null) on
+// all cores; the rows to `out`, messages and the summary to `err`.
+int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
+             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err);

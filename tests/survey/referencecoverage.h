@@ -1,0 +1,59 @@
+#pragma once
+
+// The coverage of a text worked out the slow, obvious way (context kept
+// for the bytes outside printable ASCII): split into
+// lines (CR LF, CR or LF; the text ends at its first NUL), a line whose last
+// byte is a form feed ends its page and that form feed is not shown.
+
+#include "spoolcoverage.h"
+
+#include <string>
+#include <vector>
+
+inline TSpoolCoverage ReferenceCoverage(std::string text)
+{
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    TSpoolCoverage coverage;
+    std::uint64_t page = 1, row = 1;
+    for (std::string shown : lines) {
+        const bool ends = !shown.empty() && shown.back() == '\f';
+        if (ends)
+            shown.pop_back();
+        for (std::size_t c = 0; c < shown.size(); ++c) {
+            const auto b = static_cast<unsigned char>(shown[c]);
+            if (!coverage.count[b]++) {
+                TFirstOccurrence& first = coverage.first.Set(b);
+                first.page = page;
+                first.line = row;
+                first.column = c + 1;
+                if (b < 0x20 || b > 0x7E) {
+                    const std::size_t from = c > TFirstOccurrence::kContext ? c - TFirstOccurrence::kContext : 0;
+                    first.before = shown.substr(from, c - from);
+                    first.after = shown.substr(c + 1, TFirstOccurrence::kContext);
+                }
+            }
+        }
+        ++row;
+        if (ends) {
+            ++page;
+            row = 1;
+        }
+    }
+    return coverage;
+}

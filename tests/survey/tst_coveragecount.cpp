@@ -1,0 +1,207 @@
+// A spool's coverage: every byte's count and its first occurrence (page,
+// line within the page, column, the context on its line) as the slow
+// reference finds them, for small texts of every kind of line and page end
+// and for texts of many pieces, where pages, lines, CR LF pairs and form
+// feeds straddle the pieces; and a file that cannot be read gives its
+// reason.
+
+#include "coveragecount.h"
+#include "referencecoverage.h"
+#include "spoolfixture.h"
+#include "testbytes.h"
+
+#include <QtTest>
+
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+void Compare(const TSpoolCoverage& got, const TSpoolCoverage& want)
+{
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray what = QByteArray::number(b);
+        QVERIFY2(got.count[b] == want.count[b], what.constData());
+        if (!want.count[b])
+            continue;
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].page, want.first[static_cast<unsigned char>(b)].page);
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].line, want.first[static_cast<unsigned char>(b)].line);
+        QCOMPARE(got.first[static_cast<unsigned char>(b)].column, want.first[static_cast<unsigned char>(b)].column);
+        QCOMPARE(QByteArray::fromStdString(got.first[static_cast<unsigned char>(b)].before), QByteArray::fromStdString(want.first[static_cast<unsigned char>(b)].before));
+        QCOMPARE(QByteArray::fromStdString(got.first[static_cast<unsigned char>(b)].after), QByteArray::fromStdString(want.first[static_cast<unsigned char>(b)].after));
+    }
+}
+
+// A text of `size` bytes: lines of varied length and line ends, pages of
+// varied length, a few bytes that first show late, form feeds inside lines.
+std::string Generated(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string text;
+    text.reserve(size + 100);
+    while (text.size() < size) {
+        const int length = static_cast<int>(random() % 120);
+        for (int i = 0; i < length; ++i) {
+            const unsigned r = random() % 1000;
+            char c = static_cast<char>('a' + r % 26);
+            if (r < 3)
+                c = static_cast<char>(0x80 + random() % 0x7F); // rare
+            else if (r < 5)
+                c = '\f';
+            else if (r < 30)
+                c = ' ';
+            else if (r < 32)
+                c = '\t';
+            text += c;
+        }
+        const unsigned end = random() % 100;
+        if (end < 3)
+            text += '\f';
+        text += end % 4 == 0 ? "\n" : end % 4 == 1 ? "\r" : "\r\n";
+    }
+    // Bytes that show only near the end, past many pieces.
+    text += "late \xFE\xFD\x01 bytes\f\r\n\xFC";
+    return text;
+}
+
+} // namespace
+
+class TestCoverageCount : public QObject {
+    Q_OBJECT
+
+private slots:
+    void smallTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("one line") << QByteArray("abc\xE0 def");
+        QTest::newRow("line ends") << QByteArray("ab\r\ncd\rx\xE8\n\ny\xE8z\r\n");
+        QTest::newRow("lf cr is two") << QByteArray("a\n\rb\xE9");
+        QTest::newRow("pages") << QByteArray("p1\f\r\nline1\r\n\xE0 on 2\f\nthird\xE0\f");
+        QTest::newRow("form feed inside a line") << QByteArray("a\fb\r\nc\f\r\nd\f");
+        QTest::newRow("form feed then end") << QByteArray("x\f");
+        QTest::newRow("page starts with its line end") << QByteArray("a\f\r\n\r\n\xF1");
+        QTest::newRow("long line context") << QByteArray("0123456789012345678901234567890\xE0" "0123456789012345678901234567\f\r\n");
+        QTest::newRow("context cut at final form feed") << QByteArray("ab\xE0" "cd\f\r\nx");
+        QTest::newRow("nul ends the text") << QByteArray("ab\xE0" "c\0\xE1zz", 8);
+        QTest::newRow("tabs and controls") << QByteArray("\x1B(s\tA\x7F\x00", 7);
+        QTest::newRow("empty lines only") << QByteArray("\r\n\r\n");
+    }
+    void smallTexts()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        for (const bool container : {false, true}) {
+            const QString path = dir.filePath(container ? "s.spool" : "s.txt");
+            WriteBytes(path, container ? Container("K=V", text) : "HEADER\r\n" + text);
+            const TSpoolCoverage got = CountCoverage(path.toStdString());
+            QVERIFY2(got.Readable(), got.error.c_str());
+            Compare(got, ReferenceCoverage(Bytes(text)));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void manyPieces_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("3 pieces") << 700 * 1024 << 1u;
+        QTest::newRow("10 pieces") << 2600 * 1024 << 2u;
+        QTest::newRow("one page over many pieces") << -1 << 3u;
+    }
+    void manyPieces()
+    {
+        QFETCH(int, size);
+        QFETCH(unsigned, seed);
+        std::string text;
+        if (size < 0) {
+            // No form feed at all: one page of about 1.5 MB.
+            text = Generated(1500 * 1024, seed);
+            for (char& c : text)
+                if (c == '\f')
+                    c = '.';
+        } else {
+            text = Generated(static_cast<std::size_t>(size), seed);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.spool");
+        WriteBytes(path, Container("K=V", QByteArray::fromStdString(text)));
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        QVERIFY2(got.Readable(), got.error.c_str());
+        Compare(got, ReferenceCoverage(text));
+    }
+
+    void identityOfTheFileRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        WriteBytes(path, "H\r\nx\xE0\r\n");
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        QCOMPARE(got.identity, *IdentityOfPath(path.toStdString()));
+    }
+
+    void unreadable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "none.txt" << QByteArray() << "file inesistente";
+        QTest::newRow("bad container") << "bad.spool" << QByteArray("LEAD\xFF\xFF\xFF\x7F") << "";
+    }
+    void unreadable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (!bytes.isEmpty())
+            WriteBytes(path, bytes);
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        QVERIFY(!got.Readable());
+        QVERIFY(QString::fromStdString(got.error).contains(reason));
+        QVERIFY(std::all_of(got.count.begin(), got.count.end(), [](std::uint64_t n) { return n == 0; }));
+    }
+
+    // The window holds a ".spool" for a moment while it opens it: the count
+    // waits for it; a spool held for longer is in use.
+    void spoolHeldForAMoment()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("held.spool");
+        WriteBytes(path, Container("H", "x\xA7"));
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        std::thread release([fd] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::flock(fd, LOCK_UN);
+        });
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        release.join();
+        QVERIFY2(got.Readable(), got.error.c_str());
+        QCOMPARE(got.count[0xA7], std::uint64_t(1));
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        const TSpoolCoverage held = CountCoverage(path.toStdString());
+        ::close(fd);
+        QVERIFY(QString::fromStdString(held.error).contains("in uso"));
+    }
+
+    void unreadableFolderPermission()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("locked.txt");
+        WriteBytes(path, "H\r\nabc\r\n");
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        const TSpoolCoverage got = CountCoverage(path.toStdString());
+        QVERIFY(QString::fromStdString(got.error).contains("permesso negato"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCoverageCount)
+#include "tst_coveragecount.moc"
