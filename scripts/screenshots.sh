@@ -140,10 +140,20 @@ sleep 1
 import -window "$dialog" "$root/docs/table.png"
 echo docs/table.png
 xdotool key --window "$dialog" Escape || true
-sleep 1
 
-# The whole folder: "Tutta la cartella", the scope choice at the left of the
+# The whole folder, in a second start (the "Tabella" dialog above stays
+# open): "Tutta la cartella", the scope choice at the left of the
 # Caratteri strip, and the hint of cedolini.spool's mark in the file list.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+"$demo/usr/bin/spooltab" --folder "$data" >"$demo/spooltab.log" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1)
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X wy=$Y
+xdotool mousemove $(entry 0) click 1
+sleep 1
 xdotool mousemove $((wx + 290)) $((wy + HEIGHT - 155)) click 1
 sleep 0.5
 xdotool key Down Return
