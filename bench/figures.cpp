@@ -131,6 +131,22 @@ public:
         Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
             ms ? Verdict(*ms <= limitMs) : "");
     }
+    // The peak resident size of the runs `name` against the idle resident
+    // size of the runs `base` plus `allowance` bytes.
+    void PeakOver(const char* label, const std::string& name, const std::string& base, double allowance,
+                  const char* baseText)
+    {
+        const auto peak = Counter(name, WindowCounter::PeakRss);
+        const auto idle = Counter(base, WindowCounter::IdleRss);
+        std::string target = Format("<= %.0f MB + ", allowance / kMB);
+        target.append(baseText);
+        std::string met;
+        if (peak && idle) {
+            target.append(Format(" %.0f MB", *idle / kMB));
+            met = Verdict(*peak <= allowance + *idle);
+        }
+        Row(label, peak ? Format("%.0f MB", *peak / kMB) : "not run", "-", "-", target, met);
+    }
     std::optional<double> CounterOf(const std::string& name, const std::string& counter) const
     {
         return Counter(name, counter);
@@ -374,7 +390,10 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
         table.CounterAgainst("every spool's mark known, from the process start", folder,
                              FolderWindowCounter::BadgesMs, check ? check : MedianMs(medians, BenchName::FolderWc),
                              check ? "cold --check" : "wc -l of the folder", 1.0);
-        table.PeakMemory("peak RSS: the folder counted", folder, 64 * kMB, "64 MB");
+        // The idle window of an empty folder: on a folder, the count starts
+        // as soon as the window is painted, and its idle size has the workers.
+        table.PeakOver("peak RSS: the folder counted", folder, BenchName::FolderWindow("empty"), 64 * kMB,
+                       "the idle window");
         table.CounterAbsolute("a table change: every mark and the folder scope painted", folder,
                               FolderWindowCounter::TableChangeMs, 50);
     }
