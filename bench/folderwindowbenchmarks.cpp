@@ -77,7 +77,8 @@ void WriteFolder(const std::string& app, double scale)
         out << "H=" << name << "\r\nCaff\xE8 e t\xE8 \xB0 " << static_cast<char>(0x80 + i % 128) << "\r\n";
         long long left = sizes[i];
         while (left > 0) {
-            const auto n = static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(chunk.size())));
+            const auto n =
+                static_cast<std::streamsize>(std::min<long long>(left, static_cast<long long>(chunk.size())));
             out.write(chunk.data(), n);
             left -= n;
         }

@@ -41,7 +41,12 @@ TBadge BadgeOf(const TCoverageRef& coverage, const TTableEntries& table)
 
 TFolderCoverage::TFolderCoverage(QObject* parent, TFileListBox& list, TCharactersPanel& panel, QLabel& progress,
                                  std::shared_ptr<const TCoverageCache> cache)
-    : QObject(parent), m_list(list), m_panel(panel), m_progress(progress), m_survey(new TSpoolSurvey(std::move(cache), this))
+    : QObject(parent),
+      m_list(list),
+      m_listView(list.viewport()),
+      m_panel(panel),
+      m_progress(progress),
+      m_survey(new TSpoolSurvey(std::move(cache), this))
 {
     m_survey->setObjectName(QStringLiteral("SpoolSurvey"));
     m_gather.setSingleShot(true);
@@ -50,7 +55,7 @@ TFolderCoverage::TFolderCoverage(QObject* parent, TFileListBox& list, TCharacter
     m_startLate.setSingleShot(true);
     m_startLate.setInterval(kStartLateMs);
     ConnectGuarded(&m_startLate, &QTimer::timeout, this, &TFolderCoverage::StartSurvey);
-    m_list.viewport()->installEventFilter(this);
+    m_listView->installEventFilter(this);
     m_check.setInterval(kCheckMs);
     ConnectGuarded(&m_check, &QTimer::timeout, this, &TFolderCoverage::CheckSpools);
     ConnectGuarded(&m_list, &TFileListBox::FolderRead, this, &TFolderCoverage::FolderRead);
@@ -69,7 +74,7 @@ void TFolderCoverage::FollowListFolder()
 bool TFolderCoverage::eventFilter(QObject* watched, QEvent* event)
 {
     // Behind the paint, once it is over.
-    if (m_startPending && watched == m_list.viewport() && event->type() == QEvent::Paint)
+    if (m_startPending && watched == m_listView && event->type() == QEvent::Paint)
         QMetaObject::invokeMethod(this, [this] { Guarded([this] { StartSurvey(); }); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

@@ -89,6 +89,10 @@ private:
     std::string PathOf(const std::string& name) const;
 
     TFileListBox& m_list;
+    // The list's viewport, whose first paint starts the count: the filter
+    // sees its events while the list is destroyed too, when the list can no
+    // longer be asked for it.
+    QObject* m_listView;
     TCharactersPanel& m_panel;
     QLabel& m_progress;
     TSpoolSurvey* m_survey;

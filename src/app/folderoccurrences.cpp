@@ -54,7 +54,8 @@ void TFolderOccurrences::EndReached(TSearchDirection direction)
     const auto n = static_cast<std::ptrdiff_t>(order.size());
     const auto at = std::find(order.begin(), order.end(), shown);
     // From the spool shown; from either end when it is not one of the list's.
-    const std::ptrdiff_t start = at == order.end() ? (direction == TSearchDirection::Forward ? -1 : n) : at - order.begin();
+    const std::ptrdiff_t start =
+        at == order.end() ? (direction == TSearchDirection::Forward ? -1 : n) : at - order.begin();
     const int step = direction == TSearchDirection::Forward ? 1 : -1;
     for (std::ptrdiff_t k = 1; k <= n; ++k) {
         const std::ptrdiff_t i = ((start + step * k) % n + n) % n;

@@ -112,7 +112,8 @@ private slots:
         list.SetDirectory(m_dir->path());
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.SetBadge("a.spool", {QStringLiteral("✓"), QStringLiteral("Nessun carattere da convertire"), TTone::Good});
+        list.SetBadge("a.spool",
+                      {QStringLiteral("✓"), QStringLiteral("Nessun carattere da convertire"), TTone::Good});
         list.SetBadge("un_nome_molto_lungo_di_spool_notturno.spool",
                       {QStringLiteral("12"), QStringLiteral("12 caratteri da convertire"), TTone::Attention});
         QToolTip::hideText();
