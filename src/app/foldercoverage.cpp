@@ -188,7 +188,10 @@ void TFolderCoverage::Counted(const QByteArray& path, const TCoverageRef& covera
     // A file that changed while it was counted: what was counted is of no file.
     if (coverage && IdentityOfPath(bytes) != coverage->identity && coverage->Readable()) {
         at->second.coverage.reset();
+        ShowBadge(name, at->second);
         m_survey->Recount(bytes);
+        if (!m_gather.isActive())
+            m_gather.start();
         return;
     }
     at->second.coverage = coverage;

@@ -59,6 +59,7 @@ private slots:
     void marksSayWhatIsLeftToConvert();
     void tableChangeReadsNoSpool();
     void marksFollowTheFolder();
+    void countOfAnotherFileIsNeverShown();
     void progressOnTheStatusLine();
     void folderScopeFigures();
     void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
@@ -138,6 +139,27 @@ void TestFolderCoverage::marksFollowTheFolder()
     QTRY_COMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColSpools), QStringLiteral("1"));
     QCOMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColCount), QStringLiteral("2"));
     QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+// A count that comes back for a file that changed meanwhile (its identity
+// is not the file's any more) is not shown: the spool is counted again.
+void TestFolderCoverage::countOfAnotherFileIsNeverShown()
+{
+    TFrmTabConversion& w = OpenFolder();
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
+    TFolderCoverage& coverage = w.FolderCoverage();
+    auto stale = std::make_shared<TSpoolCoverage>(*coverage.CoverageOf("b.spool"));
+    stale->identity.size += 1;
+    for (int b = 0x80; b < 0x100; ++b)
+        stale->count[b] = 1;
+    const QByteArray path = QFile::encodeName(m_fx->Spool(QStringLiteral("b.spool")));
+    QSignalSpy counted(&coverage.Survey(), &TSpoolSurvey::Counted);
+    emit coverage.Survey().Counted(path, stale);
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("…"));
+    QTRY_VERIFY(coverage.Complete());
+    QCOMPARE(counted.count(), 2);
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
+    QCOMPARE(coverage.CoverageOf("b.spool")->count[0x81], 0u);
 }
 
 void TestFolderCoverage::progressOnTheStatusLine()
