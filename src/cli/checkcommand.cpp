@@ -198,8 +198,9 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
     const auto characters = static_cast<std::uint64_t>(std::count(missing.begin(), missing.end(), true));
     if (!characters)
         return Utf8(QStringLiteral("Tutto convertito: %1 spool\n").arg(Count(read)));
-    return Utf8(QStringLiteral("%1 caratteri da convertire in %2 spool su %3\n")
-                    .arg(Count(characters), Count(holding), Count(read)));
+    const QString text = characters == 1 ? QStringLiteral("%1 carattere da convertire in %2 spool su %3\n")
+                                         : QStringLiteral("%1 caratteri da convertire in %2 spool su %3\n");
+    return Utf8(text.arg(Count(characters), Count(holding), Count(read)));
 }
 
 int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,

@@ -36,7 +36,7 @@ void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector
                         const TOutputSink& out);
 
 // The summary on standard error: "N caratteri da convertire in M spool su
-// K" or "Tutto convertito: K spool", K the spools read.
+// K" ("1 carattere ..."), or "Tutto convertito: K spool", K the spools read.
 std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table);
 
 // Exit statuses of --check.

@@ -87,8 +87,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("La tabella da usare al posto di CvTable della cartella dei dati."),
                         QStringLiteral("percorso")});
     m_parser.addOption({kCodePage,
-                        QStringLiteral("Con --inventory: la code page dei caratteri (%1); se manca, quella "
-                                       "scelta nella finestra.")
+                        QStringLiteral("Con --inventory e --check: la code page dei caratteri (%1); se manca, "
+                                       "quella scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
     m_parser.addOption({kCheck,
@@ -102,7 +102,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
-                                                  "leggere."),
+                                                  "leggere; con --inventory e --check anche cartelle."),
                                    QStringLiteral("[FILE...]"));
     Parse(arguments);
 }
@@ -147,9 +147,12 @@ void TCommandLine::Parse(const QStringList& arguments)
         Refuse(QStringLiteral("--json vale solo con --inventory o --check."));
         return;
     }
-    for (const QString& option : {kMissing, kPage, kTable, kCodePage}) {
+    for (const auto& [option, commands] : {std::pair{kMissing, QStringLiteral("--inventory")},
+                                           std::pair{kPage, QStringLiteral("--convert")},
+                                           std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
+                                           std::pair{kCodePage, QStringLiteral("--inventory o --check")}}) {
         if (m_parser.isSet(option)) {
-            Refuse(QStringLiteral("--%1 vale solo con --inventory o --convert.").arg(option));
+            Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
             return;
         }
     }

@@ -160,9 +160,13 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
             const std::vector<std::string> spools = SpoolArguments(files, unreadable);
             if (!unreadable.empty())
                 throw EError(unreadable.front());
-            if (command.Json())
-                WriteInventoryJson(spools, SurveyNow(spools, &cache), table, codePage, command.MissingOnly(), out);
-            else
+            if (command.Json()) {
+                const std::vector<TCoverageRef> coverages = SurveyNow(spools, &cache);
+                for (const TCoverageRef& coverage : coverages)
+                    if (!coverage->Readable())
+                        throw EError(coverage->error);
+                WriteInventoryJson(spools, coverages, table, codePage, command.MissingOnly(), out);
+            } else
                 WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache);
         } else
             WriteConversion(files.front(), command.Page(), table, out);

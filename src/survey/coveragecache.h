@@ -41,7 +41,7 @@ private:
 
     std::string m_folder;
     std::uint64_t m_cap;
-    mutable std::atomic<bool> m_stored{true};
+    mutable std::atomic<bool> m_stored{false};
 };
 
 // A record's bytes and back; Decode refuses (none) whatever Encode did not

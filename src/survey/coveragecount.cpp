@@ -39,7 +39,9 @@ private:
     {
         if (m_pos >= m_limit)
             return false;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, m_limit - m_pos));
+        // Most pages are a few KB: the first read is small, and they grow for a long page.
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_piece, m_limit - m_pos));
+        m_piece = std::min(m_piece * 4, kPiece);
         if (m_buffer.size() < want)
             m_buffer.resize(want);
         const std::size_t got = m_document.Source().ReadAt(m_pos, m_buffer.data(), want);
@@ -51,6 +53,7 @@ private:
     }
 
     static constexpr std::size_t kPiece = 256 * 1024;
+    std::size_t m_piece = 16 * 1024;
     const TSpoolDocument& m_document;
     std::uint64_t m_limit;
     std::uint64_t m_pos;

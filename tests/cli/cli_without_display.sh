@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program, with no display at all: --help and --version answer,
 # unknown options, bad folders and files are refused with exit status 2,
-# --inventory and --convert run on a spool (a missing table is exit status
-# 1), all before any window system is touched. The run script says at once that it
-# needs a desktop session, before it builds anything.
+# --inventory, --convert and --check run on spools (a missing table is exit
+# status 1, or 3 for --check), all before any window system is touched. The
+# run script says at once that it needs a desktop session, before it builds
+# anything.
 # Usage: cli_without_display.sh SPOOLTAB VERSION RUN_SCRIPT
 set -uo pipefail
 spooltab=$1 version=$2 run=$3
@@ -54,6 +55,25 @@ expect 0 out "$(printf '233\tE9\t\xc3\xa9\t1\tcaff\xef\xbf\xbd.txt:1\ts\xc3\xac\
 [ "$("${nodisplay[@]}" "$spooltab" --folder "$work/$latin" --convert "$work/$latin.txt" | od -An -c | tr -s ' ')" = \
   "$(printf 'abE\f\r\nc\r\n' | od -An -c | tr -s ' ')" ] || fail "spooltab --folder (Latin-1) --convert did not use its CvTable"
 expect 2 err "$(printf 'Il file "%s/nessun\xef\xbf\xbd.txt" non esiste' "$work")" -- "$work/$(printf 'nessun\xe0').txt"
+
+# --check in a real process, cold and then with the cache it filled (a
+# folder of the test's own): the rows, the summary and the exit statuses.
+check() { env XDG_CACHE_HOME="$work/cache" "${nodisplay[@]}" "$spooltab" --check "$@"; }
+mkdir "$work/run" && cp "$work/s.txt" "$work/run/a.txt" && printf 'H\r\n\xa7x\r\n' > "$work/run/b.txt"
+for pass in cold warm; do
+  out=$(check --table "$work/T" "$work/run" 2>"$work/err"); rc=$?
+  [ "$rc" -eq 1 ] || fail "spooltab --check ($pass): exit status $rc, expected 1"
+  [ "$out" = "$(printf 'codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n167\tA7\t\xc2\xa7\t%s/run/b.txt\t1\t1\t1\t\xc2\xa7x' "$work")" ] ||
+    fail "spooltab --check ($pass) printed: $out"
+  [ "$(cat "$work/err")" = "1 carattere da convertire in 1 spool su 2" ] || fail "spooltab --check ($pass) said: $(cat "$work/err")"
+done
+compgen -G "$work/cache/spooltab/coverage/*.cov" >/dev/null || fail "spooltab --check remembered nothing"
+check --table "$work/T" "$work/s.txt" >/dev/null 2>&1; rc=$?
+[ "$rc" -eq 0 ] || fail "spooltab --check of a converted spool: exit status $rc, expected 0"
+check --table "$work/none" "$work/run" >/dev/null 2>&1; rc=$?
+[ "$rc" -eq 3 ] || fail "spooltab --check without its table: exit status $rc, expected 3"
+check >/dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "spooltab --check without files: exit status $rc, expected 2"
 
 start=$(date +%s)
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run" 2>&1); rc=$?

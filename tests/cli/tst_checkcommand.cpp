@@ -234,6 +234,12 @@ private slots:
         QCOMPARE(e9->toObject().value("in_tabella").toBool(), true);
         QCOMPARE(e9->toObject().value("sostituzione").toString(), QStringLiteral("e'"));
         QCOMPARE(e9->toObject().value("occorrenze").toInt(), 2);
+
+        // As the text form: a spool that cannot be read ends --inventory.
+        const TRun refused = Run({"--inventory", "--json", "MSpool/a.txt", "nessuno.txt"});
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.out, QByteArray());
+        QCOMPARE(refused.err, QByteArray("Impossibile aprire il file \"nessuno.txt\": file inesistente.\n"));
     }
 
 private:

@@ -136,7 +136,10 @@ private slots:
         WriteBytes(dir.filePath(".tmp-99999-1.cov"), "half");
         const timespec old[2] = {{1, 0}, {1, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, dir.filePath(".tmp-99999-0.cov").toLocal8Bit().constData(), old, 0), 0);
-        TCoverageCache(dir.path().toStdString(), 0).Trim();
+        const TCoverageCache storing(dir.path().toStdString(), 0);
+        storing.Store(Sample(4));
+        storing.Trim(); // after a store: the cap of 0 empties it
+        QVERIFY(!cache.Find(Sample(4).identity));
         QVERIFY(!QFile::exists(dir.filePath(".tmp-99999-0.cov")));
         QVERIFY(QFile::exists(dir.filePath(".tmp-99999-1.cov")));
     }
@@ -200,6 +203,8 @@ private slots:
             QCOMPARE(::utimensat(AT_FDCWD, Record(dir.path(), Sample(inode).identity).c_str(), at, 0), 0);
         }
         QVERIFY(cache.Find(Sample(1).identity)); // used now: the most recent
+        TCoverageCache(dir.path().toStdString(), 10 * size).Trim(); // nothing stored by this one: no trim
+        QCOMPARE(Records(dir.path()).size(), 12);
         cache.Trim();
         const QStringList records = Records(dir.path());
         QCOMPARE(std::uint64_t(records.size()), 10 * 3 / 4);
