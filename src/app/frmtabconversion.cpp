@@ -6,6 +6,7 @@
 #include "conversiontable.h"
 #include "coveragecache.h"
 #include "elidedlabel.h"
+#include "errors.h"
 #include "filedrop.h"
 #include "filelistbox.h"
 #include "filepaths.h"
@@ -35,6 +36,10 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace {
@@ -52,6 +57,24 @@ public:
 private:
     TSpoolDocument& m_document;
 };
+
+// A ".spool" is opened unshared; the folder's count opens each one for the
+// moment its header is read, and so may another copy of spooltab: such a
+// file is tried again for that long before it counts as in use.
+std::unique_ptr<TLockedFile> OpenSpoolFileHeld(const std::string& path)
+{
+    constexpr int kAttempts = 50;
+    constexpr auto kPause = std::chrono::milliseconds(2);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return OpenSpoolFile(path);
+        } catch (const EFOpenError& e) {
+            if (e.OsError() != EWOULDBLOCK || attempt == kAttempts)
+                throw;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+}
 
 } // namespace
 
@@ -199,7 +222,7 @@ void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor&
                                       int pageRows)
 {
     header.ClearStrings();
-    auto file = OpenSpoolFile(path);
+    auto file = OpenSpoolFileHeld(path);
     const TWaitCursor waitCursor;
     ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
 }

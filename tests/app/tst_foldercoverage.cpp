@@ -20,6 +20,13 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using TTone = TFileListBox::TBadgeTone;
@@ -60,6 +67,7 @@ private slots:
     void tableChangeReadsNoSpool();
     void marksFollowTheFolder();
     void countOfAnotherFileIsNeverShown();
+    void spoolHeldForAMomentOpens();
     void progressOnTheStatusLine();
     void folderScopeFigures();
     void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
@@ -160,6 +168,25 @@ void TestFolderCoverage::countOfAnotherFileIsNeverShown()
     QCOMPARE(counted.count(), 2);
     QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
     QCOMPARE(coverage.CoverageOf("b.spool")->count[0x81], 0u);
+}
+
+// The folder's count holds a ".spool" unshared while it reads its header,
+// as another copy of spooltab may: the operator's choice of it in that
+// moment opens it all the same.
+void TestFolderCoverage::spoolHeldForAMomentOpens()
+{
+    TFrmTabConversion& w = OpenFolder();
+    const int fd = ::open(QFile::encodeName(m_fx->Spool(QStringLiteral("b.spool"))).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::thread release([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::close(fd);
+    });
+    ClickEntry(w.SpoolList, 1);
+    release.join();
+    QVERIFY2(m_fx->boxes.Errors().isEmpty(), qPrintable(m_fx->boxes.Errors().join(u'\n')));
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=b"});
 }
 
 void TestFolderCoverage::progressOnTheStatusLine()
