@@ -177,8 +177,13 @@ void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector
     WriteJson({{"spool", spools}}, out);
 }
 
-std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table)
+std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table,
+                         std::size_t unreadable)
 {
+    // What could not be read is said too: "Tutto convertito" of the spools read only.
+    const QString notRead = !unreadable     ? QString()
+                            : unreadable == 1 ? QStringLiteral("; 1 non leggibile")
+                                              : QStringLiteral("; %1 non leggibili").arg(Count(unreadable));
     std::array<bool, 256> missing{};
     std::uint64_t read = 0;
     std::uint64_t holding = 0;
@@ -197,10 +202,10 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
     }
     const auto characters = static_cast<std::uint64_t>(std::count(missing.begin(), missing.end(), true));
     if (!characters)
-        return Utf8(QStringLiteral("Tutto convertito: %1 spool\n").arg(Count(read)));
-    const QString text = characters == 1 ? QStringLiteral("%1 carattere da convertire in %2 spool su %3\n")
-                                         : QStringLiteral("%1 caratteri da convertire in %2 spool su %3\n");
-    return Utf8(text.arg(Count(characters), Count(holding), Count(read)));
+        return Utf8(QStringLiteral("Tutto convertito: %1 spool%2\n").arg(Count(read), notRead));
+    const QString text = characters == 1 ? QStringLiteral("%1 carattere da convertire in %2 spool su %3%4\n")
+                                         : QStringLiteral("%1 caratteri da convertire in %2 spool su %3%4\n");
+    return Utf8(text.arg(Count(characters), Count(holding), Count(read), notRead));
 }
 
 int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
@@ -228,7 +233,7 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
             WriteCheck(paths, coverages, table, codePage, out);
         for (const std::string& message : unreadable)
             fail(message);
-        err(CheckSummary(coverages, table));
+        err(CheckSummary(coverages, table, unreadable.size()));
         if (!unreadable.empty())
             return kCheckUnreadable;
         for (const TCoverageRef& coverage : coverages)

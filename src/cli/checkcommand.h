@@ -36,8 +36,11 @@ void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector
                         const TOutputSink& out);
 
 // The summary on standard error: "N caratteri da convertire in M spool su
-// K" ("1 carattere ..."), or "Tutto convertito: K spool", K the spools read.
-std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table);
+// K" ("1 carattere ..."), or "Tutto convertito: K spool", K the spools read,
+// followed by "; U non leggibili" when `unreadable` spools or folders could
+// not be read.
+std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTableEntries& table,
+                         std::size_t unreadable);
 
 // Exit statuses of --check.
 constexpr int kCheckConverted = 0;

@@ -123,7 +123,7 @@ private slots:
             << QByteArray("Impossibile aprire il file \"nessuno.txt\": file inesistente.\n"
                           "Il file \"bad.spool\" non \xC3\xA8 un file di spool valido: il file termina dentro il "
                           "campo lunghezza dell'intestazione (offset 4)\n"
-                          "Tutto convertito: 1 spool\n")
+                          "Tutto convertito: 1 spool; 2 non leggibili\n")
             << 3;
         QTest::newRow("the table cannot be read")
             << QStringList{"--check", "--table", "nessuna", "MSpool"} << QByteArray()
@@ -185,7 +185,7 @@ private slots:
         ::close(fd);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.err, QByteArray("Impossibile aprire il file \"held.spool\": il file \xC3\xA8 in uso da parte di un "
-                                     "altro programma.\nTutto convertito: 1 spool\n"));
+                                     "altro programma.\nTutto convertito: 1 spool; 1 non leggibile\n"));
         // Free again, it is read.
         QCOMPARE(Run({"--check", "--table", "Full", "held.spool"}).status, 1);
     }
