@@ -18,6 +18,7 @@ void RegisterWindowBenchmarks(const TBenchSpools& spools);
 void RegisterInventoryBenchmarks(const TBenchSpools& spools);
 void RegisterSearchBenchmark(const TBenchSpools& spools);
 void RegisterTableSaveBenchmarks(const TBenchSpools& spools);
+void RegisterFolderWindowBenchmarks(const TBenchSpools& spools);
 void RegisterCheckBenchmarks(const TBenchSpools& spools);
 
 // Repetitions of every figure; the table shows their medians.

@@ -113,6 +113,47 @@ public:
             ms ? Verdict(*ms <= limitMs) : "");
     }
 
+    // A counter of the runs `name` against a baseline's median, `limit`
+    // times it at most.
+    void CounterAgainst(const char* label, const std::string& name, const std::string& counter,
+                        std::optional<double> base, const char* baseText, double limit)
+    {
+        const auto ms = Counter(name, counter);
+        std::string target = "<= " + Format("%g", limit);
+        target.append(" x ").append(baseText);
+        if (base)
+            target.append(Format(" (%.0f ms)", *base));
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-", target,
+            ms && base ? Verdict(*ms <= limit * *base) : "");
+    }
+    // A counter of the runs `name`, `limitMs` at most.
+    void CounterAbsolute(const char* label, const std::string& name, const std::string& counter, double limitMs)
+    {
+        const auto ms = Counter(name, counter);
+        Row(label, ms ? Format("%.2f ms", *ms) : "not run", "-", "-", "<= " + Format("%g", limitMs) + " ms",
+            ms ? Verdict(*ms <= limitMs) : "");
+    }
+    // The peak resident size of the runs `name` against the idle resident
+    // size of the runs `base` plus `allowance` bytes.
+    void PeakOver(const char* label, const std::string& name, const std::string& base, double allowance,
+                  const char* baseText)
+    {
+        const auto peak = Counter(name, WindowCounter::PeakRss);
+        const auto idle = Counter(base, WindowCounter::IdleRss);
+        std::string target = Format("<= %.0f MB + ", allowance / kMB);
+        target.append(baseText);
+        std::string met;
+        if (peak && idle) {
+            target.append(Format(" %.0f MB", *idle / kMB));
+            met = Verdict(*peak <= allowance + *idle);
+        }
+        Row(label, peak ? Format("%.0f MB", *peak / kMB) : "not run", "-", "-", target, met);
+    }
+    std::optional<double> CounterOf(const std::string& name, const std::string& counter) const
+    {
+        return Counter(name, counter);
+    }
+
     void Paint(const TPaintRow& row)
     {
         Row(row.label.c_str(), row.median, "-", "-", row.target, row.met ? Verdict(*row.met) : "");
@@ -343,6 +384,28 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                                       (changed ? ", a line added by another program" : ", as loaded");
             table.TableSave(label, BenchName::TableSave(kind, changed), BenchName::TableCopy(kind), 100, 3);
         }
+    }
+    {
+        const std::string folder = BenchName::FolderWindow("folder");
+        const auto spoolCount = table.CounterOf(folder, FolderWindowCounter::Spools);
+        table.Section(spoolCount ? ("The window on a folder of " + Format("%.0f", *spoolCount) +
+                                    " spools, in a freshly started process per run, the coverage cache empty, the "
+                                    "spools in the page cache.")
+                                       .c_str()
+                                 : "The window on a folder of spools, in a freshly started process per run.");
+        table.CounterAgainst("process start until the idle window", folder, WindowCounter::StartMs,
+                             table.CounterOf(BenchName::FolderWindow("empty"), WindowCounter::StartMs),
+                             "an empty folder", 1.2);
+        const auto check = MedianMs(medians, BenchName::CheckCold(0));
+        table.CounterAgainst("every spool's mark known, from the process start", folder,
+                             FolderWindowCounter::BadgesMs, check ? check : MedianMs(medians, BenchName::FolderWc),
+                             check ? "cold --check" : "wc -l of the folder", 1.0);
+        // The idle window of an empty folder: on a folder, the count starts
+        // as soon as the window is painted, and its idle size has the workers.
+        table.PeakOver("peak RSS: the folder counted", folder, BenchName::FolderWindow("empty"), 64 * kMB,
+                       "the idle window");
+        table.CounterAbsolute("a table change: every mark and the folder scope painted", folder,
+                              FolderWindowCounter::TableChangeMs, 50);
     }
     std::fprintf(out, "\nTargets met: %d of the %d measured.\n", table.Checked() - table.Missed(), table.Checked());
     return table.Missed();

@@ -49,6 +49,10 @@ inline const std::string WcRun = "baseline/wc-l/run";
 inline const std::string Version = "baseline/--version";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
+// The real window in a fresh process on a folder of many spools ("folder")
+// or on an empty one ("empty"), and wc -l over the folder's spools.
+inline std::string FolderWindow(const std::string& which) { return "folderwindow/" + which; }
+inline const std::string FolderWc = "baseline/wc-l/window-folder";
 // "Salva" of the table `table` in a fresh process; `changed`: another
 // program added a line first, so the save merges.
 inline std::string TableSave(const std::string& table, bool changed)
@@ -80,6 +84,14 @@ inline const std::string LastMs = "last_ms";     // turning to the last page unt
 inline const std::string IdleRss = "idle_rss";   // resident size of the idle window
 inline const std::string PeakRss = "peak_rss";   // peak resident size at the end
 } // namespace WindowCounter
+
+// The counters of a window run on a folder: milliseconds from the spawn of
+// the process, and the spools counted.
+namespace FolderWindowCounter {
+inline const std::string BadgesMs = "badges_ms";            // until every spool has its mark
+inline const std::string TableChangeMs = "table_change_ms"; // a table change until marks and panel are painted
+inline const std::string Spools = "spools";
+} // namespace FolderWindowCounter
 
 struct TMedian {
     double ms = 0;

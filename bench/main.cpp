@@ -13,6 +13,7 @@
 #include "benchspools.h"
 #include "benchwindow.h"
 #include "figures.h"
+#include "folderwindowchild.h"
 #include "tablesavechild.h"
 #include "windowchild.h"
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         QApplication app(qtArgc, argv);
         return RunWindowChild(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kFolderWindowChildFlag) == 0) {
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        return RunFolderWindowChild(argc, argv);
     }
     if (argc > 1 && std::strcmp(argv[1], kTableSaveChildFlag) == 0) {
         int qtArgc = 1;
@@ -73,6 +79,8 @@ int main(int argc, char** argv)
         RegisterSearchBenchmark(spools);
         RegisterTableSaveBenchmarks(spools);
         RegisterCheckBenchmarks(spools);
+        // After --check's: the window's figures use the print run they write.
+        RegisterFolderWindowBenchmarks(spools);
 
         TMedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);

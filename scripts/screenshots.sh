@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (docs/window.png, docs/grid.png,
-# docs/find.png, docs/coverage.png, docs/preview.png, docs/table.png) from the installed program at its first-run size on a
+# docs/find.png, docs/coverage.png, docs/preview.png, docs/table.png,
+# docs/folder.png) from the installed program at its first-run size on a
 # 1280 x 800 screen: the package's release build (build/package, as
 # scripts/package.sh makes it) installed into /tmp/spooltab-demo, started
 # as a fresh user on a data folder that holds the sample spools and a small
@@ -139,3 +140,24 @@ sleep 1
 import -window "$dialog" "$root/docs/table.png"
 echo docs/table.png
 xdotool key --window "$dialog" Escape || true
+
+# The whole folder, in a second start (the "Tabella" dialog above stays
+# open): "Tutta la cartella", the scope choice at the left of the
+# Caratteri strip, and the hint of cedolini.spool's mark in the file list.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+"$demo/usr/bin/spooltab" --folder "$data" >"$demo/spooltab.log" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tabella di Conversione$' | head -n1)
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X wy=$Y
+xdotool mousemove $(entry 0) click 1
+sleep 1
+xdotool mousemove $((wx + 290)) $((wy + HEIGHT - 155)) click 1
+sleep 0.5
+xdotool key Down Return
+sleep 1
+xdotool mousemove $((wx + 160)) "$(entry 0 | cut -d' ' -f2)"
+sleep 2
+shoot folder.png

@@ -91,6 +91,8 @@ QVariant TCharactersModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<TColumn>(index.column());
     if (role == kByteRole)
         return int(byte);
+    if (role == kToConvertRole)
+        return m_table.ToConvert(byte);
     if (role == Qt::BackgroundRole) {
         const QColor tint = MarkFor(byte, m_table);
         return tint.isValid() ? QVariant(tint) : QVariant();
@@ -165,10 +167,8 @@ void TCharactersFilter::SetOnlyToConvert(bool on)
     invalidateFilter();
 }
 
-bool TCharactersFilter::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const
+bool TCharactersFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    if (!m_onlyToConvert)
-        return true;
-    const auto* model = static_cast<const TCharactersModel*>(sourceModel());
-    return model->ToConvert(sourceRow);
+    return !m_onlyToConvert ||
+           sourceModel()->index(sourceRow, 0, sourceParent).data(TCharactersModel::kToConvertRole).toBool();
 }

@@ -23,6 +23,8 @@ public:
     // What a column sorts by: numbers as numbers.
     static constexpr int kSortRole = Qt::UserRole;
     static constexpr int kByteRole = Qt::UserRole + 1;
+    // Whether the row's byte is to convert: what "Solo da convertire" keeps.
+    static constexpr int kToConvertRole = Qt::UserRole + 2;
 
     explicit TCharactersModel(QObject* parent = nullptr);
 
@@ -54,7 +56,7 @@ private:
 };
 
 // The panel's order and filter: sorted by any column, and "Solo da
-// convertire" keeping the rows to convert.
+// convertire" keeping the rows to convert (kToConvertRole), of either scope.
 class TCharactersFilter : public QSortFilterProxyModel {
     Q_OBJECT
 

@@ -2,12 +2,14 @@
 
 #include "charactersmodel.h"
 #include "elidedlabel.h"
+#include "foldercharactersmodel.h"
 #include "errorbox.h"
 #include "guardedconnect.h"
 #include "striplayout.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,9 +34,14 @@ T* Named(T* widget, const char* name)
 } // namespace
 
 TCharactersPanel::TCharactersPanel(QWidget* parent)
-    : QWidget(parent), m_model(new TCharactersModel(this)), m_filter(new TCharactersFilter(this))
+    : QWidget(parent),
+      m_model(new TCharactersModel(this)),
+      m_filter(new TCharactersFilter(this)),
+      m_folderModel(new TFolderCharactersModel(this)),
+      m_folderFilter(new TCharactersFilter(this))
 {
     m_filter->setSourceModel(m_model);
+    m_folderFilter->setSourceModel(m_folderModel);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +59,11 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     bold.setBold(true);
     LblCaratteri->setFont(bold);
     stripRow->InsertWidget(-1, LblCaratteri);
+    CbAmbito = Named(new QComboBox(strip), "CbAmbito");
+    CbAmbito->addItems({QStringLiteral("Questo spool"), QStringLiteral("Tutta la cartella")});
+    CbAmbito->setToolTip(QStringLiteral("I caratteri dello spool mostrato, o di tutti gli spool della cartella"));
+    CbAmbito->setFocusPolicy(Qt::NoFocus);
+    stripRow->InsertWidget(-1, CbAmbito);
     // The note gives way first when the strip is narrow: it is elided, and
     // whole in its hint.
     LblNota = Named(new TElidedLabel(strip), "LblNota");
@@ -89,68 +101,118 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     stripRow->InsertWidget(-1, BtnProponi);
     column->addWidget(strip);
 
-    GrdCaratteri = Named(new QTableView(this), "GrdCaratteri");
-    GrdCaratteri->setModel(m_filter);
-    GrdCaratteri->setSortingEnabled(true);
-    GrdCaratteri->sortByColumn(TCharactersModel::ColDecimal, Qt::AscendingOrder);
-    GrdCaratteri->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdCaratteri->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GrdCaratteri->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdCaratteri->setAlternatingRowColors(false);
-    GrdCaratteri->verticalHeader()->hide();
-    GrdCaratteri->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    GrdCaratteri->horizontalHeader()->setStretchLastSection(true);
-    GrdCaratteri->horizontalHeader()->setHighlightSections(false);
-    GrdCaratteri->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Tab leaves the list for the next control instead of moving between cells.
-    GrdCaratteri->setTabKeyNavigation(false);
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {5, 5, 4, 10, 11, 9};
-    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
-        GrdCaratteri->setColumnWidth(c, std::max(widths[c] * digit + 12,
-                                                 GrdCaratteri->horizontalHeader()->sectionSizeHint(c)));
-    GrdCaratteri->installEventFilter(this);
+    GrdCaratteri = MakeView("GrdCaratteri", m_filter, {5, 5, 4, 10, 11, 9});
     column->addWidget(GrdCaratteri, 1);
+    GrdCartella = MakeView("GrdCartella", m_folderFilter, {5, 5, 4, 10, 5, 18, 9});
+    GrdCartella->hide();
+    column->addWidget(GrdCartella, 1);
 
     PopupCaratteri = Named(new QMenu(this), "PopupCaratteri");
     QAction* insert = PopupCaratteri->addAction(QStringLiteral("Inserisci nella Tabella"));
     QAction* goTo = PopupCaratteri->addAction(QStringLiteral("Vai alla prima occorrenza"));
 
-    ConnectGuarded(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowToConvertCount(); });
-    ConnectGuarded(m_model, &QAbstractItemModel::rowsInserted, this, [this] { ShowToConvertCount(); });
-    ConnectGuarded(m_model, &QAbstractItemModel::dataChanged, this, [this] { ShowToConvertCount(); });
-    ConnectGuarded(GrdCaratteri->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(m_model),
+                                      static_cast<QAbstractItemModel*>(m_folderModel)}) {
+        ConnectGuarded(model, &QAbstractItemModel::modelReset, this, [this] { ShowToConvertCount(); });
+        ConnectGuarded(model, &QAbstractItemModel::rowsInserted, this, [this] { ShowToConvertCount(); });
+        ConnectGuarded(model, &QAbstractItemModel::dataChanged, this, [this] { ShowToConvertCount(); });
+    }
+    for (QTableView* view : {GrdCaratteri, GrdCartella}) {
+        ConnectGuarded(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            m_insertNote.clear();
+            ShowNote();
+        });
+        ConnectGuarded(view, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
+        ConnectGuarded(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            // A right click with nothing selected acts on the row under it.
+            const QModelIndex under = view->indexAt(pos);
+            if (under.isValid() && !view->selectionModel()->isRowSelected(under.row(), {}))
+                view->setCurrentIndex(under);
+            if (!view->currentIndex().isValid())
+                return;
+            PopupCaratteri->popup(view->viewport()->mapToGlobal(pos));
+        });
+    }
+    ShowToConvertCount();
+    ConnectGuarded(ChkSoloDaConvertire, &QCheckBox::toggled, this, [this](bool on) {
+        m_filter->SetOnlyToConvert(on);
+        m_folderFilter->SetOnlyToConvert(on);
+    });
+    ConnectGuarded(CbAmbito, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const bool folder = index == 1;
+        // The list in place keeps the focus when it had it.
+        const bool focused = GrdCaratteri->hasFocus() || GrdCartella->hasFocus();
+        GrdCaratteri->setVisible(!folder);
+        GrdCartella->setVisible(folder);
+        if (focused)
+            CurrentView()->setFocus();
         m_insertNote.clear();
         ShowNote();
+        ShowCaption();
+        ShowToConvertCount();
+        emit ScopeChanged(folder);
     });
-    ShowToConvertCount();
-    ConnectGuarded(ChkSoloDaConvertire, &QCheckBox::toggled, this,
-                   [this](bool on) { m_filter->SetOnlyToConvert(on); });
     ConnectGuarded(BtnInserisci, &QPushButton::clicked, this, [this] { RequestInsert(); });
     ConnectGuarded(insert, &QAction::triggered, this, [this] { RequestInsert(); });
     ConnectGuarded(BtnProponi, &QPushButton::clicked, this, [this] { RequestProposals(); });
     ConnectGuarded(goTo, &QAction::triggered, this, [this] { ChooseCurrent(); });
-    ConnectGuarded(GrdCaratteri, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
-    ConnectGuarded(GrdCaratteri, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // A right click with nothing selected acts on the row under it.
-        const QModelIndex under = GrdCaratteri->indexAt(pos);
-        if (under.isValid() && !GrdCaratteri->selectionModel()->isRowSelected(under.row(), {}))
-            GrdCaratteri->setCurrentIndex(under);
-        if (!GrdCaratteri->currentIndex().isValid())
-            return;
-        PopupCaratteri->popup(GrdCaratteri->viewport()->mapToGlobal(pos));
-    });
+}
+
+QTableView* TCharactersPanel::MakeView(const char* name, QAbstractItemModel* model,
+                                       const std::initializer_list<int>& widths)
+{
+    auto* view = Named(new QTableView(this), name);
+    view->setModel(model);
+    view->setSortingEnabled(true);
+    view->sortByColumn(TCharactersModel::ColDecimal, Qt::AscendingOrder);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves the list for the next control instead of moving between cells.
+    view->setTabKeyNavigation(false);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    int c = 0;
+    for (const int width : widths) {
+        view->setColumnWidth(c, std::max(width * digit + 12, view->horizontalHeader()->sectionSizeHint(c)));
+        ++c;
+    }
+    view->installEventFilter(this);
+    return view;
+}
+
+bool TCharactersPanel::FolderScope() const { return CbAmbito->currentIndex() == 1; }
+
+void TCharactersPanel::SetFolderScope(bool folder) { CbAmbito->setCurrentIndex(folder ? 1 : 0); }
+
+QTableView* TCharactersPanel::CurrentView() const { return FolderScope() ? GrdCartella : GrdCaratteri; }
+
+void TCharactersPanel::SetFolderCounting(int done, int total)
+{
+    m_folderCounting = done >= total ? QString() : QStringLiteral(" (analisi in corso: %1 di %2)").arg(done).arg(total);
+    ShowCaption();
+}
+
+void TCharactersPanel::ShowCaption()
+{
+    LblCaratteri->setText(kCaption + (FolderScope() ? m_folderCounting : m_spoolCounting));
 }
 
 void TCharactersPanel::SetCounting(int percent)
 {
-    LblCaratteri->setText(percent < 0 ? kCaption
-                                      : kCaption + QStringLiteral(" (conteggio in corso: %1%)").arg(percent));
+    m_spoolCounting = percent < 0 ? QString() : QStringLiteral(" (conteggio in corso: %1%)").arg(percent);
+    ShowCaption();
 }
 
 void TCharactersPanel::SetCountingStopped()
 {
-    LblCaratteri->setText(kCaption + QStringLiteral(" (conteggio interrotto: il file è cambiato)"));
+    m_spoolCounting = QStringLiteral(" (conteggio interrotto: il file è cambiato)");
+    ShowCaption();
 }
 
 void TCharactersPanel::SetTableNote(const QString& note)
@@ -166,7 +228,8 @@ void TCharactersPanel::ShowNote()
 
 void TCharactersPanel::ShowToConvertCount()
 {
-    LblDaConvertire->setText(QStringLiteral("%1 da convertire").arg(m_model->ToConvertCount()));
+    LblDaConvertire->setText(QStringLiteral("%1 da convertire")
+                                 .arg(FolderScope() ? m_folderModel->ToConvertCount() : m_model->ToConvertCount()));
 }
 
 void TCharactersPanel::AddToStrip(QWidget* control)
@@ -178,10 +241,11 @@ void TCharactersPanel::AddToStrip(QWidget* control)
 std::string TCharactersPanel::SelectedBytes() const
 {
     std::string bytes;
-    for (const QModelIndex& index : GrdCaratteri->selectionModel()->selectedRows())
+    const QTableView* view = CurrentView();
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
         bytes.push_back(static_cast<char>(index.data(TCharactersModel::kByteRole).toInt()));
-    if (bytes.empty() && GrdCaratteri->currentIndex().isValid())
-        bytes.push_back(static_cast<char>(GrdCaratteri->currentIndex().data(TCharactersModel::kByteRole).toInt()));
+    if (bytes.empty() && view->currentIndex().isValid())
+        bytes.push_back(static_cast<char>(view->currentIndex().data(TCharactersModel::kByteRole).toInt()));
     std::sort(bytes.begin(), bytes.end(),
               [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
     return bytes;
@@ -189,17 +253,24 @@ std::string TCharactersPanel::SelectedBytes() const
 
 void TCharactersPanel::ChooseCurrent()
 {
-    const QModelIndex current = GrdCaratteri->currentIndex();
-    if (current.isValid())
-        emit ByteChosen(static_cast<unsigned char>(current.data(TCharactersModel::kByteRole).toInt()));
+    const QModelIndex current = CurrentView()->currentIndex();
+    if (!current.isValid())
+        return;
+    const auto byte = static_cast<unsigned char>(current.data(TCharactersModel::kByteRole).toInt());
+    if (FolderScope())
+        emit FolderByteChosen(byte);
+    else
+        emit ByteChosen(byte);
 }
 
 void TCharactersPanel::RequestInsert()
 {
     const std::string bytes = SelectedBytes();
     if (bytes.empty()) {
-        m_insertNote = m_model->rowCount() == 0
-                           ? QStringLiteral("Nessun carattere da inserire: scegliere uno spool")
+        const bool folder = FolderScope();
+        m_insertNote = (folder ? m_folderModel->rowCount() : m_model->rowCount()) == 0
+                           ? (folder ? QStringLiteral("Nessun carattere da inserire: la cartella non ha spool letti")
+                                     : QStringLiteral("Nessun carattere da inserire: scegliere uno spool"))
                            : QStringLiteral("Nessuna riga selezionata: scegliere i caratteri da inserire");
         ShowNote();
         return;
@@ -207,15 +278,29 @@ void TCharactersPanel::RequestInsert()
     emit InsertRequested(bytes);
 }
 
+std::string TCharactersPanel::ScopeBytes() const
+{
+    const QAbstractItemModel* model = FolderScope() ? static_cast<const QAbstractItemModel*>(m_folderModel)
+                                                    : static_cast<const QAbstractItemModel*>(m_model);
+    std::string bytes;
+    for (int row = 0; row < model->rowCount(); ++row)
+        bytes.push_back(static_cast<char>(model->index(row, 0).data(TCharactersModel::kByteRole).toInt()));
+    std::sort(bytes.begin(), bytes.end(),
+              [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    return bytes;
+}
+
 void TCharactersPanel::RequestProposals()
 {
-    if (m_model->rowCount() == 0) {
-        m_insertNote = QStringLiteral("Nessun carattere da proporre: scegliere uno spool");
+    const bool folder = FolderScope();
+    if ((folder ? m_folderModel->rowCount() : m_model->rowCount()) == 0) {
+        m_insertNote = folder ? QStringLiteral("Nessun carattere da proporre: la cartella non ha spool letti")
+                              : QStringLiteral("Nessun carattere da proporre: scegliere uno spool");
         ShowNote();
         return;
     }
     std::string bytes;
-    for (const QModelIndex& index : GrdCaratteri->selectionModel()->selectedRows())
+    for (const QModelIndex& index : CurrentView()->selectionModel()->selectedRows())
         bytes.push_back(static_cast<char>(index.data(TCharactersModel::kByteRole).toInt()));
     std::sort(bytes.begin(), bytes.end(),
               [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
@@ -224,7 +309,7 @@ void TCharactersPanel::RequestProposals()
 
 bool TCharactersPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == GrdCaratteri && event->type() == QEvent::KeyPress) {
+    if ((watched == GrdCaratteri || watched == GrdCartella) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             Guarded([this] { ChooseCurrent(); });

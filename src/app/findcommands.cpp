@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <climits>
+#include <utility>
 
 TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TPageCursor& cursor, TFindBar& bar)
     : QObject(&window), m_window(window), m_grid(grid), m_cursor(cursor), m_bar(bar), m_finder(new TSpoolFinder(this))
@@ -40,13 +41,17 @@ TFindCommands::TFindCommands(QWidget& window, TSpoolGrid& grid, TPageCursor& cur
     ConnectGuarded(m_finder, &TSpoolFinder::Found, this, [this](const TSearchHit& hit) {
         m_bar.SetSearching(false);
         const bool forward = hit.wrapped && m_lastForward;
-        Report(!hit.wrapped ? QString()
+        Report(!hit.wrapped ? std::exchange(m_acrossNote, {})
                : forward    ? QStringLiteral("Ricominciata dall'inizio")
                             : QStringLiteral("Ricominciata dalla fine"));
         ShowHit(hit);
     });
     ConnectGuarded(m_finder, &TSpoolFinder::NotFound, this, [this] {
         m_bar.SetSearching(false);
+        if (m_acrossSpools) {
+            emit SpoolEndReached(m_lastForward ? TSearchDirection::Forward : TSearchDirection::Backward);
+            return;
+        }
         Report(QStringLiteral("Non trovato"));
         if (!m_bar.isVisible())
             m_bar.show();
@@ -70,9 +75,23 @@ TTextPos TFindCommands::CurrentCell() const
 void TFindCommands::StartSearch(std::string pattern, const TByteFold* fold, TSearchDirection direction,
                                 TTextPos from)
 {
+    m_acrossNote.clear();
     m_lastFromBar = false;
+    m_acrossSpools = false;
     m_lastForward = direction == TSearchDirection::Forward;
     m_finder->StartSearch(m_grid.Document(), std::move(pattern), fold, direction, from);
+}
+
+void TFindCommands::StartSearchAcrossSpools(unsigned char byte, TSearchDirection direction, TTextPos from,
+                                            const QString& note)
+{
+    m_lastFromBar = false;
+    m_acrossNote = note;
+    m_acrossSpools = true;
+    m_acrossByte = byte;
+    m_lastForward = direction == TSearchDirection::Forward;
+    m_finder->StartSearch(m_grid.Document(), std::string(1, static_cast<char>(byte)), nullptr, direction, from,
+                          false);
 }
 
 void TFindCommands::FindFirstOccurrence(unsigned char byte)
@@ -97,6 +116,7 @@ void TFindCommands::FindAgain(TSearchDirection direction)
         return;
     }
     m_lastForward = direction == TSearchDirection::Forward;
+    m_acrossNote.clear();
     if (!m_finder->Repeat(m_grid.Document(), direction, CurrentCell()))
         m_bar.Open();
 }

@@ -36,6 +36,18 @@ public:
     // there framed: a search for that byte from that page, which F3 and
     // Shift+F3 then repeat. Nothing for a byte the spool does not hold.
     void FindFirstOccurrence(unsigned char byte);
+    // A search for `byte` in the spool shown from `from` that does not go
+    // round: reaching the end (or the start) of the spool is told with
+    // SpoolEndReached, for the search to go on in another spool. F3 and
+    // Shift+F3 repeat it so until another search starts. `note`: what the
+    // bar says once it is found.
+    void StartSearchAcrossSpools(unsigned char byte, TSearchDirection direction, TTextPos from,
+                                 const QString& note = {});
+    [[nodiscard]] bool SearchingAcrossSpools() const { return m_acrossSpools; }
+    // The byte of the search across spools.
+    [[nodiscard]] unsigned char AcrossSpoolsByte() const { return m_acrossByte; }
+    // A note in the find bar's status.
+    void Report(const QString& status);
     // F3 and Shift+F3.
     void FindAgain(TSearchDirection direction);
     // Enter in the bar, or its arrows: the bar's text.
@@ -46,12 +58,14 @@ public:
 signals:
     // A search found that the file changed since it was opened.
     void SpoolChanged();
+    // A search across spools found no more of its byte in the spool shown
+    // in `direction`.
+    void SpoolEndReached(TSearchDirection direction);
 
 private:
     // The grid's current cell as a place in the text.
     TTextPos CurrentCell() const;
     void ShowHit(const TSearchHit& hit);
-    void Report(const QString& status);
 
     QWidget& m_window;
     TSpoolGrid& m_grid;
@@ -64,4 +78,7 @@ private:
     bool m_barMatchCase = false;
     const TCodePage* m_barCodePage = nullptr;
     bool m_lastForward = true;
+    bool m_acrossSpools = false;
+    unsigned char m_acrossByte = 0;
+    QString m_acrossNote;
 };

@@ -2,12 +2,17 @@
 
 #include "appfolder.h"
 #include "bytesource.h"
+#include "characterspanel.h"
 #include "conversiontable.h"
+#include "coveragecache.h"
 #include "elidedlabel.h"
+#include "errors.h"
 #include "filedrop.h"
 #include "filelistbox.h"
 #include "filepaths.h"
 #include "findcommands.h"
+#include "foldercoverage.h"
+#include "folderoccurrences.h"
 #include "guardedconnect.h"
 #include "lockedfile.h"
 #include "pagecursor.h"
@@ -20,6 +25,7 @@
 #include "spoolreaders.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
+#include "tablewatcher.h"
 #include "valuelisteditor.h"
 #include "waitcursor.h"
 
@@ -29,6 +35,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -47,6 +57,24 @@ public:
 private:
     TSpoolDocument& m_document;
 };
+
+// A ".spool" is opened unshared; the folder's count opens each one for the
+// moment its header is read, and so may another copy of spooltab: such a
+// file is tried again for that long before it counts as in use.
+std::unique_ptr<TLockedFile> OpenSpoolFileHeld(const std::string& path)
+{
+    constexpr int kAttempts = 50;
+    constexpr auto kPause = std::chrono::milliseconds(2);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return OpenSpoolFile(path);
+        } catch (const EFOpenError& e) {
+            if (e.OsError() != EWOULDBLOCK || attempt == kAttempts)
+                throw;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+}
 
 } // namespace
 
@@ -73,6 +101,17 @@ void TFrmTabConversion::ConnectHandlers()
     auto* drop = new TFileDrop(*this);
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
+
+    // Every spool of the folder: its mark in the list, the panel's folder
+    // scope, a character followed from spool to spool.
+    m_folderCoverage = new TFolderCoverage(this, *SpoolList, *PnlCaratteri, *LblAnalisi,
+                                           std::make_shared<TCoverageCache>(TCoverageCache::DefaultFolder()));
+    auto* occurrences = new TFolderOccurrences(this, *m_folderCoverage, *m_find, *SpoolList,
+                                               {[this](const std::string& path) { OpenFile(path); },
+                                                [this] { return ShownPath(); }});
+    ConnectGuarded(PnlCaratteri, &TCharactersPanel::FolderByteChosen, occurrences, &TFolderOccurrences::GoToFirst);
+    ConnectGuarded(&m_coverage->Watcher(), &TTableWatcher::EntriesChanged, this,
+                   [this] { m_folderCoverage->SetTable(m_coverage->Watcher().Entries()); });
 
     ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
     ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
@@ -123,10 +162,13 @@ void TFrmTabConversion::FormCreate()
     } catch (...) {
         // The list follows whichever folder it shows.
         m_follower->FollowListFolder();
+        m_folderCoverage->FollowListFolder();
         throw;
     }
     m_follower->FollowListFolder();
     m_coverage->WatchTable(ConversionTablePath());
+    m_folderCoverage->SetTable(m_coverage->Watcher().Entries());
+    m_folderCoverage->FollowListFolder();
 }
 
 void TFrmTabConversion::SpoolListChange()
@@ -173,13 +215,14 @@ void TFrmTabConversion::OpenSpool(const std::string& path)
     }
     m_follower->Showing(path);
     m_changes->Showing(path);
+    m_folderCoverage->Showing(path);
 }
 
 void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
                                       int pageRows)
 {
     header.ClearStrings();
-    auto file = OpenSpoolFile(path);
+    auto file = OpenSpoolFileHeld(path);
     const TWaitCursor waitCursor;
     ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
 }

@@ -19,6 +19,8 @@ class TElidedLabel;
 class TFileListBox;
 class TFindBar;
 class TFindCommands;
+class TFolderCoverage;
+class TFolderOccurrences;
 class TPageCursor;
 class TPagePreview;
 class TProgressSteps;
@@ -78,6 +80,8 @@ public:
     // that is not the list's), and the application folder in use.
     TElidedLabel* LblSpool = nullptr;
     TElidedLabel* LblFolder = nullptr;
+    // On the status line while the folder's spools are counted.
+    QLabel* LblAnalisi = nullptr;
     // The table's coverage: marks in the grid, the page as it will come
     // out in place of the grid, the display code page (on the " Caratteri"
     // strip), and the "Caratteri" panel below the grid, sized by its
@@ -128,6 +132,7 @@ public:
     TFindCommands& Find() const { return *m_find; }
     TTableCoverage& Coverage() const { return *m_coverage; }
     TSpoolChangeHandling& Changes() const { return *m_changes; }
+    TFolderCoverage& FolderCoverage() const { return *m_folderCoverage; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,4 +172,5 @@ private:
     TSpoolFolderFollower* m_follower = nullptr;
     TTableCoverage* m_coverage = nullptr;
     TSpoolChangeHandling* m_changes = nullptr;
+    TFolderCoverage* m_folderCoverage = nullptr;
 };

@@ -123,6 +123,10 @@ void TFrmTabConversion::BuildControls()
     LblSpool->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
     LblSpool->hide();
     statusRow->addWidget(LblSpool, 1);
+    LblAnalisi = Named(new QLabel(this), "LblAnalisi");
+    LblAnalisi->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
+    LblAnalisi->hide();
+    statusRow->addWidget(LblAnalisi);
     LblFolder = Named(new TElidedLabel(this), "LblFolder");
     LblFolder->setContentsMargins(Px(4), Px(1), Px(4), Px(1));
     statusRow->addWidget(LblFolder, 1);
@@ -328,6 +332,8 @@ void TFrmTabConversion::BuildControls()
                               FindBar->ChkMatchCase, PnlCaratteri->GrdCaratteri};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The folder's list takes the place of the spool's.
+    setTabOrder(PnlCaratteri->GrdCaratteri, PnlCaratteri->GrdCartella);
     SpoolList->setFocus();
 }
 

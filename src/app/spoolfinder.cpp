@@ -11,13 +11,13 @@ TSpoolFinder::TSpoolFinder(QObject* parent) : QObject(parent) {}
 TSpoolFinder::~TSpoolFinder() { Cancel(); }
 
 void TSpoolFinder::StartSearch(std::shared_ptr<TSpoolDocument> document, std::string pattern, const TByteFold* fold,
-                               TSearchDirection direction, TTextPos from)
+                               TSearchDirection direction, TTextPos from, bool wrap)
 {
     Cancel();
     if (document != m_document)
         m_lastHit.reset();
     m_document = document;
-    m_last = TLast{pattern, fold};
+    m_last = TLast{pattern, fold, wrap};
     if (!document)
         return;
     TSearchRequest request;
@@ -25,6 +25,7 @@ void TSpoolFinder::StartSearch(std::shared_ptr<TSpoolDocument> document, std::st
     request.fold = fold;
     request.direction = direction;
     request.from = from;
+    request.wrap = wrap;
     const unsigned generation = ++m_generation;
     QPointer<TSpoolFinder> self(this);
     m_search = std::make_unique<TSpoolSearch>(std::move(document), std::move(request),
@@ -51,7 +52,7 @@ bool TSpoolFinder::Repeat(std::shared_ptr<TSpoolDocument> document, TSearchDirec
         direction == TSearchDirection::Forward)
         ++from.col;
     const TLast last = *m_last;
-    StartSearch(std::move(document), last.pattern, last.fold, direction, from);
+    StartSearch(std::move(document), last.pattern, last.fold, direction, from, last.wrap);
     return true;
 }
 

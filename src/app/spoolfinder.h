@@ -26,9 +26,11 @@ public:
 
     // Looks for `pattern` (spool bytes) in `document` from `from` and keeps
     // it as the last search. `fold` null: case counts; otherwise the display
-    // code page's fold table.
+    // code page's fold table. `wrap`: whether the search goes on from the
+    // other end of the text; without it, a search that reaches the end (or
+    // the start) finds nothing. Repeat keeps it.
     void StartSearch(std::shared_ptr<TSpoolDocument> document, std::string pattern, const TByteFold* fold,
-                     TSearchDirection direction, TTextPos from);
+                     TSearchDirection direction, TTextPos from, bool wrap = true);
     // Runs the last search again in `direction` from the current cell
     // `cell`: past the match found last while the cell is still on it.
     // False when nothing has been searched yet.
@@ -54,6 +56,7 @@ private:
     struct TLast {
         std::string pattern;
         const TByteFold* fold = nullptr;
+        bool wrap = true;
     };
     // Declared first, so that it is destroyed last: it waits for the
     // workers of the searches cancelled, which report to this object.

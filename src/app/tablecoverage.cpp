@@ -9,6 +9,7 @@
 #include "codepagechoice.h"
 #include "findbar.h"
 #include "findcommands.h"
+#include "foldercharactersmodel.h"
 #include "guardedconnect.h"
 #include "insertcharacter.h"
 #include "pagecursor.h"
@@ -117,12 +118,7 @@ void TTableCoverage::ProposeCharacters(const std::string& bytes)
 
 std::string TTableCoverage::SpoolBytes() const
 {
-    const TByteInventory& inventory = m_controls.panel.Model().Inventory();
-    std::string bytes;
-    for (int b = 0; b < 256; ++b)
-        if (inventory.count[b])
-            bytes.push_back(static_cast<char>(b));
-    return bytes;
+    return m_controls.panel.ScopeBytes();
 }
 
 void TTableCoverage::PageShown()
@@ -204,6 +200,7 @@ void TTableCoverage::CodePageChosen(const TCodePage& codePage)
     m_controls.grid.SetByteCharacters(ByteCharactersOf(codePage));
     m_controls.findBar.SetCodePage(codePage);
     m_controls.panel.Model().SetCodePage(codePage);
+    m_controls.panel.FolderModel().SetCodePage(codePage);
     m_controls.header.Model()->SetTextCodePage(&codePage);
     ShowPreview();
 }

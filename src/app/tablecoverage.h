@@ -74,7 +74,8 @@ private:
     void CodePageChosen(const TCodePage& codePage);
     void ShowMarks();
     void ShowPreview();
-    // The bytes of the spool shown, each once, in code order.
+    // The bytes of the panel's scope (the spool shown, or the folder), each
+    // once, in code order.
     std::string SpoolBytes() const;
 
     QWidget& m_window;

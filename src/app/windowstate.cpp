@@ -29,6 +29,7 @@ const QString kCharactersHeight = QStringLiteral("window/charactersHeight");
 const QString kOnlyToConvert = QStringLiteral("panel/onlyToConvert");
 const QString kSortColumn = QStringLiteral("panel/sortColumn");
 const QString kSortDescending = QStringLiteral("panel/sortDescending");
+const QString kFolderScope = QStringLiteral("panel/folderScope");
 
 // The widest spool page the window is sized for on its first run.
 constexpr int kPageColumns = 132;
@@ -51,6 +52,7 @@ void StorePanelChoices(const TCharactersPanel& panel, QSettings& settings)
     const QHeaderView& header = *panel.GrdCaratteri->horizontalHeader();
     settings.setValue(kSortColumn, header.sortIndicatorSection());
     settings.setValue(kSortDescending, header.sortIndicatorOrder() == Qt::DescendingOrder);
+    settings.setValue(kFolderScope, panel.FolderScope());
 }
 
 void RestorePanelChoices(TCharactersPanel& panel, const QSettings& settings)
@@ -60,6 +62,7 @@ void RestorePanelChoices(TCharactersPanel& panel, const QSettings& settings)
     if (column >= 0 && column < panel.GrdCaratteri->model()->columnCount())
         panel.GrdCaratteri->sortByColumn(
             column, settings.value(kSortDescending, false).toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    panel.SetFolderScope(settings.value(kFolderScope, false).toBool());
 }
 
 } // namespace
@@ -114,6 +117,7 @@ void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)
     };
     ConnectGuarded(panel.ChkSoloDaConvertire, &QCheckBox::toggled, &window, store);
     ConnectGuarded(panel.GrdCaratteri->horizontalHeader(), &QHeaderView::sortIndicatorChanged, &window, store);
+    ConnectGuarded(&panel, &TCharactersPanel::ScopeChanged, &window, store);
 }
 
 void ApplyFirstRunGeometry(TFrmTabConversion& window, const QRect& available)

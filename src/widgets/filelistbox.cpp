@@ -3,8 +3,10 @@
 #include "errorbox.h"
 #include "errors.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -23,10 +25,14 @@
 
 namespace {
 
-// Rows of a fixed height; the text is drawn as the style draws it.
-class TFixedRowDelegate : public QStyledItemDelegate {
+// Rows of a fixed height; the text is drawn as the style draws it, cut
+// short before the row's mark, which lies at its right end.
+class TFileRowDelegate : public QStyledItemDelegate {
 public:
-    TFixedRowDelegate(const int& height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    TFileRowDelegate(const TFileListBox& list, const int& height, QObject* parent)
+        : QStyledItemDelegate(parent), m_list(list), m_height(height)
+    {
+    }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size;
@@ -37,8 +43,76 @@ public:
         });
         return size;
     }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        Guarded([&] {
+            const TFileListBox::TBadge badge = m_list.Badge(index.data(Qt::UserRole).toByteArray().toStdString());
+            if (badge.text.isEmpty()) {
+                QStyledItemDelegate::paint(painter, option, index);
+                return;
+            }
+            QStyleOptionViewItem item(option);
+            initStyleOption(&item, index);
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            const QRect badgeRect = BadgeRect(option.rect, m_list.viewport()->width(), option.fontMetrics, badge.text);
+            const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+            item.text = option.fontMetrics.elidedText(item.text, Qt::ElideRight,
+                                                      std::max(0, badgeRect.left() - 2 - textRect.left() - 4));
+            style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+            PaintBadge(*painter, badgeRect, badge);
+        });
+    }
+
+    // Where a mark lies in a row: at its right end, or at the list's right
+    // edge when a long name makes the row wider than the list, as wide as
+    // its text.
+    static QRect BadgeRect(const QRect& row, int viewWidth, const QFontMetrics& metrics, const QString& text)
+    {
+        const int width =
+            std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QLatin1Char('0')) * 2) + 6;
+        const int right = std::min(row.right(), viewWidth - 1);
+        return {right - 1 - width, row.top() + 1, width, std::max(0, row.height() - 2)};
+    }
 
 private:
+    static void PaintBadge(QPainter& painter, const QRect& rect, const TFileListBox::TBadge& badge)
+    {
+        // Dark text on a pale ground of its tone, legible on a selected row too.
+        QColor ink(96, 96, 96);
+        QColor ground;
+        switch (badge.tone) {
+        case TFileListBox::TBadgeTone::Quiet:
+            break;
+        case TFileListBox::TBadgeTone::Good:
+            ink = QColor(0, 110, 0);
+            ground = QColor(214, 240, 214);
+            break;
+        case TFileListBox::TBadgeTone::Attention:
+            ink = QColor(150, 60, 0);
+            ground = QColor(255, 221, 180);
+            break;
+        case TFileListBox::TBadgeTone::Problem:
+            ink = QColor(170, 0, 0);
+            ground = QColor(255, 208, 208);
+            break;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (ground.isValid()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ground);
+            painter.drawRoundedRect(QRectF(rect), 3, 3);
+        }
+        QFont font = painter.font();
+        font.setBold(badge.tone == TFileListBox::TBadgeTone::Attention);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(rect, Qt::AlignCenter, badge.text);
+        painter.restore();
+    }
+
+    const TFileListBox& m_list;
     const int& m_height;
 };
 
@@ -113,7 +187,7 @@ TFileListBox::TFileListBox(QWidget* parent, const QString& mask) : QListWidget(p
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    setItemDelegate(new TFixedRowDelegate(m_itemHeight, this));
+    setItemDelegate(new TFileRowDelegate(*this, m_itemHeight, this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] { Guarded([this] { SelectionMoved(); }); });
     if (char* current = ::getcwd(nullptr, 0)) {
         m_directory = current;
@@ -242,17 +316,69 @@ bool TFileListBox::viewportEvent(QEvent* event)
     Guarded([&] {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QListWidgetItem* entry = itemAt(help->pos());
-        const QRect rect = entry ? visualItemRect(entry) : QRect();
-        // Only a name the list cuts short needs showing whole: the item view
-        // keeps a margin on either side of an entry's text.
-        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-        const int room = std::min(rect.right(), viewport()->width() - 1) - rect.left() + 1 - 2 * margin;
-        if (entry && fontMetrics().horizontalAdvance(entry->text()) > room)
-            QToolTip::showText(help->globalPos(), entry->text(), viewport(), rect);
-        else
+        if (!entry) {
             QToolTip::hideText();
+            return;
+        }
+        const QRect rect = visualItemRect(entry);
+        const TBadge badge = Badge(entry->data(Qt::UserRole).toByteArray().toStdString());
+        // Only a name the list cuts short needs showing whole: the item view
+        // keeps a margin on either side of an entry's text, and the mark
+        // takes the row's right end.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        int right = std::min(rect.right(), viewport()->width() - 1);
+        if (!badge.text.isEmpty())
+            right = TFileRowDelegate::BadgeRect(rect, viewport()->width(), fontMetrics(), badge.text).left() - 2;
+        const int room = right - rect.left() + 1 - 2 * margin;
+        QStringList lines;
+        if (fontMetrics().horizontalAdvance(entry->text()) > room)
+            lines.append(entry->text());
+        if (!badge.hint.isEmpty())
+            lines.append(badge.hint);
+        if (lines.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), lines.join(u'\n'), viewport(), rect);
     });
     return true;
+}
+
+void TFileListBox::SetBadge(const std::string& name, const TBadge& badge)
+{
+    auto [at, added] = m_badges.try_emplace(name, badge);
+    if (!added) {
+        if (at->second == badge)
+            return;
+        at->second = badge;
+    }
+    viewport()->update();
+}
+
+void TFileListBox::RemoveBadge(const std::string& name)
+{
+    if (m_badges.erase(name))
+        viewport()->update();
+}
+
+void TFileListBox::ClearBadges()
+{
+    m_badges.clear();
+    viewport()->update();
+}
+
+TFileListBox::TBadge TFileListBox::Badge(const std::string& name) const
+{
+    const auto at = m_badges.find(name);
+    return at == m_badges.end() ? TBadge{} : at->second;
+}
+
+std::vector<std::string> TFileListBox::NamePaths() const
+{
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count()));
+    for (int row = 0; row < count(); ++row)
+        names.push_back(item(row)->data(Qt::UserRole).toByteArray().toStdString());
+    return names;
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent* event)
@@ -318,6 +444,7 @@ int TFileListBox::ReadFolder()
     setCurrentRow(-1);
     m_reading = false;
     m_notifiedIndex = -1;
+    emit FolderRead();
     DoChange();
     return error;
 }

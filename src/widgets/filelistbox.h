@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include <QColor>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -56,8 +59,30 @@ public:
     void SetItemHeight(int height);
     int ItemHeight() const { return m_itemHeight; }
 
+    // A short mark at the right end of a file's row (a count, a sign), in a
+    // tone of its own, and what it means, told in the row's hint. Marks are
+    // kept by file name, whatever the folder's readings do; a name not
+    // listed keeps its mark for when it is.
+    enum class TBadgeTone { Quiet, Good, Attention, Problem };
+    struct TBadge {
+        QString text;
+        QString hint;
+        TBadgeTone tone = TBadgeTone::Quiet;
+        bool operator==(const TBadge&) const = default;
+    };
+    // `name` is the file system's bytes.
+    void SetBadge(const std::string& name, const TBadge& badge);
+    void RemoveBadge(const std::string& name);
+    void ClearBadges();
+    // The mark of `name`; an empty text for none.
+    TBadge Badge(const std::string& name) const;
+    // The entries' names as the file system's bytes, in the list's order.
+    std::vector<std::string> NamePaths() const;
+
 signals:
     void Changed();
+    // The folder was read (again): the names listed may be others.
+    void FolderRead();
 
 protected:
     void DoChange();
@@ -71,6 +96,7 @@ private:
     int ReadFolder();
     void SelectionMoved();
 
+    std::unordered_map<std::string, TBadge> m_badges;
     std::string m_directory;
     QString m_mask;
     int m_itemHeight = 0;

@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include "filedrop.h"
+#include "foldercoverage.h"
 
 #include <QDropEvent>
 #include <QLabel>
@@ -349,8 +350,14 @@ void TestFolderFollowing::longNameShowsWholeInATooltip()
         const QRect rect = w.SpoolList->visualItemRect(w.SpoolList->item(row));
         QHelpEvent help(QEvent::ToolTip, rect.center(), w.SpoolList->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(w.SpoolList->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        // The name, past what the row's mark means.
+        const std::string name = w.SpoolList->item(row)->data(Qt::UserRole).toByteArray().toStdString();
+        QStringList lines = QToolTip::isVisible() ? QToolTip::text().split(u'\n') : QStringList();
+        if (!lines.isEmpty() && lines.last() == w.SpoolList->Badge(name).hint)
+            lines.removeLast();
+        return lines.join(u'\n');
     };
+    QTRY_VERIFY(w.FolderCoverage().Complete());
     QCOMPARE(tooltipOver(1), longName);
     QCOMPARE(tooltipOver(0), QString());
     // Once the list is wide enough, the name needs no tooltip.

@@ -1,0 +1,328 @@
+// The coverage of the whole folder in the real window: the file list's
+// marks (counted in the background, following the table without reading a
+// spool again, following spools that appear, change or go), the progress on
+// the status line, and the " Caratteri" panel's folder scope: its figures,
+// a row opening its first occurrence in another spool, F3 and Shift+F3 on
+// across the spools, "Inserisci nella Tabella" on its rows.
+
+#include "charactersmodel.h"
+#include "characterspanel.h"
+#include "foldercharactersmodel.h"
+#include "foldercoverage.h"
+#include "frmtab.h"
+#include "spoolsurvey.h"
+#include "findhelpers.h"
+#include "windowfixture.h"
+#include "../modaldriver.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using TTone = TFileListBox::TBadgeTone;
+
+// a.txt: nothing to convert. b.spool: è twice on page 2, é. c.spool: not a
+// spool. d.txt: è on pages 1 and 2.
+const QByteArray kA = "H=a\r\nsolo ascii\r\n";
+const QByteArray kBText = "uno\f\r\ncaff\xE8 e t\xE8\r\n\xE9\r\n";
+const QByteArray kD = "H=d\r\n\xE8 qui\f\r\naltro \xE8\r\n";
+
+int FolderRowOf(const TCharactersPanel& panel, unsigned char byte)
+{
+    const QAbstractItemModel* model = panel.GrdCartella->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data(TCharactersModel::kByteRole).toInt() == byte)
+            return r;
+    return -1;
+}
+
+QString FolderCell(const TCharactersPanel& panel, unsigned char byte, int column)
+{
+    const QAbstractItemModel* model = panel.GrdCartella->model();
+    return model->index(FolderRowOf(panel, byte), column).data().toString();
+}
+
+QString BadgeText(const TFrmTabConversion& w, const char* name) { return w.SpoolList->Badge(name).text; }
+
+} // namespace
+
+class TestFolderCoverage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_fx = std::make_unique<TAppFixture>(); }
+    void cleanup() { m_fx.reset(); }
+
+    void marksSayWhatIsLeftToConvert();
+    void tableChangeReadsNoSpool();
+    void marksFollowTheFolder();
+    void countOfAnotherFileIsNeverShown();
+    void spoolHeldForAMomentOpens();
+    void progressOnTheStatusLine();
+    void folderScopeFigures();
+    void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
+    void insertsFromTheFolderScope();
+
+private:
+    TFrmTabConversion& OpenFolder(const QByteArray& table = {})
+    {
+        m_fx->MakeSpoolFolder();
+        m_fx->Write(m_fx->Spool(QStringLiteral("a.txt")), kA);
+        m_fx->Write(m_fx->Spool(QStringLiteral("b.spool")), SpoolContainer("H=b", kBText));
+        m_fx->Write(m_fx->Spool(QStringLiteral("c.spool")), "SPL0\xFF\xFF\xFF\x7F");
+        m_fx->Write(m_fx->Spool(QStringLiteral("d.txt")), kD);
+        m_fx->Write(Table(), table);
+        TFrmTabConversion& w = m_fx->Open();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000); }();
+        return w;
+    }
+    TCharactersPanel& Panel() const { return *m_fx->window->PnlCaratteri; }
+    QString Table() const { return m_fx->App(QStringLiteral("CvTable")); }
+
+    std::unique_ptr<TAppFixture> m_fx;
+};
+
+void TestFolderCoverage::marksSayWhatIsLeftToConvert()
+{
+    TFrmTabConversion& w = OpenFolder("\xE9=e\r\n");
+    QCOMPARE(BadgeText(w, "a.txt"), QStringLiteral("✓"));
+    QCOMPARE(w.SpoolList->Badge("a.txt").tone, TTone::Good);
+    // è is left; é has an entry.
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("1"));
+    QCOMPARE(w.SpoolList->Badge("b.spool").hint, QStringLiteral("1 carattere da convertire"));
+    QCOMPARE(BadgeText(w, "c.spool"), QStringLiteral("?"));
+    QCOMPARE(w.SpoolList->Badge("c.spool").tone, TTone::Problem);
+    QVERIFY2(w.SpoolList->Badge("c.spool").hint.startsWith(QStringLiteral("Impossibile leggere lo spool: ")) &&
+                 w.SpoolList->Badge("c.spool").hint.size() > 32,
+             qPrintable(w.SpoolList->Badge("c.spool").hint));
+    QCOMPARE(BadgeText(w, "d.txt"), QStringLiteral("1"));
+    // Counting the folder opened nothing and asked nothing.
+    QVERIFY(w.ShownPath().empty());
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+void TestFolderCoverage::tableChangeReadsNoSpool()
+{
+    TFrmTabConversion& w = OpenFolder();
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
+    Panel().SetFolderScope(true);
+    QCOMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColInTable), QStringLiteral("no"));
+    QSignalSpy counted(&w.FolderCoverage().Survey(), &TSpoolSurvey::Counted);
+    WriteBytes(Table(), "\xE8=e'\r\n");
+    QTRY_COMPARE(BadgeText(w, "b.spool"), QStringLiteral("1"));
+    QCOMPARE(BadgeText(w, "d.txt"), QStringLiteral("✓"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColInTable), QStringLiteral("sì"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColReplacement), QStringLiteral("e'"));
+    QCOMPARE(Panel().LblDaConvertire->text(), QStringLiteral("1 da convertire"));
+    QTest::qWait(300);
+    QCOMPARE(counted.count(), 0);
+}
+
+void TestFolderCoverage::marksFollowTheFolder()
+{
+    TFrmTabConversion& w = OpenFolder();
+    Panel().SetFolderScope(true);
+    // A spool that appears.
+    m_fx->Write(m_fx->Spool(QStringLiteral("e.txt")), "H=e\r\nspagna \xF1\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(BadgeText(w, "e.txt"), QStringLiteral("1"), 5000);
+    QTRY_COMPARE(FolderCell(Panel(), 0xF1, TFolderCharactersModel::ColFirst), QStringLiteral("e.txt:1"));
+    // A spool that changes: its count is new, never the old one.
+    m_fx->Write(m_fx->Spool(QStringLiteral("a.txt")), "H=a\r\nora \xFC e \xF1\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(BadgeText(w, "a.txt"), QStringLiteral("2"), 5000);
+    QTRY_COMPARE(FolderCell(Panel(), 0xF1, TFolderCharactersModel::ColFirst), QStringLiteral("a.txt:1"));
+    QCOMPARE(FolderCell(Panel(), 0xF1, TFolderCharactersModel::ColSpools), QStringLiteral("2"));
+    // A spool that goes: its mark and its figures with it.
+    QVERIFY(QFile::remove(m_fx->Spool(QStringLiteral("d.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(BadgeText(w, "d.txt").isEmpty(), 5000);
+    QTRY_COMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColSpools), QStringLiteral("1"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColCount), QStringLiteral("2"));
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+// A count that comes back for a file that changed meanwhile (its identity
+// is not the file's any more) is not shown: the spool is counted again.
+void TestFolderCoverage::countOfAnotherFileIsNeverShown()
+{
+    TFrmTabConversion& w = OpenFolder();
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
+    TFolderCoverage& coverage = w.FolderCoverage();
+    auto stale = std::make_shared<TSpoolCoverage>(*coverage.CoverageOf("b.spool"));
+    stale->identity.size += 1;
+    for (int b = 0x80; b < 0x100; ++b)
+        stale->count[b] = 1;
+    const QByteArray path = QFile::encodeName(m_fx->Spool(QStringLiteral("b.spool")));
+    QSignalSpy counted(&coverage.Survey(), &TSpoolSurvey::Counted);
+    emit coverage.Survey().Counted(path, stale);
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("…"));
+    QTRY_VERIFY(coverage.Complete());
+    QCOMPARE(counted.count(), 2);
+    QCOMPARE(BadgeText(w, "b.spool"), QStringLiteral("2"));
+    QCOMPARE(coverage.CoverageOf("b.spool")->count[0x81], 0u);
+}
+
+// The folder's count holds a ".spool" unshared while it reads its header,
+// as another copy of spooltab may: the operator's choice of it in that
+// moment opens it all the same.
+void TestFolderCoverage::spoolHeldForAMomentOpens()
+{
+    TFrmTabConversion& w = OpenFolder();
+    const int fd = ::open(QFile::encodeName(m_fx->Spool(QStringLiteral("b.spool"))).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::thread release([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::close(fd);
+    });
+    ClickEntry(w.SpoolList, 1);
+    release.join();
+    QVERIFY2(m_fx->boxes.Errors().isEmpty(), qPrintable(m_fx->boxes.Errors().join(u'\n')));
+    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=b"});
+}
+
+void TestFolderCoverage::progressOnTheStatusLine()
+{
+    m_fx->MakeSpoolFolder();
+    for (int i = 0; i < 3; ++i)
+        m_fx->Write(m_fx->Spool(QStringLiteral("s%1.txt").arg(i)), kA);
+    // Made, not yet run: the count has just started.
+    m_fx->window = std::make_unique<TFrmTabConversion>();
+    TFrmTabConversion& w = *m_fx->window;
+    QCOMPARE(w.LblAnalisi->text(), QStringLiteral("Analisi di MSpool: 0 di 3"));
+    QVERIFY(w.LblAnalisi->isVisibleTo(&w));
+    QCOMPARE(BadgeText(w, "s0.txt"), QStringLiteral("…"));
+    QCOMPARE(w.SpoolList->Badge("s0.txt").hint, QStringLiteral("Analisi in corso…"));
+    QCOMPARE(Panel().LblCaratteri->text(), QStringLiteral(" Caratteri"));
+    Panel().SetFolderScope(true);
+    QCOMPARE(Panel().LblCaratteri->text(), QStringLiteral(" Caratteri (analisi in corso: 0 di 3)"));
+    w.show();
+    QTRY_VERIFY(w.FolderCoverage().Complete());
+    QVERIFY(!w.LblAnalisi->isVisibleTo(&w));
+    QCOMPARE(Panel().LblCaratteri->text(), QStringLiteral(" Caratteri"));
+    QCOMPARE(BadgeText(w, "s2.txt"), QStringLiteral("✓"));
+}
+
+void TestFolderCoverage::folderScopeFigures()
+{
+    OpenFolder();
+    QVERIFY(Panel().GrdCaratteri->isVisible());
+    QVERIFY(!Panel().GrdCartella->isVisible());
+    QSignalSpy scope(&Panel(), &TCharactersPanel::ScopeChanged);
+    Panel().CbAmbito->setCurrentIndex(1);
+    QCOMPARE(scope.count(), 1);
+    QVERIFY(Panel().GrdCartella->isVisible());
+    QVERIFY(!Panel().GrdCaratteri->isVisible());
+    using M = TFolderCharactersModel;
+    // è: twice in b.spool, twice in d.txt; first on b.spool's page 2.
+    QCOMPARE(FolderCell(Panel(), 0xE8, M::ColCount), QStringLiteral("4"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, M::ColSpools), QStringLiteral("2"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, M::ColFirst), QStringLiteral("b.spool:2"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, M::ColCharacter), QStringLiteral("è"));
+    QCOMPARE(FolderCell(Panel(), 0xE8, M::ColHex), QStringLiteral("E8"));
+    QCOMPARE(FolderCell(Panel(), 'q', M::ColFirst), QStringLiteral("d.txt:1"));
+    // 'o' of a.txt, b.spool and d.txt.
+    QCOMPARE(FolderCell(Panel(), 'o', M::ColSpools), QStringLiteral("3"));
+    // The spool of the refused file counts for nothing.
+    QCOMPARE(Panel().LblDaConvertire->text(), QStringLiteral("2 da convertire"));
+    // "Solo da convertire" and sorting, as in the spool's scope.
+    Panel().ChkSoloDaConvertire->setChecked(true);
+    QCOMPARE(Panel().GrdCartella->model()->rowCount(), 2);
+    Panel().GrdCartella->sortByColumn(M::ColCount, Qt::DescendingOrder);
+    QCOMPARE(Panel().GrdCartella->model()->index(0, 0).data(TCharactersModel::kByteRole).toInt(), 0xE8);
+    // Back to the spool shown: nothing is shown, so nothing is listed.
+    Panel().CbAmbito->setCurrentIndex(0);
+    QCOMPARE(Panel().LblDaConvertire->text(), QStringLiteral("0 da convertire"));
+    QCOMPARE(Panel().GrdCaratteri->model()->rowCount(), 0);
+}
+
+void TestFolderCoverage::rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools()
+{
+    TFrmTabConversion& w = OpenFolder();
+    ClickEntry(w.SpoolList, 0);
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("a.txt"));
+    Panel().SetFolderScope(true);
+    QTableView* view = Panel().GrdCartella;
+    view->setFocus();
+    QSignalSpy chosen(&Panel(), &TCharactersPanel::FolderByteChosen);
+    view->setCurrentIndex(view->model()->index(FolderRowOf(Panel(), 0xE8), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    // b.spool, page 2, "caffè": the è framed.
+    QTRY_COMPARE(w.SpoolList->SelectedName(), std::string("b.spool"));
+    QTRY_COMPARE(w.SGSpool->PageIndex(), 2);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{0, 4, 1}));
+
+    struct TStep {
+        Qt::KeyboardModifiers modifiers;
+        const char* spool;
+        int page;
+        TFrame frame;
+        QString status;
+    };
+    const TStep steps[] = {
+        {Qt::NoModifier, "b.spool", 2, {0, 9, 1}, {}},
+        {Qt::NoModifier, "d.txt", 1, {0, 0, 1}, QStringLiteral("Continua in d.txt")},
+        {Qt::NoModifier, "d.txt", 2, {0, 6, 1}, {}},
+        {Qt::NoModifier, "b.spool", 2, {0, 4, 1}, QStringLiteral("Ricominciata dal primo spool: b.spool")},
+        {Qt::ShiftModifier, "d.txt", 2, {0, 6, 1}, QStringLiteral("Ricominciata dall'ultimo spool: d.txt")},
+        {Qt::ShiftModifier, "d.txt", 1, {0, 0, 1}, {}},
+        {Qt::ShiftModifier, "b.spool", 2, {0, 9, 1}, QStringLiteral("Continua in b.spool")},
+    };
+    for (const TStep& step : steps) {
+        QTest::keyClick(w.SGSpool, Qt::Key_F3, step.modifiers);
+        QVERIFY(Settled(w));
+        QTRY_COMPARE(w.SpoolList->SelectedName(), std::string(step.spool));
+        QTRY_COMPARE(w.SGSpool->PageIndex(), step.page);
+        QTRY_COMPARE(Framed(*w.SGSpool), step.frame);
+        QCOMPARE(w.FindBar->Status(), step.status);
+    }
+
+    // A character that one spool alone holds: round within it.
+    view->setCurrentIndex(view->model()->index(FolderRowOf(Panel(), 0xE9), 0));
+    const QPoint at = view->visualRect(view->currentIndex()).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
+    QTest::keyClick(w.SGSpool, Qt::Key_F3);
+    QVERIFY(Settled(w));
+    QTRY_COMPARE(w.FindBar->Status(), QStringLiteral("Ricominciata dall'inizio"));
+    QCOMPARE(w.SpoolList->SelectedName(), std::string("b.spool"));
+    QCOMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+void TestFolderCoverage::insertsFromTheFolderScope()
+{
+    TFrmTabConversion& w = OpenFolder("a=A\r\n");
+    Panel().SetFolderScope(true);
+    QTableView* view = Panel().GrdCartella;
+    view->selectionModel()->clearSelection();
+    view->selectRow(FolderRowOf(Panel(), 0xE8));
+    QCOMPARE(Panel().SelectedBytes(), std::string("\xE8"));
+    QStringList keys;
+    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
+                                            [&](TFrmTab& dialog) {
+                                                const auto* model = dialog.ValueListEditor1->model();
+                                                for (int r = 0; r < model->rowCount(); ++r)
+                                                    keys << model->index(r, 0).data().toString();
+                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+                                            });
+    QVERIFY(run.shown);
+    QCOMPARE(keys, (QStringList{"a", QStringLiteral("è")}));
+    QCOMPARE(ReadBytes(Table()), QByteArray("a=A\r\n\xE8=\r\n"));
+    QTRY_COMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColInTable), QStringLiteral("sì"));
+    QTRY_COMPARE(BadgeText(w, "d.txt"), QStringLiteral("✓"));
+    QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+QTEST_MAIN(TestFolderCoverage)
+#include "tst_foldercoverage.moc"
