@@ -1,6 +1,8 @@
 #include "byteinventory.h"
 
 #include "bytesurvey.h"
+#include "controlsequences.h"
+#include "sequencecounter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +39,11 @@ TInventoryCounter::TInventoryCounter()
 
 TInventoryCounter::~TInventoryCounter() = default;
 
+void TInventoryCounter::CountSequences(TSequenceSet set)
+{
+    m_sequences = set == TSequenceSet::None ? nullptr : std::make_unique<TSequenceCounter>(set);
+}
+
 std::uint64_t TInventoryCounter::PageAt(const TPiece& piece, std::uint64_t offset)
 {
     // A page that ends at or before the byte lies before it.
@@ -46,6 +53,8 @@ std::uint64_t TInventoryCounter::PageAt(const TPiece& piece, std::uint64_t offse
 
 void TInventoryCounter::Add(const TPiece& piece)
 {
+    if (m_sequences)
+        m_sequences->Add(piece);
     m_finalFormFeeds += piece.finalFormFeeds;
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
     if (m_formFeedAtEdge) {
@@ -119,7 +128,12 @@ void TInventoryCounter::FindFirstFormFeed(const TPiece& piece)
     }
 }
 
-void TInventoryCounter::End() { m_formFeedAtEdge = 0; }
+void TInventoryCounter::End()
+{
+    m_formFeedAtEdge = 0;
+    if (m_sequences)
+        m_sequences->End();
+}
 
 void TInventoryCounter::Fold()
 {
@@ -157,4 +171,6 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count['\r'] = 0;
     inventory.count['\n'] = 0;
     inventory.count[kFormFeed] -= std::min(m_finalFormFeeds, inventory.count[kFormFeed]);
+    if (m_sequences)
+        m_sequences->CopyTo(inventory);
 }

@@ -4,7 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+class TSequenceCounter;
+enum class TSequenceSet;
+
+// One kind of control sequence met in a text: its key (see
+// TSequenceTokenizer::Key), how many there are and the first page that
+// holds one.
+struct TSequenceTally {
+    std::string key;
+    std::uint64_t count = 0;
+    std::uint64_t firstPage = 0;
+};
 
 // What a spool text holds, byte by byte: how many times each byte shows in
 // the grid (every line's bytes but the form feed that ends a page) and the
@@ -15,6 +28,10 @@ struct TByteInventory {
     // The whole text has been counted; until then the figures are those of
     // the text scanned so far.
     bool complete = false;
+    // With control sequences looked for: how many of `count` lie inside
+    // sequences, and the sequences by key (null when none are looked for).
+    std::array<std::uint64_t, 256> inSequences{};
+    std::shared_ptr<const std::vector<TSequenceTally>> sequences;
 
     bool Holds(unsigned char byte) const { return count[byte] != 0; }
 };
@@ -42,6 +59,10 @@ public:
     ~TInventoryCounter();
     TInventoryCounter(const TInventoryCounter&) = delete;
     TInventoryCounter& operator=(const TInventoryCounter&) = delete;
+
+    // From the first piece on, the bytes inside the control sequences of
+    // `set` are counted apart too.
+    void CountSequences(TSequenceSet set);
 
     void Add(const TPiece& piece);
     // The text has ended.
@@ -74,4 +95,5 @@ private:
     // A form feed was the last byte of the previous piece: whether it ends
     // its line is for the next byte to say. Its page, or 0.
     std::uint64_t m_formFeedAtEdge = 0;
+    std::unique_ptr<TSequenceCounter> m_sequences;
 };
