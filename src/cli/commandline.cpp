@@ -2,6 +2,7 @@
 
 #include "argumentbytes.h"
 #include "codepage.h"
+#include "controlsequences.h"
 
 #include <QDir>
 
@@ -21,6 +22,7 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+const QString kSequences = QStringLiteral("sequences");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -61,7 +63,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Costruisce la tabella di conversione dei caratteri (CvTable) dai file di spool delle stampanti.\n"
         "\n"
         "Senza finestra:\n"
-        "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
+        "  spooltab --inventory [--missing] [--sequences none|pcl|escp] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
@@ -88,6 +90,10 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
+    m_parser.addOption({kSequences,
+                        QStringLiteral("Con --inventory: le sequenze di controllo della stampante da contare a parte "
+                                       "(none, pcl, escp); se manca, quelle scelte nella finestra."),
+                        QStringLiteral("tipo")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -128,7 +134,7 @@ void TCommandLine::Parse(const QStringList& arguments)
         ParseSpoolCommand();
         return;
     }
-    for (const QString& option : {kMissing, kPage, kTable, kCodePage}) {
+    for (const QString& option : {kMissing, kPage, kTable, kCodePage, kSequences}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con --inventory o --convert.").arg(option));
             return;
@@ -167,6 +173,11 @@ bool TCommandLine::ParseSpoolCommand()
         Refuse(QStringLiteral("--%1 non vale con %2.").arg(m_parser.isSet(other) ? other : kCodePage, command));
         return false;
     }
+    // The conversion applies the table to every byte, sequences or not.
+    if (!inventory && m_parser.isSet(kSequences)) {
+        Refuse(QStringLiteral("--%1 non vale con %2.").arg(kSequences, command));
+        return false;
+    }
     m_files = m_parser.positionalArguments();
     if (m_files.isEmpty()) {
         Refuse(QStringLiteral("%1 vuole almeno un file di spool.").arg(command));
@@ -189,6 +200,14 @@ bool TCommandLine::ParseSpoolCommand()
         if (!TCodePage::ByName(m_codePage.toStdString())) {
             Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
                        .arg(ShownArgument(m_codePage), CodePageNames()));
+            return false;
+        }
+    }
+    if (m_parser.isSet(kSequences)) {
+        m_sequences = m_parser.value(kSequences);
+        if (!SequenceSetNamed(m_sequences.toStdString())) {
+            Refuse(QStringLiteral("Sequenze di controllo sconosciute: \"%1\". Si può scegliere fra none, pcl, escp.")
+                       .arg(ShownArgument(m_sequences)));
             return false;
         }
     }

@@ -66,9 +66,9 @@ std::string BaseName(const std::string& path)
 }
 
 // The whole text scanned, or the file's change reported.
-TByteInventory InventoryOf(const std::string& path)
+TByteInventory InventoryOf(const std::string& path, TSequenceSet sequences)
 {
-    const auto document = ReadSpool(path);
+    const auto document = ReadSpool(path, sequences);
     if (!document)
         return {}; // a ".txt" without lines: no text
     const TSpoolDocument::TProgress progress = document->Progress();
@@ -78,7 +78,7 @@ TByteInventory InventoryOf(const std::string& path)
     if (progress.complete)
         return document->Inventory();
     // The counts alone: no index of lines and pages is built for them.
-    return ScanInventory(*document);
+    return ScanInventory(*document, sequences);
 }
 
 std::string Utf8(const QString& text)
@@ -104,25 +104,30 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 } // namespace
 
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out)
+                    bool missingOnly, const TOutputSink& out, TSequenceSet sequences)
 {
     std::array<std::uint64_t, 256> count{};
+    std::array<std::uint64_t, 256> inSequences{};
     std::array<std::string, 256> first;
     for (const std::string& path : files) {
-        const TByteInventory inventory = InventoryOf(path);
+        const TByteInventory inventory = InventoryOf(path, sequences);
         for (int b = 0; b < 256; ++b) {
             if (!inventory.count[b])
                 continue;
             if (!count[b])
                 first[b] = Utf8(ShownPath(BaseName(path))) + ':' + std::to_string(inventory.firstPage[b]);
             count[b] += inventory.count[b];
+            inSequences[b] += inventory.inSequences[b];
         }
     }
-    std::string text = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
+    const bool apart = sequences != TSequenceSet::None;
+    std::string text = apart ? "codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
+                             : "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!count[b] || (missingOnly && !table.ToConvert(byte)))
+        // A byte to convert that shows only inside sequences is none of the text's.
+        if (!count[b] || (missingOnly && (!table.ToConvert(byte) || count[b] == inSequences[b])))
             continue;
         text += std::to_string(b);
         text += '\t';
@@ -133,6 +138,10 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
         text += '\t';
         text += std::to_string(count[b]);
         text += '\t';
+        if (apart) {
+            text += std::to_string(inSequences[b]);
+            text += '\t';
+        }
         text += first[b];
         text += table.Has(byte) ? "\ts\xC3\xAC\t" : "\tno\t";
         text += Utf8(Cp1252ToString(table.Replacement(byte)));
@@ -171,7 +180,7 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 }
 
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-                    const TOutputSink& out, const TOutputSink& err)
+                    const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences)
 {
     QString message;
     try {
@@ -179,7 +188,7 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
         const TTableEntries table = ReadTable(tablePath);
         const std::vector<std::string> files = command.FilePaths();
         if (command.Action() == TCommandLine::TAction::Inventory)
-            WriteInventory(files, table, codePage, command.MissingOnly(), out);
+            WriteInventory(files, table, codePage, command.MissingOnly(), out, sequences);
         else
             WriteConversion(files.front(), command.Page(), table, out);
         return 0;

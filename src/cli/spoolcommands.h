@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "controlsequences.h"
+
 class TCodePage;
 class TCommandLine;
 class TTableEntries;
@@ -19,10 +21,12 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 // hex, the character as the grid shows it in `codePage`, occurrences over
 // all files, NAME:PAGE of the first occurrence (files in the order given),
 // "sì" or "no", the replacement. `missingOnly` keeps the rows with "no"
-// whose code lies outside 0x20-0x7E. Throws EError for a file that cannot
-// be read.
+// whose code lies outside 0x20-0x7E. With `sequences`, a column
+// in_sequenze after the occurrences says how many of them lie inside those
+// control sequences, and `missingOnly` leaves out a byte that shows only
+// there. Throws EError for a file that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out);
+                    bool missingOnly, const TOutputSink& out, TSequenceSet sequences = TSequenceSet::None);
 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
@@ -33,6 +37,6 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 // Runs the command `command` asks for (--inventory or --convert): reads the
 // table (`defaultTable` unless --table names one), then the spools. A
 // failure goes to `err` as the window's error box would show it, and the
-// exit status is then 1; otherwise 0.
+// exit status is then 1; otherwise 0. `sequences`: those --inventory counts apart.
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-                    const TOutputSink& out, const TOutputSink& err);
+                    const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences = TSequenceSet::None);
