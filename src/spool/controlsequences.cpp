@@ -222,7 +222,7 @@ void TSequenceTokenizer::Spell(std::string_view name, std::string_view key)
 {
     if (m_nameFull)
         return;
-    if (m_name.size() + name.size() + 1 > kNameLimit) {
+    if (std::max(m_name.size() + name.size(), m_key.size() + key.size()) + 1 > kNameLimit) {
         m_name += " …";
         m_key += " …";
         m_nameFull = true;
@@ -401,10 +401,9 @@ bool TSequenceTokenizer::PclValueByte(unsigned char b, std::uint64_t pos, TSink&
         return false;
     }
     const bool data = IsPclData(m_parameterized, m_group, b);
+    // An empty field is 0: no data follows it.
     if (!m_field.empty())
         Spell(m_field, data ? "#" : m_field);
-    else if (data)
-        Spell("", "#");
     Spell(ByteName(b));
     const bool negative = !m_field.empty() && m_field.front() == '-';
     const std::uint64_t length = data && !negative ? m_value : 0;
