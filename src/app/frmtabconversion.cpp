@@ -2,6 +2,7 @@
 
 #include "appfolder.h"
 #include "bytesource.h"
+#include "controlsequences.h"
 #include "conversiontable.h"
 #include "elidedlabel.h"
 #include "filedrop.h"
@@ -18,6 +19,7 @@
 #include "spoolfolderfollower.h"
 #include "spoolgrid.h"
 #include "spoolreaders.h"
+#include "sequencechoice.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
 #include "valuelisteditor.h"
@@ -75,6 +77,10 @@ void TFrmTabConversion::ConnectHandlers()
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
 
     ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
+    ConnectGuarded(CbSequenze, &TSequenceChoice::SequencesChosen, this, &TFrmTabConversion::SetSequences);
+    ConnectGuarded(LblSequenze, &QLabel::linkActivated, this, [this](const QString& link) {
+        CbSequenze->Choose(SequenceSetNamed(link.toStdString()).value_or(TSequenceSet::None));
+    });
     ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
     ConnectGuarded(BtnPageSpoolBack, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolBackClick);
     // The grid's progress events are callbacks of its own, with the grid as
@@ -181,14 +187,14 @@ void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor&
     header.ClearStrings();
     auto file = OpenSpoolFile(path);
     const TWaitCursor waitCursor;
-    ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
+    ShowSpool(ReadSpoolContainer(std::move(file), m_sequences), header, grid, pageRows);
 }
 
 bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
                                      int pageRows)
 {
     // An empty file changes nothing.
-    if (auto document = ReadTextFile(path))
+    if (auto document = ReadTextFile(path, m_sequences))
         ShowSpool(TSpoolRead(std::move(document)), header, grid, pageRows);
     return true;
 }
@@ -210,6 +216,39 @@ void TFrmTabConversion::ShowSpool(const TSpoolRead& read, TValueListEditor& head
     // reader has found page 1 already.
     m_cursor->Open(document);
     ShowGridPage(1);
+    ShowSequenceNote();
+}
+
+void TFrmTabConversion::ShowSequenceNote()
+{
+    TSequenceSet suggested = TSequenceSet::None;
+    const auto& document = SGSpool->Document();
+    if (document && m_sequences == TSequenceSet::None && document->TextLimit() - document->TextStart() >= 2) {
+        char start[2] = {};
+        try {
+            if (document->Source().ReadAt(document->TextStart(), start, sizeof start) == sizeof start)
+                suggested = SuggestedSequences(std::string_view(start, sizeof start));
+        } catch (const EError&) {
+            // A file that cannot be read now says so when its page is read.
+        }
+    }
+    LblSequenze->setVisible(suggested != TSequenceSet::None);
+    if (suggested == TSequenceSet::Pcl)
+        LblSequenze->setText(QStringLiteral("Lo spool inizia con ESC E, come un lavoro PCL: "
+                                            "<a href=\"pcl\">mostrare le sequenze PCL</a>"));
+    else if (suggested == TSequenceSet::Escp)
+        LblSequenze->setText(QStringLiteral("Lo spool inizia con ESC @, come un lavoro ESC/P: "
+                                            "<a href=\"escp\">mostrare le sequenze ESC/P</a>"));
+}
+
+void TFrmTabConversion::SetSequences(TSequenceSet set)
+{
+    if (set == m_sequences)
+        return;
+    m_sequences = set;
+    CbSequenze->SetSequences(set);
+    RereadShown(m_cursor->PageShown() ? m_cursor->PageIndex() : 1);
+    ShowSequenceNote();
 }
 
 const std::string& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }

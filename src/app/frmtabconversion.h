@@ -15,6 +15,8 @@ class QTabWidget;
 class QToolButton;
 class TCharactersPanel;
 class TCodePageChoice;
+class TSequenceChoice;
+enum class TSequenceSet;
 class TElidedLabel;
 class TFileListBox;
 class TFindBar;
@@ -66,6 +68,9 @@ public:
     QLabel* LblPage = nullptr;
     QLabel* LblFileGone = nullptr;
     QLabel* LblFileChanged = nullptr;
+    // The note that the spool starts with ESC E or ESC @ while no control
+    // sequences are chosen; its link chooses them.
+    QLabel* LblSequenze = nullptr;
     TSpoolGrid* SGSpool = nullptr;
     // On the grid while the file chosen holds no text.
     QLabel* LblSpoolVuoto = nullptr;
@@ -84,6 +89,8 @@ public:
     // splitter.
     QCheckBox* ChkEvidenzia = nullptr;
     QCheckBox* ChkAnteprima = nullptr;
+    // "Sequenze di controllo", on the " Spool" strip.
+    TSequenceChoice* CbSequenze = nullptr;
     TCodePageChoice* CbCodePage = nullptr;
     TPagePreview* MemAnteprima = nullptr;
     TSplitter* SplCaratteri = nullptr;
@@ -127,6 +134,11 @@ public:
     TTableCoverage& Coverage() const { return *m_coverage; }
     TSpoolChangeHandling& Changes() const { return *m_changes; }
 
+    // The control sequences shown for what they are (none by default). A
+    // new choice reads the spool shown again, on the page it was on.
+    TSequenceSet Sequences() const { return m_sequences; }
+    void SetSequences(TSequenceSet set);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -159,6 +171,10 @@ private:
     // The spool shown named on the status line and in the title.
     void ShowSpoolName();
 
+    // The note on LblSequenze for the spool just shown.
+    void ShowSequenceNote();
+
+    TSequenceSet m_sequences{};
     std::unique_ptr<TProgressSteps> m_progress;
     TPageCursor* m_cursor = nullptr;
     TFindCommands* m_find = nullptr;

@@ -2,8 +2,10 @@
 
 #include "arrowpictures.h"
 #include "characterspanel.h"
+#include "charactersmodel.h"
 #include "codepagechoice.h"
 #include "pagepreview.h"
+#include "sequencechoice.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "findbar.h"
@@ -13,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
@@ -208,6 +211,11 @@ void TFrmTabConversion::BuildControls()
     LblFileChanged = Named(new QLabel(PnlPageInfo), "LblFileChanged");
     LblFileChanged->setPalette(warning);
     pageInfoRow->addWidget(LblFileChanged);
+    // A spool that starts as a printer job does while no sequences are chosen.
+    LblSequenze = Named(new QLabel(PnlPageInfo), "LblSequenze");
+    LblSequenze->setTextFormat(Qt::RichText);
+    LblSequenze->hide();
+    pageInfoRow->addWidget(LblSequenze);
     pageInfoRow->addStretch(1);
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
@@ -259,6 +267,13 @@ void TFrmTabConversion::BuildControls()
     ChkAnteprima->setFont(WindowFont());
     ChkAnteprima->setToolTip(QStringLiteral("Mostra la pagina come uscirà, con la tabella applicata"));
     stripRow->addWidget(ChkAnteprima);
+    CbSequenze = Named(new TSequenceChoice(Panel6), "CbSequenze");
+    CbSequenze->setFont(WindowFont());
+    auto* sequencesLabel = new QLabel(QStringLiteral("Se&quenze di controllo"), Panel6);
+    sequencesLabel->setFont(regular);
+    sequencesLabel->setBuddy(CbSequenze);
+    stripRow->addWidget(sequencesLabel);
+    stripRow->addWidget(CbSequenze);
 
     // Lies over the grid, kept at its place by PlaceProgressBar.
     ProgressBar1 = Named(new QProgressBar(Panel5), "ProgressBar1");
@@ -275,6 +290,10 @@ void TFrmTabConversion::BuildControls()
     spoolColumn->addWidget(SplCaratteri);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
+    // "In sequenze" beside the occurrences, while control sequences are chosen.
+    PnlCaratteri->GrdCaratteri->horizontalHeader()->moveSection(TCharactersModel::ColInSequences,
+                                                                TCharactersModel::ColCount + 1);
+    PnlCaratteri->GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, true);
     // The code page the bytes are shown in, on the panel's strip, where
     // there is room for it at the design size.
     CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");
@@ -296,7 +315,7 @@ void TFrmTabConversion::BuildControls()
     // buttons and the view controls on the strips take no focus: the page
     // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
     // Alt+I) work them from anywhere in the window.
-    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
+    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage, CbSequenze,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})
         strip->setFocusPolicy(Qt::NoFocus);

@@ -124,6 +124,7 @@ void TTableCoverage::ShowInventory()
     const TByteInventory inventory = document->Inventory();
     TCharactersPanel& panel = m_controls.panel;
     panel.Model().SetInventory(inventory);
+    panel.GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, !inventory.sequences);
     if (inventory.complete) {
         panel.SetCounting(-1);
         return;

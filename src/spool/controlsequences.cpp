@@ -166,6 +166,15 @@ std::string_view SequenceSetTitle(TSequenceSet set)
     return "nessuna";
 }
 
+TSequenceSet SuggestedSequences(std::string_view start)
+{
+    if (start.starts_with("\x1b" "E"))
+        return TSequenceSet::Pcl;
+    if (start.starts_with("\x1b@"))
+        return TSequenceSet::Escp;
+    return TSequenceSet::None;
+}
+
 TSequenceTokenizer::TSequenceTokenizer(TSequenceSet set) : m_set(set) {}
 
 void TSequenceTokenizer::Feed(const char* data, std::size_t count, std::uint64_t offset, TSink& sink)

@@ -15,6 +15,9 @@ std::string_view SequenceSetName(TSequenceSet set);
 std::optional<TSequenceSet> SequenceSetNamed(std::string_view name);
 // "PCL", "ESC/P": the names the operator reads.
 std::string_view SequenceSetTitle(TSequenceSet set);
+// The sequences that a text starting with `start` calls for: PCL for the
+// printer reset ESC E, ESC/P for the initialization ESC @; otherwise none.
+TSequenceSet SuggestedSequences(std::string_view start);
 
 // Finds the control sequences of one printer language in a text given piece
 // after piece, in order. A sequence starts at an ESC and is found in the
