@@ -99,7 +99,8 @@ QVariant TCharactersModel::data(const QModelIndex& index, int role) const
     if (role == kByteRole)
         return int(byte);
     if (role == Qt::BackgroundRole) {
-        const QColor tint = MarkFor(byte, m_table);
+        // A byte that shows only inside sequences is no character to convert.
+        const QColor tint = m_table.Has(byte) || ToConvertByte(byte) ? MarkFor(byte, m_table) : QColor();
         return tint.isValid() ? QVariant(tint) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)

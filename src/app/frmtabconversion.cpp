@@ -19,6 +19,7 @@
 #include "spoolfolderfollower.h"
 #include "spoolgrid.h"
 #include "spoolreaders.h"
+#include "sequencecells.h"
 #include "sequencechoice.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
@@ -65,6 +66,7 @@ TFrmTabConversion::~TFrmTabConversion() = default;
 void TFrmTabConversion::ConnectHandlers()
 {
     m_cursor = new TPageCursor(this);
+    m_sequenceCells = new TSequenceCells(*SGSpool, *m_cursor, this);
     m_cursor->setObjectName(QStringLiteral("PageCursor"));
     new TPageNavigator(*this, *m_cursor, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage);
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
@@ -233,12 +235,15 @@ void TFrmTabConversion::ShowSequenceNote()
         }
     }
     LblSequenze->setVisible(suggested != TSequenceSet::None);
-    if (suggested == TSequenceSet::Pcl)
-        LblSequenze->setText(QStringLiteral("Lo spool inizia con ESC E, come un lavoro PCL: "
-                                            "<a href=\"pcl\">mostrare le sequenze PCL</a>"));
-    else if (suggested == TSequenceSet::Escp)
-        LblSequenze->setText(QStringLiteral("Lo spool inizia con ESC @, come un lavoro ESC/P: "
-                                            "<a href=\"escp\">mostrare le sequenze ESC/P</a>"));
+    if (suggested == TSequenceSet::Pcl) {
+        LblSequenze->setText(QStringLiteral("Inizia con ESC E: <a href=\"pcl\">sequenze PCL</a>"));
+        LblSequenze->setToolTip(QStringLiteral("Lo spool inizia con ESC E, come un lavoro per una stampante PCL: "
+                                               "un clic mostra le sue sequenze di controllo per quello che sono"));
+    } else if (suggested == TSequenceSet::Escp) {
+        LblSequenze->setText(QStringLiteral("Inizia con ESC @: <a href=\"escp\">sequenze ESC/P</a>"));
+        LblSequenze->setToolTip(QStringLiteral("Lo spool inizia con ESC @, come un lavoro per una stampante ESC/P: "
+                                               "un clic mostra le sue sequenze di controllo per quello che sono"));
+    }
 }
 
 void TFrmTabConversion::SetSequences(TSequenceSet set)
@@ -247,6 +252,7 @@ void TFrmTabConversion::SetSequences(TSequenceSet set)
         return;
     m_sequences = set;
     CbSequenze->SetSequences(set);
+    m_sequenceCells->SetSequences(set);
     RereadShown(m_cursor->PageShown() ? m_cursor->PageIndex() : 1);
     ShowSequenceNote();
 }

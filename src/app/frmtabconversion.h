@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 class TCharactersPanel;
 class TCodePageChoice;
+class TSequenceCells;
 class TSequenceChoice;
 enum class TSequenceSet;
 class TElidedLabel;
@@ -175,6 +176,7 @@ private:
     void ShowSequenceNote();
 
     TSequenceSet m_sequences{};
+    TSequenceCells* m_sequenceCells = nullptr;
     std::unique_ptr<TProgressSteps> m_progress;
     TPageCursor* m_cursor = nullptr;
     TFindCommands* m_find = nullptr;

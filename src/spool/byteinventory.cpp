@@ -30,6 +30,18 @@ struct TInventoryCounter::TPairTables {
     std::uint32_t single[256];
 };
 
+TSequenceTokenizer SequenceStateAt(const std::vector<TSequenceCarry>& carries, std::uint64_t offset, TSequenceSet set)
+{
+    const auto after = std::upper_bound(carries.begin(), carries.end(), offset,
+                                        [](std::uint64_t o, const TSequenceCarry& c) { return o < c.offset; });
+    if (after != carries.begin()) {
+        const TSequenceCarry& carry = *(after - 1);
+        if (carry.offset == offset || (carry.state.InData() && carry.state.DataEnd() > offset))
+            return carry.state;
+    }
+    return TSequenceTokenizer(set);
+}
+
 TInventoryCounter::TInventoryCounter()
 {
     m_placed['\r'] = true;

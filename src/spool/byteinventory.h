@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controlsequences.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 class TSequenceCounter;
-enum class TSequenceSet;
 
 // One kind of control sequence met in a text: its key (see
 // TSequenceTokenizer::Key), how many there are and the first page that
@@ -18,6 +19,17 @@ struct TSequenceTally {
     std::uint64_t count = 0;
     std::uint64_t firstPage = 0;
 };
+
+// Where a page starts inside a control sequence: the tokenizer as it stands
+// at that page's first byte, so that the page can be read on from there.
+struct TSequenceCarry {
+    std::uint64_t offset = 0;
+    TSequenceTokenizer state{TSequenceSet::None};
+};
+
+// The state of the tokenizer at `offset`, the first byte of a page, by the
+// carries (in order of offset); idle when the page starts outside sequences.
+TSequenceTokenizer SequenceStateAt(const std::vector<TSequenceCarry>& carries, std::uint64_t offset, TSequenceSet set);
 
 // What a spool text holds, byte by byte: how many times each byte shows in
 // the grid (every line's bytes but the form feed that ends a page) and the
@@ -32,6 +44,11 @@ struct TByteInventory {
     // sequences, and the sequences by key (null when none are looked for).
     std::array<std::uint64_t, 256> inSequences{};
     std::shared_ptr<const std::vector<TSequenceTally>> sequences;
+    // The pages that start inside a sequence (one carry stands for every
+    // page that starts inside the same data).
+    std::shared_ptr<const std::vector<TSequenceCarry>> sequenceCarries;
+    // The carries hold every page that starts before this offset.
+    std::uint64_t sequencesScannedTo = 0;
 
     bool Holds(unsigned char byte) const { return count[byte] != 0; }
 };

@@ -71,6 +71,10 @@ public:
     // The sequence ended early: cut by the end of the text or by a byte
     // that does not belong to it.
     [[nodiscard]] bool Cut() const { return m_cut; }
+    // Inside a sequence's data, which runs up to DataEnd: the state stays
+    // the same over every byte until then.
+    [[nodiscard]] bool InData() const { return m_phase == TPhase::Data; }
+    [[nodiscard]] std::uint64_t DataEnd() const { return m_dataEnd; }
 
 private:
     enum class TPhase : std::uint8_t {

@@ -30,8 +30,17 @@ void TSequenceCounter::Add(const TInventoryCounter::TPiece& piece)
             ++m_inside[kFormFeed];
         m_formFeedAtEdge = false;
     }
-    m_tokenizer.Feed(piece.bytes, piece.count, piece.offset, *this);
+    // Fed up to each page end in turn, to know where each page starts.
     const std::uint64_t end = piece.offset + piece.count;
+    std::uint64_t at = piece.offset;
+    for (const std::uint64_t pageEnd : *piece.pageEnds) {
+        if (pageEnd <= at || pageEnd > end)
+            continue;
+        m_tokenizer.Feed(piece.bytes + (at - piece.offset), static_cast<std::size_t>(pageEnd - at), at, *this);
+        at = pageEnd;
+        NotePageStart(pageEnd);
+    }
+    m_tokenizer.Feed(piece.bytes + (at - piece.offset), static_cast<std::size_t>(end - at), at, *this);
     if (m_tokenizer.InSequence()) {
         const std::uint64_t start = m_tokenizer.Start();
         if (start >= piece.offset)
@@ -40,6 +49,20 @@ void TSequenceCounter::Add(const TInventoryCounter::TPiece& piece)
     }
     m_textEnd = end;
     m_piece = nullptr;
+}
+
+void TSequenceCounter::NotePageStart(std::uint64_t offset)
+{
+    if (!m_tokenizer.InSequence())
+        return;
+    // Pages that start inside the same data share its state.
+    if (!m_carries.empty()) {
+        const TSequenceTokenizer& last = m_carries.back().state;
+        if (m_tokenizer.InData() && last.InData() && last.Start() == m_tokenizer.Start() &&
+            last.DataEnd() == m_tokenizer.DataEnd())
+            return;
+    }
+    m_carries.push_back({offset, m_tokenizer});
 }
 
 void TSequenceCounter::End()
@@ -104,4 +127,6 @@ void TSequenceCounter::CopyTo(TByteInventory& inventory) const
     std::sort(tallies->begin(), tallies->end(),
               [](const TSequenceTally& a, const TSequenceTally& b) { return a.key < b.key; });
     inventory.sequences = std::move(tallies);
+    inventory.sequenceCarries = std::make_shared<const std::vector<TSequenceCarry>>(m_carries);
+    inventory.sequencesScannedTo = m_textEnd;
 }

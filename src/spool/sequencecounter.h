@@ -29,6 +29,8 @@ private:
     void Ended(const TSequenceTokenizer& tokenizer, std::uint64_t start, std::uint64_t end) override;
     // Counts the bytes [from, to) of the piece being added.
     void CountInside(std::uint64_t from, std::uint64_t to);
+    // A page starts at `offset`: kept when it starts inside a sequence.
+    void NotePageStart(std::uint64_t offset);
     std::uint64_t PageAt(std::uint64_t offset) const;
 
     TSequenceTokenizer m_tokenizer;
@@ -39,6 +41,7 @@ private:
     std::uint64_t m_textEnd = 0;
     // The page of the sequence still open at the end of the last piece.
     std::uint64_t m_openPage = 0;
+    std::vector<TSequenceCarry> m_carries;
     // A form feed inside a sequence was the last byte of the last piece:
     // whether it ends its line (and is not counted) is the next byte's to say.
     bool m_formFeedAtEdge = false;
