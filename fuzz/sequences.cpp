@@ -4,12 +4,13 @@
 // inventory, counted piece by piece as the page scan counts it, holds
 // inside sequences exactly the bytes the sequences hold, and outside them
 // exactly the rest of the bytes it shows. The first byte of the input
-// chooses the pieces; the rest is the text, up to its first NUL.
+// chooses the pieces; the rest is the text, up to its first NUL. A page
+// read on from the state the scan kept for its first byte finds the same
+// sequences as the whole text read from its start.
 
 #include "byteinventory.h"
 #include "controlsequences.h"
 #include "fuzzcheck.h"
-#include "pageendfinder.h"
 #include "referencelines.h"
 #include "spool/sequencespans.h"
 
@@ -35,22 +36,40 @@ std::vector<std::uint64_t> ShownCounts(std::string_view text)
     return count;
 }
 
-// The text counted in pieces of `piece` bytes, with the page ends found as
-// the scan finds them.
-TByteInventory CountInPieces(TSequenceSet set, std::string_view text, std::size_t piece)
+// Where each page after the first starts, as the page index says: past
+// the line end of a line whose last byte is a form feed (the text's end
+// for its last line).
+std::vector<std::uint64_t> PageStarts(std::string_view text)
+{
+    std::vector<std::uint64_t> starts;
+    for (std::string_view line : ReferenceLineViews(text)) {
+        if (line.empty() || line.back() != '\f')
+            continue;
+        std::size_t after = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+        if (after < text.size() && text[after] == '\r')
+            ++after;
+        if (after < text.size() && text[after] == '\n' && text[after - 1] != '\n')
+            ++after; // CR LF, or LF alone
+        starts.push_back(after);
+    }
+    return starts;
+}
+
+// The text counted in pieces of `piece` bytes, each told the pages that
+// end in it, as the page index tells them.
+TByteInventory CountInPieces(TSequenceSet set, std::string_view text, std::size_t piece,
+                             const std::vector<std::uint64_t>& pageStarts)
 {
     TInventoryCounter counter;
     counter.CountSequences(set);
-    TPageEndFinder finder;
     std::vector<std::uint64_t> ends;
+    std::size_t next = 0;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         ends.clear();
-        const std::uint64_t firstPage = finder.PagesDone() + 1;
+        const std::uint64_t firstPage = next + 1;
         const std::size_t n = std::min(piece, text.size() - at);
-        finder.Feed(text.data() + at, n, at, ends);
-        const bool last = at + n >= text.size();
-        if (last)
-            finder.Finish(text.size(), ends);
+        while (next < pageStarts.size() && pageStarts[next] <= at + n)
+            ends.push_back(pageStarts[next++]);
         counter.Add({text.data() + at, n, at, firstPage, &ends, ends.size()});
     }
     counter.End();
@@ -73,7 +92,8 @@ void Check(TSequenceSet set, std::string_view text, std::size_t piece)
     FUZZ_REQUIRE(set != TSequenceSet::None || spans.empty(), "no sequence without a choice");
     FUZZ_REQUIRE(SequenceSpans(set, text, piece) == spans, "the same sequences in pieces");
 
-    const TByteInventory inventory = CountInPieces(set, text, piece);
+    const std::vector<std::uint64_t> pageStarts = PageStarts(text);
+    const TByteInventory inventory = CountInPieces(set, text, piece, pageStarts);
     const std::vector<std::uint64_t> shown = ShownCounts(text);
     const std::vector<std::uint64_t> inside = BytesInside(text, spans);
     for (int b = 0; b < 256; ++b) {
@@ -93,6 +113,26 @@ void Check(TSequenceSet set, std::string_view text, std::size_t piece)
         tallied += t.count;
     }
     FUZZ_REQUIRE(tallied == spans.size(), "every sequence in the list once");
+
+    FUZZ_REQUIRE(inventory.sequenceCarries != nullptr, "carries with a choice");
+    for (std::size_t k = 0; k < pageStarts.size() && k < 8; ++k) {
+        const std::uint64_t start = pageStarts[k];
+        if (start == text.size())
+            break; // a line end as the text's last bytes starts no page
+        TSequenceTokenizer tokenizer = SequenceStateAt(*inventory.sequenceCarries, start, set);
+        TSpanRecorder recorder;
+        tokenizer.Feed(text.data() + start, text.size() - start, start, recorder);
+        tokenizer.Finish(text.size(), recorder);
+        // A sequence that the page's first byte ends holds no byte of the page.
+        auto onThePage = [start](const std::vector<TSequenceSpan>& all) {
+            std::vector<TSequenceSpan> kept;
+            for (const TSequenceSpan& s : all)
+                if (s.end > start)
+                    kept.push_back(s);
+            return kept;
+        };
+        FUZZ_REQUIRE(onThePage(recorder.spans) == onThePage(spans), "a page read on from its carried state");
+    }
 }
 
 } // namespace

@@ -15,7 +15,8 @@ constexpr std::size_t kNameLimit = 60;
 constexpr std::size_t kCommandLimit = 256;
 // A value field holds no more characters than this.
 constexpr std::size_t kFieldLimit = 32;
-// The first bytes of an extended ESC/P command's parameters that its name spells.
+// The first bytes of an extended ESC/P command's parameters that its name
+// spells; the rest are data.
 constexpr std::size_t kSpelledData = 8;
 
 constexpr std::uint64_t kBig = std::numeric_limits<std::uint64_t>::max() / 4;
@@ -214,7 +215,6 @@ void TSequenceTokenizer::Begin(std::uint64_t pos)
     m_key = "ESC";
     m_nameFull = false;
     m_commandBytes = 1;
-    m_spellData = false;
     m_spelledData = 0;
     m_left = 0;
     m_have = 0;
@@ -248,8 +248,6 @@ std::size_t TSequenceTokenizer::Step(const unsigned char* bytes, std::size_t cou
 {
     if (m_phase == TPhase::Data) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(m_dataEnd - pos, count - i));
-        for (std::size_t k = 0; m_spellData && k < take && m_spelledData < kSpelledData; ++k, ++m_spelledData)
-            Spell(std::to_string(bytes[i + k]));
         if (pos + take == m_dataEnd)
             Continue(m_then, m_dataEnd, sink);
         return take;
@@ -376,6 +374,9 @@ bool TSequenceTokenizer::PclCommandByte(unsigned char b, std::uint64_t pos, TSin
     if (b >= 0x21 && b <= 0x2F) {
         m_parameterized = b;
         m_group = 0;
+        m_field.clear();
+        m_value = 0;
+        m_fieldPoint = false;
         Spell(ByteName(b));
         m_phase = TPhase::PclGroup;
         return true;
@@ -485,10 +486,21 @@ void TSequenceTokenizer::EscpParamsDone(std::uint64_t pos, TSink& sink)
         return;
     }
     case TEscp::Extended: {
-        Spell(ByteName(p[0]));
-        spellAll(p + 1, 2);
-        m_spellData = true;
-        StartData(pos, std::uint64_t{p[1]} + 256u * p[2], TThen::End, pos, sink);
+        if (m_spelledData == 0) { // ESC ( c nL nH: n bytes follow, the first few spelled
+            Spell(ByteName(p[0]));
+            spellAll(p + 1, 2);
+            const std::uint64_t n = std::uint64_t{p[1]} + 256u * p[2];
+            const std::size_t spelled = static_cast<std::size_t>(std::min<std::uint64_t>(n, kSpelledData));
+            m_left = n - spelled;
+            m_spelledData = 1;
+            if (spelled == 0)
+                End(pos, sink);
+            else
+                Collect(spelled, TThen::EscpCommand);
+            return;
+        }
+        spellAll(p, m_need);
+        StartData(pos, m_left, TThen::End, pos, sink);
         return;
     }
     case TEscp::Raster: {

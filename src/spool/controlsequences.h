@@ -122,7 +122,7 @@ private:
     std::uint64_t m_left = 0; // user-defined characters, or raster bytes, still to come
     std::size_t m_commandBytes = 0;
     bool m_cut = false;
-    bool m_spellData = false; // the data's first bytes are spelled (ESC/P's extended commands)
+    // ESC/P's extended and user-defined characters: the header is in.
     std::size_t m_spelledData = 0;
     std::string m_name;
     std::string m_key;

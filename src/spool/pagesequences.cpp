@@ -47,6 +47,12 @@ std::shared_ptr<const TPageSequences> TPageSequences::Find(const TByteSource& so
         starts.push_back(i + 1);
     }
     ends.push_back(size);
+    // The form feed that ends the page is no cell.
+    if (page.endsWithFormFeed && page.lineCount >= 1 && page.lineCount <= ends.size()) {
+        const std::size_t last = static_cast<std::size_t>(page.lineCount - 1);
+        if (ends[last] > starts[last] && bytes[static_cast<std::size_t>(ends[last] - 1)] == '\f')
+            --ends[last];
+    }
 
     TSpanSink sink;
     start.Feed(bytes.data(), size, page.offset, sink);

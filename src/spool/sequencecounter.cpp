@@ -34,7 +34,8 @@ void TSequenceCounter::Add(const TInventoryCounter::TPiece& piece)
     const std::uint64_t end = piece.offset + piece.count;
     std::uint64_t at = piece.offset;
     for (const std::uint64_t pageEnd : *piece.pageEnds) {
-        if (pageEnd <= at || pageEnd > end)
+        // A page may end right where the piece starts.
+        if (pageEnd < at || pageEnd > end)
             continue;
         m_tokenizer.Feed(piece.bytes + (at - piece.offset), static_cast<std::size_t>(pageEnd - at), at, *this);
         at = pageEnd;

@@ -8,11 +8,14 @@
 #include "byteinventory.h"
 #include "controlsequences.h"
 #include "inventoryscan.h"
+#include "pagesequences.h"
 #include "referenceinventory.h"
 #include "sequencespans.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
 #include "../testbytes.h"
+
+#include "pagerecord.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +77,7 @@ private slots:
     void inventoryCountsSequencesApart_data();
     void inventoryCountsSequencesApart();
     void inventoryListsSequences();
+    void pageStartingInsideData();
 };
 
 void TestControlSequences::names()
@@ -123,6 +127,8 @@ void TestControlSequences::sequences_data()
     AddCase("pcl ESC at the end", P, "text\x1b", {{4, 5, "ESC", nullptr, true}});
     AddCase("pcl line end in a field", P, "\x1b(s3\rB", {{0, 4, "ESC ( s", nullptr, true}});
     AddCase("pcl ESC ESC", P, "\x1b\x1b" "E", {{0, 1, "ESC", nullptr, true}, {1, 3, "ESC E", nullptr, false}});
+    AddCase("pcl no group after a signed field", P, "\x1b&l-1U\x1b*E",
+            {{0, 6, "ESC & l -1 U", nullptr, false}, {6, 9, "ESC * E", nullptr, false}});
     AddCase("pcl ESC space", P, "\x1b x", {{0, 1, "ESC", nullptr, true}});
     AddCase("pcl field too long", P, "\x1b&l" + Repeat('1', 40) + "E",
             {{0, 35, "ESC & l", nullptr, true}});
@@ -269,6 +275,38 @@ void TestControlSequences::inventoryListsSequences()
     QCOMPARE(inventory.inSequences['x'], 1u);
     QCOMPARE(inventory.inSequences['a'], 0u);
     QCOMPARE(inventory.count['a'], 1u);
+}
+
+// A raster row whose data holds a form feed that ends its line: page 2
+// starts inside the data, and its first cells are the data's.
+void TestControlSequences::pageStartingInsideData()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.txt"));
+    WriteBytes(path, "H\r\nab\x1b*b7W\f\r\nxyz\r\nA\x1b(s3Bq\r\n\f\r\nfine\r\n");
+    const auto document = ReadSpool(path.toStdString(), TSequenceSet::Pcl);
+    document->IndexNow();
+    QCOMPARE(document->PageCount(), 3u);
+    const TByteInventory inventory = document->Inventory();
+    QVERIFY(inventory.complete && inventory.sequenceCarries);
+    auto cells = [&](std::uint64_t n) {
+        const TPageRecord page = *document->PageNow(n);
+        const auto found = TPageSequences::Find(
+            document->Source(), page, SequenceStateAt(*inventory.sequenceCarries, page.offset, TSequenceSet::Pcl));
+        QStringList out;
+        for (std::uint64_t row = 0; row < page.lineCount; ++row)
+            for (std::uint64_t col = 0; col < 12; ++col)
+                if (const std::string* name = found->At(row, col))
+                    out << QStringLiteral("%1,%2 %3").arg(row).arg(col).arg(QString::fromStdString(*name));
+        return out;
+    };
+    // Page 1: "ab" and the command; the form feed of its data ends the line and is not shown.
+    QCOMPARE(cells(1), QStringList({"0,2 ESC * b 7 W", "0,3 ESC * b 7 W", "0,4 ESC * b 7 W", "0,5 ESC * b 7 W",
+                                    "0,6 ESC * b 7 W"}));
+    // Page 2: the data's last bytes "xyz", then a sequence of its own.
+    QCOMPARE(cells(2), QStringList({"0,0 ESC * b 7 W", "0,1 ESC * b 7 W", "0,2 ESC * b 7 W", "1,1 ESC ( s 3 B",
+                                    "1,2 ESC ( s 3 B", "1,3 ESC ( s 3 B", "1,4 ESC ( s 3 B", "1,5 ESC ( s 3 B"}));
+    QCOMPARE(cells(3), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestControlSequences)
