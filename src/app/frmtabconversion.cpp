@@ -74,6 +74,7 @@ void TFrmTabConversion::ConnectHandlers()
     m_coverage = new TTableCoverage(
         *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar, *vlsSpool},
         *m_cursor, *m_find);
+    ConnectGuarded(m_sequenceCells, &TSequenceCells::FoundLater, m_coverage, &TTableCoverage::SequencesFound);
     auto* drop = new TFileDrop(*this);
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});

@@ -26,8 +26,11 @@ void TSequenceCells::SetSequences(TSequenceSet set)
 
 void TSequenceCells::Progressed()
 {
-    if (m_pending)
-        Show();
+    if (!m_pending)
+        return;
+    Show();
+    if (!m_pending)
+        emit FoundLater();
 }
 
 void TSequenceCells::Show()

@@ -18,6 +18,10 @@ public:
     // The sequences shown; none clears the cells.
     void SetSequences(TSequenceSet set);
 
+signals:
+    // The page shown has its sequences now, later than it was shown.
+    void FoundLater();
+
 private:
     void Show();
     void Progressed();

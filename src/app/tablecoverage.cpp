@@ -159,7 +159,7 @@ void TTableCoverage::ShowPreview()
         return;
     try {
         m_controls.previewPage.ShowPage(m_cursor.Document(), m_cursor.PageShown() ? m_cursor.PageIndex() : 0,
-                                        m_watcher->Entries(), DisplayCodePage());
+                                        m_watcher->Entries(), DisplayCodePage(), m_controls.grid.SequenceCells());
     } catch (const ESpoolChanged&) {
         m_controls.previewPage.clear();
         emit SpoolChanged();

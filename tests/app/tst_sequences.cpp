@@ -5,10 +5,12 @@
 // bytes inside sequences apart in the panel ("Solo da convertire" leaves
 // out those that show only there); the choice is remembered.
 
+#include "cellmarks.h"
 #include "charactersmodel.h"
 #include "characterspanel.h"
 #include "controlsequences.h"
 #include "pagecursor.h"
+#include "pagepreview.h"
 #include "pagesequences.h"
 #include "sequencechoice.h"
 #include "sequencesetting.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTableView>
+#include <QTextCursor>
 
 namespace {
 
@@ -123,6 +126,18 @@ void TestSequences::choosingPclShowsTheSequences()
     QTRY_COMPARE(window.SGSpool->PageIndex(), 1);
     QTRY_COMPARE(window.SGSpool->Hint(3, 0), QStringLiteral("Sequenza PCL: ESC ( s 3 B"));
     QCOMPARE(window.SGSpool->Hint(7, 0), QStringLiteral("Carattere: T — codice 84 (0x54)"));
+    // The preview marks what lies inside sequences; the text is as it was.
+    QTest::mouseClick(window.ChkAnteprima, Qt::LeftButton);
+    auto background = [&](int position) {
+        QTextCursor cursor(window.MemAnteprima->document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().background().color();
+    };
+    QVERIFY(window.MemAnteprima->toPlainText().startsWith(QStringLiteral("␛E␛(s3BTitolo")));
+    QCOMPARE(background(0), kMarkSequence);
+    QCOMPARE(background(6), kMarkSequence);
+    QVERIFY(background(7) != kMarkSequence);
+    QTest::mouseClick(window.ChkAnteprima, Qt::LeftButton);
 
     // The panel counts the bytes inside sequences apart.
     QVERIFY(!panel.GrdCaratteri->isColumnHidden(TCharactersModel::ColInSequences));
