@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
@@ -149,6 +150,25 @@ void TCharactersPanel::ShowNote()
 void TCharactersPanel::ShowToConvertCount()
 {
     LblDaConvertire->setText(QStringLiteral("%1 da convertire").arg(m_model->ToConvertCount()));
+}
+
+void TCharactersPanel::SetSecondTab(QWidget* page, const QString& title)
+{
+    if (!m_tabs) {
+        if (!page)
+            return;
+        m_tabs = new QTabWidget(this);
+        m_tabs->setObjectName(QStringLiteral("TabCaratteri"));
+        m_tabs->setDocumentMode(true);
+        m_tabs->setTabBarAutoHide(true);
+        m_tabs->setFocusPolicy(Qt::NoFocus);
+        layout()->replaceWidget(GrdCaratteri, m_tabs);
+        m_tabs->addTab(GrdCaratteri, QStringLiteral("Caratteri"));
+    }
+    while (m_tabs->count() > 1)
+        m_tabs->removeTab(1);
+    if (page)
+        m_tabs->addTab(page, title);
 }
 
 void TCharactersPanel::AddToStrip(QWidget* control)

@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class TCharactersFilter;
 class TCharactersModel;
@@ -53,6 +54,11 @@ public:
     // The table's state, on the strip until it changes: "" when there is
     // nothing to say.
     void SetTableNote(const QString& note);
+    // A second tab beside the characters' list, titled `title`; null takes
+    // it away. Until the first one, the list stands alone as it always did.
+    void SetSecondTab(QWidget* page, const QString& title);
+    // The tabs, once a second tab was set.
+    QTabWidget* Tabs() const { return m_tabs; }
 
 signals:
     void ByteChosen(unsigned char byte);
@@ -68,6 +74,7 @@ private:
     void ShowToConvertCount();
 
     QHBoxLayout* m_stripRow = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QString m_tableNote;
     // Why the last "Inserisci nella Tabella" did nothing, until the
     // selection changes.

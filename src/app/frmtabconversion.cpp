@@ -1,6 +1,8 @@
 #include "frmtabconversion.h"
 
 #include "appfolder.h"
+#include "byteinventory.h"
+#include "characterspanel.h"
 #include "bytesource.h"
 #include "controlsequences.h"
 #include "conversiontable.h"
@@ -21,6 +23,7 @@
 #include "spoolreaders.h"
 #include "sequencecells.h"
 #include "sequencechoice.h"
+#include "sequencelist.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
 #include "valuelisteditor.h"
@@ -75,6 +78,10 @@ void TFrmTabConversion::ConnectHandlers()
         *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar, *vlsSpool},
         *m_cursor, *m_find);
     ConnectGuarded(m_sequenceCells, &TSequenceCells::FoundLater, m_coverage, &TTableCoverage::SequencesFound);
+    ConnectGuarded(m_cursor, &TPageCursor::IndexProgressed, this, &TFrmTabConversion::ShowSequenceList);
+    ConnectGuarded(m_cursor, &TPageCursor::PageChanged, this, &TFrmTabConversion::ShowSequenceList);
+    ConnectGuarded(GrdSequenze, &TSequenceList::PageChosen, this,
+                   [this](std::uint64_t page) { m_cursor->GoTo(static_cast<int>(std::min<std::uint64_t>(page, INT32_MAX))); });
     auto* drop = new TFileDrop(*this);
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
@@ -247,6 +254,12 @@ void TFrmTabConversion::ShowSequenceNote()
     }
 }
 
+void TFrmTabConversion::ShowSequenceList()
+{
+    const auto& document = m_cursor->Document();
+    GrdSequenze->SetTallies(m_sequences != TSequenceSet::None && document ? document->Inventory().sequences : nullptr);
+}
+
 void TFrmTabConversion::SetSequences(TSequenceSet set)
 {
     if (set == m_sequences)
@@ -254,6 +267,8 @@ void TFrmTabConversion::SetSequences(TSequenceSet set)
     m_sequences = set;
     CbSequenze->SetSequences(set);
     m_sequenceCells->SetSequences(set);
+    PnlCaratteri->SetSecondTab(set == TSequenceSet::None ? nullptr : GrdSequenze, QStringLiteral("Sequenze"));
+    ShowSequenceList();
     RereadShown(m_cursor->PageShown() ? m_cursor->PageIndex() : 1);
     ShowSequenceNote();
 }

@@ -17,6 +17,7 @@ class TCharactersPanel;
 class TCodePageChoice;
 class TSequenceCells;
 class TSequenceChoice;
+class TSequenceList;
 enum class TSequenceSet;
 class TElidedLabel;
 class TFileListBox;
@@ -96,6 +97,8 @@ public:
     TPagePreview* MemAnteprima = nullptr;
     TSplitter* SplCaratteri = nullptr;
     TCharactersPanel* PnlCaratteri = nullptr;
+    // The panel's second tab while control sequences are chosen.
+    TSequenceList* GrdSequenze = nullptr;
 
     // Handlers.
     void FormCreate();
@@ -174,6 +177,8 @@ private:
 
     // The note on LblSequenze for the spool just shown.
     void ShowSequenceNote();
+    // The kinds of sequence of the document shown, on the panel's second tab.
+    void ShowSequenceList();
 
     TSequenceSet m_sequences{};
     TSequenceCells* m_sequenceCells = nullptr;

@@ -6,6 +6,7 @@
 #include "codepagechoice.h"
 #include "pagepreview.h"
 #include "sequencechoice.h"
+#include "sequencelist.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "findbar.h"
@@ -294,6 +295,8 @@ void TFrmTabConversion::BuildControls()
     PnlCaratteri->GrdCaratteri->horizontalHeader()->moveSection(TCharactersModel::ColInSequences,
                                                                 TCharactersModel::ColCount + 1);
     PnlCaratteri->GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, true);
+    GrdSequenze = Named(new TSequenceList(PnlCaratteri), "GrdSequenze");
+    GrdSequenze->hide();
     // The code page the bytes are shown in, on the panel's strip, where
     // there is room for it at the design size.
     CbCodePage = Named(new TCodePageChoice(PnlCaratteri), "CbCodePage");

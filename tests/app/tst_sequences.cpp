@@ -13,6 +13,7 @@
 #include "pagepreview.h"
 #include "pagesequences.h"
 #include "sequencechoice.h"
+#include "sequencelist.h"
 #include "sequencesetting.h"
 #include "spoolgrid.h"
 #include "windowfixture.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
 
@@ -149,6 +151,24 @@ void TestSequences::choosingPclShowsTheSequences()
     QTest::mouseClick(panel.ChkSoloDaConvertire, Qt::LeftButton);
     QCOMPARE(ShownBytes(panel), (QList<int>{0xB1, 0xB3}));
     QCOMPARE(panel.LblDaConvertire->text(), QStringLiteral("2 da convertire"));
+    QTest::mouseClick(panel.ChkSoloDaConvertire, Qt::LeftButton);
+
+    // The second tab lists the kinds of sequence; Enter goes to a kind's first page.
+    QVERIFY(panel.Tabs() && panel.Tabs()->count() == 2);
+    QCOMPARE(panel.Tabs()->tabText(1), QStringLiteral("Sequenze"));
+    TSequenceList& list = *window.GrdSequenze;
+    QCOMPARE(list.RowCount(), 3);
+    QStringList kinds;
+    for (int r = 0; r < 3; ++r)
+        kinds << list.model()->index(r, TSequenceList::ColSequence).data().toString() + u' ' +
+                     list.model()->index(r, TSequenceList::ColCount).data().toString() + u' ' +
+                     list.model()->index(r, TSequenceList::ColFirstPage).data().toString();
+    QCOMPARE(kinds, QStringList({"ESC ( s 3 B 1 1", "ESC * b # W 1 2", "ESC E 1 1"}));
+    panel.Tabs()->setCurrentIndex(1);
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTRY_COMPARE(window.SGSpool->PageIndex(), 2);
+    panel.Tabs()->setCurrentIndex(0);
 
     // Back to nessuna: as before.
     QTest::keyClick(window.CbSequenze, Qt::Key_Up);
@@ -156,7 +176,9 @@ void TestSequences::choosingPclShowsTheSequences()
     QTRY_VERIFY(panel.Model().Inventory().complete);
     QVERIFY(!window.SGSpool->SequenceCells());
     QVERIFY(panel.GrdCaratteri->isColumnHidden(TCharactersModel::ColInSequences));
+    QTest::mouseClick(panel.ChkSoloDaConvertire, Qt::LeftButton);
     QCOMPARE(ShownBytes(panel), (QList<int>{0x1B, 0xB1, 0xB2, 0xB3}));
+    QCOMPARE(panel.Tabs()->count(), 1);
 }
 
 void TestSequences::escpStartOffersEscp()
