@@ -53,12 +53,13 @@ public:
     }
 
     // A figure against another figure of the same run, `limit` times it at most.
-    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit)
+    void Relative(const char* label, const std::string& name, const std::string& baseline, double limit,
+                  const char* baselineLabel = "the index alone")
     {
         const auto ms = MedianMs(m_medians, name);
         const auto base = MedianMs(m_medians, baseline);
         Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
-            "<= " + Format("%g", limit) + " x the index alone" + (base ? " (" + Ratio(ms, base) + ")" : ""),
+            "<= " + Format("%g", limit) + " x " + baselineLabel + (base ? " (" + Ratio(ms, base) + ")" : ""),
             ms && base ? Verdict(*ms <= limit * *base) : "");
     }
 
@@ -262,6 +263,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
+    table.Relative("  the same, PCL sequences counted apart", BenchName::InventoryPcl, BenchName::Inventory, 1.1,
+                   "the default's");
     table.Figure("  the byte count alone, one thread, big.txt in memory", BenchName::CountAlone, "big.txt", 0);
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);

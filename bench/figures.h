@@ -32,6 +32,7 @@ inline const std::string CancelJoined = "cancel/aline.txt/joined";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
+inline const std::string InventoryPcl = "scan/big.txt/index+inventory+pcl";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 // The real window in a fresh process, `file` chosen in its file list.

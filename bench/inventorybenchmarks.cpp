@@ -27,16 +27,18 @@ namespace {
 
 // Reads the spool and waits for the background scan, as the window does
 // once a spool is chosen; with `inventory` false the scan counts no bytes
-// past page 1: the page index alone.
-void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state)
+// past page 1: the page index alone. `sequences`: those counted apart.
+void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state,
+                    TSequenceSet sequences = TSequenceSet::None)
 {
-    const auto document = ReadTextFile(path);
+    const auto document = ReadTextFile(path, sequences);
     if (!inventory)
         document->SkipInventory();
     document->StartIndexing();
     document->WaitForIndex();
     const TByteInventory figures = document->Inventory();
-    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages)
+    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages ||
+        (sequences != TSequenceSet::None && inventory && !figures.sequences))
         state.SkipWithError("the scan did not cover the spool");
     benchmark::DoNotOptimize(figures.count['a']);
 }
@@ -95,6 +97,10 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
     RegisterFigure(BenchName::Inventory, [big](benchmark::State& state) {
         for (auto _ : state)
             ScanWholeSpool(big, true, state);
+    })->Iterations(1);
+    RegisterFigure(BenchName::InventoryPcl, [big](benchmark::State& state) {
+        for (auto _ : state)
+            ScanWholeSpool(big, true, state, TSequenceSet::Pcl);
     })->Iterations(1);
     RegisterFigure(BenchName::CountAlone, [big](benchmark::State& state) {
         std::ifstream in(big, std::ios::binary);
