@@ -270,9 +270,8 @@ void TFrmTabConversion::BuildControls()
     stripRow->addWidget(ChkAnteprima);
     CbSequenze = Named(new TSequenceChoice(Panel6), "CbSequenze");
     CbSequenze->setFont(WindowFont());
-    auto* sequencesLabel = new QLabel(QStringLiteral("Se&quenze di controllo"), Panel6);
+    auto* sequencesLabel = new QLabel(QStringLiteral("Sequenze di controllo"), Panel6);
     sequencesLabel->setFont(regular);
-    sequencesLabel->setBuddy(CbSequenze);
     stripRow->addWidget(sequencesLabel);
     stripRow->addWidget(CbSequenze);
 
