@@ -162,7 +162,7 @@ void TCharactersPanel::SetSecondTab(QWidget* page, const QString& title)
         m_tabs->setDocumentMode(true);
         m_tabs->setTabBarAutoHide(true);
         m_tabs->setFocusPolicy(Qt::NoFocus);
-        layout()->replaceWidget(GrdCaratteri, m_tabs);
+        delete layout()->replaceWidget(GrdCaratteri, m_tabs); // the list's old place
         m_tabs->addTab(GrdCaratteri, QStringLiteral("Caratteri"));
     }
     while (m_tabs->count() > 1)
