@@ -350,16 +350,13 @@ void TSequenceTokenizer::Continue(TThen then, std::uint64_t pos, TSink& sink)
             return;
         }
         --m_left;
-        Collect(3, TThen::EscpCommand);
+        Collect(3);
         return;
     case TThen::EscpRleCount:
         if (m_left == 0)
             End(pos, sink);
         else
             m_phase = TPhase::EscpRleCount;
-        return;
-    case TThen::EscpNulList:
-        m_phase = TPhase::EscpNulList;
         return;
     }
 }
@@ -435,7 +432,7 @@ bool TSequenceTokenizer::EscpCommandByte(unsigned char b, std::uint64_t pos, TSi
         if (command.params == 0)
             End(pos + 1, sink);
         else
-            Collect(command.params, TThen::EscpCommand);
+            Collect(command.params);
         return true;
     case TEscp::TabList:
         m_listLeft = command.params;
@@ -443,12 +440,12 @@ bool TSequenceTokenizer::EscpCommandByte(unsigned char b, std::uint64_t pos, TSi
         return true;
     default:
         m_left = 0;
-        Collect(command.params, TThen::EscpCommand);
+        Collect(command.params);
         return true;
     }
 }
 
-void TSequenceTokenizer::Collect(std::size_t need, TThen)
+void TSequenceTokenizer::Collect(std::size_t need)
 {
     m_phase = TPhase::EscpParams;
     m_need = need;
@@ -496,7 +493,7 @@ void TSequenceTokenizer::EscpParamsDone(std::uint64_t pos, TSink& sink)
             if (spelled == 0)
                 End(pos, sink);
             else
-                Collect(spelled, TThen::EscpCommand);
+                Collect(spelled);
             return;
         }
         spellAll(p, m_need);
@@ -521,7 +518,7 @@ void TSequenceTokenizer::EscpParamsDone(std::uint64_t pos, TSink& sink)
         spellAll(p, 1);
         if (p[0] == 0 && m_need == 1 && m_left == 0) {
             m_left = 1; // ESC C NUL n: the length in inches follows
-            Collect(1, TThen::EscpCommand);
+            Collect(1);
             return;
         }
         End(pos, sink);

@@ -94,7 +94,6 @@ private:
         EscpCommand, // the command decides, from its parameters
         EscpUserChar,
         EscpRleCount,
-        EscpNulList,
     };
 
     // Each step takes the byte at `pos` (or, for Data, bytes from it on)
@@ -112,7 +111,8 @@ private:
     bool PclValueByte(unsigned char b, std::uint64_t pos, TSink& sink);
     bool EscpCommandByte(unsigned char b, std::uint64_t pos, TSink& sink);
     void EscpParamsDone(std::uint64_t pos, TSink& sink);
-    void Collect(std::size_t need, TThen then);
+    // The next `need` bytes are parameters, then EscpParamsDone.
+    void Collect(std::size_t need);
 
     TSequenceSet m_set;
     TPhase m_phase = TPhase::Idle;
