@@ -1,6 +1,7 @@
 #include "sequencecounter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,14 +81,19 @@ void TSequenceCounter::Ended(const TSequenceTokenizer& tokenizer, std::uint64_t 
             page = PageAt(start);
         CountInside(std::max(start, m_piece->offset), end);
     }
-    auto found = m_tallies.find(tokenizer.Key());
-    TSequenceTally* tally = nullptr;
-    if (found != m_tallies.end())
-        tally = &found->second;
-    else if (m_tallies.size() < kKeyLimit)
-        tally = &m_tallies.emplace(tokenizer.Key(), TSequenceTally{tokenizer.Key(), 0, page}).first->second;
-    else
-        tally = &m_others;
+    // Sequences of one kind often follow each other (raster rows): the
+    // kind before is tried first.
+    TSequenceTally* tally = m_lastTally;
+    if (!tally || tally->key != tokenizer.Key()) {
+        auto found = m_tallies.find(tokenizer.Key());
+        if (found != m_tallies.end())
+            tally = &found->second;
+        else if (m_tallies.size() < kKeyLimit)
+            tally = &m_tallies.emplace(tokenizer.Key(), TSequenceTally{tokenizer.Key(), 0, page}).first->second;
+        else
+            tally = &m_others;
+        m_lastTally = tally;
+    }
     if (!tally->count)
         tally->firstPage = page;
     ++tally->count;
@@ -100,25 +106,29 @@ void TSequenceCounter::CountInside(std::uint64_t from, std::uint64_t to)
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_piece->bytes);
     const std::size_t first = static_cast<std::size_t>(from - m_piece->offset);
     const std::size_t last = static_cast<std::size_t>(to - m_piece->offset);
-    for (std::size_t i = first; i < last; ++i) {
-        const unsigned char b = bytes[i];
-        if (EndsLine(b))
-            continue;
-        if (b == kFormFeed) {
-            if (i + 1 == m_piece->count) {
-                m_formFeedAtEdge = true;
-                continue;
-            }
-            if (EndsLine(bytes[i + 1]))
-                continue;
+    // Every byte, line ends too (left out in CopyTo); then the form feeds
+    // that end their line are taken back.
+    for (std::size_t i = first; i < last; ++i)
+        ++m_inside[bytes[i]];
+    const unsigned char* end = bytes + last;
+    for (const unsigned char* at = bytes + first;
+         (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
+         ++at) {
+        const auto i = static_cast<std::size_t>(at - bytes);
+        if (i + 1 == m_piece->count) {
+            --m_inside[kFormFeed]; // counted back if the next piece goes on with its line
+            m_formFeedAtEdge = true;
+        } else if (EndsLine(bytes[i + 1])) {
+            --m_inside[kFormFeed];
         }
-        ++m_inside[b];
     }
 }
 
 void TSequenceCounter::CopyTo(TByteInventory& inventory) const
 {
     inventory.inSequences = m_inside;
+    inventory.inSequences['\r'] = 0;
+    inventory.inSequences['\n'] = 0;
     auto tallies = std::make_shared<std::vector<TSequenceTally>>();
     tallies->reserve(m_tallies.size() + 1);
     for (const auto& [key, tally] : m_tallies)

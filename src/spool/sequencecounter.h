@@ -37,6 +37,7 @@ private:
     std::array<std::uint64_t, 256> m_inside{};
     std::unordered_map<std::string, TSequenceTally> m_tallies;
     TSequenceTally m_others{"…", 0, 0};
+    TSequenceTally* m_lastTally = nullptr; // the kind of the sequence before
     const TInventoryCounter::TPiece* m_piece = nullptr; // the piece being added
     std::uint64_t m_textEnd = 0;
     // The page of the sequence still open at the end of the last piece.
