@@ -34,6 +34,10 @@ inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
 inline const std::string InventoryPcl = "scan/big.txt/index+inventory+pcl";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
+// 200 MB of PCL raster rows (a sequence every 89 bytes) counted in memory,
+// without and with the sequences counted apart.
+inline const std::string CountRaster = "scan/raster/count-in-memory";
+inline const std::string CountRasterPcl = "scan/raster/count-in-memory+pcl";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 // The real window in a fresh process, `file` chosen in its file list.
 inline std::string Window(const std::string& file) { return "window/" + file; }
