@@ -64,6 +64,15 @@ public:
             ms && base ? Verdict(*ms <= limit * *base) : "");
     }
 
+    // A figure shown beside another, with no target: what it costs.
+    void Beside(const char* label, const std::string& name, const std::string& baseline, const char* baselineLabel)
+    {
+        const auto ms = MedianMs(m_medians, name);
+        const auto base = MedianMs(m_medians, baseline);
+        Row(label, ms ? Format("%.1f ms", *ms) : "not run", "-", "-",
+            base ? Ratio(ms, base) + " x " + baselineLabel : "-", "");
+    }
+
     // A figure that reads the whole file, against a speed in GB/s.
     void Speed(const char* label, const std::string& name, const std::string& file, long long bytes, double minGBps)
     {
@@ -325,7 +334,12 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
+    table.Relative("  the same, PCL sequences counted apart", BenchName::InventoryPcl, BenchName::Inventory, 1.1,
+                   "the default's");
     table.Figure("  the byte count alone, one thread, big.txt in memory", BenchName::CountAlone, "big.txt", 0);
+    table.Figure("  200 MB of PCL raster rows counted in memory", BenchName::CountRaster, "", 0);
+    table.Beside("  the same, PCL sequences counted apart", BenchName::CountRasterPcl, BenchName::CountRaster,
+                 "without");
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);
     // The reader reads into fresh memory and the header keeps its own copy

@@ -32,7 +32,12 @@ inline const std::string CancelJoined = "cancel/aline.txt/joined";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
+inline const std::string InventoryPcl = "scan/big.txt/index+inventory+pcl";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
+// 200 MB of PCL raster rows (a sequence every 89 bytes) counted in memory,
+// without and with the sequences counted apart.
+inline const std::string CountRaster = "scan/raster/count-in-memory";
+inline const std::string CountRasterPcl = "scan/raster/count-in-memory+pcl";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 inline const std::string SuggestProcess = "process/big.txt/--suggest";
 // --check over the print run of 200 spools (run/) in a fresh process: the

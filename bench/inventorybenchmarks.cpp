@@ -27,25 +27,28 @@ namespace {
 
 // Reads the spool and waits for the background scan, as the window does
 // once a spool is chosen; with `inventory` false the scan counts no bytes
-// past page 1: the page index alone.
-void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state)
+// past page 1: the page index alone. `sequences`: those counted apart.
+void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state,
+                    TSequenceSet sequences = TSequenceSet::None)
 {
-    const auto document = ReadTextFile(path);
+    const auto document = ReadTextFile(path, sequences);
     if (!inventory)
         document->SkipInventory();
     document->StartIndexing();
     document->WaitForIndex();
     const TByteInventory figures = document->Inventory();
-    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages)
+    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages ||
+        (sequences != TSequenceSet::None && inventory && !figures.sequences))
         state.SkipWithError("the scan did not cover the spool");
     benchmark::DoNotOptimize(figures.count['a']);
 }
 
 // The counting alone, on one thread, over the bytes of `text` in pieces as
 // the scan hands them over: what the count costs beside the scan.
-void CountInMemory(const std::string& text, benchmark::State& state)
+void CountInMemory(const std::string& text, benchmark::State& state, TSequenceSet sequences = TSequenceSet::None)
 {
     TInventoryCounter counter;
+    counter.CountSequences(sequences);
     const std::vector<std::uint64_t> noPageEnds;
     for (std::size_t at = 0; at < text.size(); at += TSpoolDocument::kPiece) {
         const std::size_t count = std::min(TSpoolDocument::kPiece, text.size() - at);
@@ -57,6 +60,24 @@ void CountInMemory(const std::string& text, benchmark::State& state)
     if (figures.count['a'] == 0)
         state.SkipWithError("nothing was counted");
     benchmark::DoNotOptimize(figures.count['a']);
+}
+
+// A laser printer's spool at its densest: raster rows of 48 bytes of any
+// value but NUL, each with a line of text after it.
+std::string RasterText(std::size_t size)
+{
+    std::string text;
+    text.reserve(size + 128);
+    std::uint32_t seed = 1;
+    while (text.size() < size) {
+        text += "\x1b*b48W";
+        for (int i = 0; i < 48; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += static_cast<char>(1 + (seed >> 24) % 255);
+        }
+        text += "Riga di testo del rapporto 12345\r\n";
+    }
+    return text;
 }
 
 // Runs the program as an operator's script would: `spooltab ARGUMENTS...`,
@@ -96,11 +117,25 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
         for (auto _ : state)
             ScanWholeSpool(big, true, state);
     })->Iterations(1);
+    RegisterFigure(BenchName::InventoryPcl, [big](benchmark::State& state) {
+        for (auto _ : state)
+            ScanWholeSpool(big, true, state, TSequenceSet::Pcl);
+    })->Iterations(1);
     RegisterFigure(BenchName::CountAlone, [big](benchmark::State& state) {
         std::ifstream in(big, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         for (auto _ : state)
             CountInMemory(text, state);
+    })->Iterations(1);
+    RegisterFigure(BenchName::CountRaster, [](benchmark::State& state) {
+        const std::string text = RasterText(std::size_t{200} << 20);
+        for (auto _ : state)
+            CountInMemory(text, state);
+    })->Iterations(1);
+    RegisterFigure(BenchName::CountRasterPcl, [](benchmark::State& state) {
+        const std::string text = RasterText(std::size_t{200} << 20);
+        for (auto _ : state)
+            CountInMemory(text, state, TSequenceSet::Pcl);
     })->Iterations(1);
     const std::string table = spools.Folder() + "/CvTable";
     RegisterFigure(BenchName::InventoryProcess, [big, table](benchmark::State& state) {

@@ -75,6 +75,15 @@ SEEDS = {
         "text_spool": b'DITTA=Rossi,"DESCR=caff\xe8 \x80",E=\r\nL1\x0c\r\nL2\r\n',
         "text_long_header": b"K=" + b"\x9f" * 5000 + b" =v\n",
     },
+    # The first byte chooses the pieces the text is fed in; the rest is the text.
+    "sequences": {
+        "pcl_job": b"\x03\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1bE\x1b&l1o2a0E\x1b(s3BTitolo\r\n\x0c\r\n",
+        "pcl_raster": b"\x05\x1b*r1A\x1b*b2m6W\x01\r\n\x0c\xff\xfe\x1b*b3W\x0c\r\nZ\x1b*rC",
+        "pcl_cut": b"\x01ab\x1b(s3\r\n\x1b*b99999999W\x1b",
+        "escp_job": b"\x02\x1b@\x1bR\x06\x1bx\x01\x1bD\x08\x10\x01Riga\r\n\x1b(c\x04\x01\x01\x01\x02\x01",
+        "escp_images": b"\x07\x1bK\x03\x01" + b"\x0c\r\n" * 100 + b"\x1b*\x27\x01\x01" + b"\xaa" * 40
+        + b"\x1b.\x01\x01\x01\x02\x10\x01\xf0\x55\x03abcd\x1b&\x01\x41\x42",
+    },
     "tableimport": {
         "tbl": b"; comment\r\n@main\r\n41=A\r\ne0=\xc3\xa0\r\n8140=x\r\n/FF=<end>\r\n*FE\r\n3D==\r\nF1=\xe2\x86\x92\r\n0A=nl\r\n",
         "tbl_cp1252": b"E0=\xe0\nE8=\xe8 e\n",

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
 seconds="${1:-20}"
-targets=(commatext textlines spoolcontainer spoolreader textreader search headerlist tableimport coveragecache)
+targets=(commatext textlines spoolcontainer spoolreader textreader search headerlist tableimport coveragecache sequences)
 # The seed corpus of each target: its own, but the two readers share one.
 corpus_of() { case "$1" in spoolreader | textreader) echo readers ;; *) echo "$1" ;; esac; }
 

@@ -13,6 +13,8 @@ class TTableEntries;
 
 inline const QColor kMarkInTable(0xD4, 0xEE, 0xD0);   // pale green
 inline const QColor kMarkToConvert(0xFF, 0xDC, 0xB4); // pale amber
+// The bytes of printer control sequences, whatever their entries.
+inline const QColor kMarkSequence(0xD6, 0xE0, 0xF5); // pale blue
 
 // The byte's tint, or an invalid colour for none.
 QColor MarkFor(unsigned char byte, const TTableEntries& table);

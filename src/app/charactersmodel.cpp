@@ -66,13 +66,20 @@ void TCharactersModel::AllRowsChanged()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-bool TCharactersModel::ToConvert(int row) const { return m_table.ToConvert(ByteAt(row)); }
+bool TCharactersModel::ToConvertByte(unsigned char byte) const
+{
+    // A byte that shows only inside control sequences is none of the text's.
+    return m_table.ToConvert(byte) &&
+           (!m_inventory.sequences || m_inventory.count[byte] > m_inventory.inSequences[byte]);
+}
+
+bool TCharactersModel::ToConvert(int row) const { return ToConvertByte(ByteAt(row)); }
 
 int TCharactersModel::ToConvertCount() const
 {
     int count = 0;
     for (const unsigned char byte : m_bytes)
-        count += m_table.ToConvert(byte) ? 1 : 0;
+        count += ToConvertByte(byte) ? 1 : 0;
     return count;
 }
 
@@ -92,13 +99,14 @@ QVariant TCharactersModel::data(const QModelIndex& index, int role) const
     if (role == kByteRole)
         return int(byte);
     if (role == kToConvertRole)
-        return m_table.ToConvert(byte);
+        return ToConvertByte(byte);
     if (role == Qt::BackgroundRole) {
-        const QColor tint = MarkFor(byte, m_table);
+        // A byte that shows only inside sequences is no character to convert.
+        const QColor tint = m_table.Has(byte) || ToConvertByte(byte) ? MarkFor(byte, m_table) : QColor();
         return tint.isValid() ? QVariant(tint) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)
-        return column == ColDecimal || column == ColCount || column == ColFirstPage
+        return column == ColDecimal || column == ColCount || column == ColFirstPage || column == ColInSequences
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                    : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole && column == ColCharacter)
@@ -121,6 +129,8 @@ QVariant TCharactersModel::data(const QModelIndex& index, int role) const
         return sorting ? QVariant(m_table.Has(byte)) : QVariant(m_table.Has(byte) ? QStringLiteral("sì") : QStringLiteral("no"));
     case ColReplacement:
         return Cp1252ToString(m_table.Replacement(byte));
+    case ColInSequences:
+        return static_cast<qulonglong>(m_inventory.inSequences[byte]);
     case ColumnCount:
         break;
     }
@@ -140,6 +150,7 @@ QVariant TCharactersModel::headerData(int section, Qt::Orientation orientation, 
             QStringLiteral("La prima pagina che lo contiene (doppio clic o Invio per andarci)"),
             QStringLiteral("Se CvTable ha una voce per il carattere"),
             QStringLiteral("Il testo che lo sostituisce"),
+            QStringLiteral("Quante delle occorrenze sono dentro sequenze di controllo della stampante"),
         };
         return section >= 0 && section < ColumnCount ? tips[section] : QVariant();
     }
@@ -148,7 +159,7 @@ QVariant TCharactersModel::headerData(int section, Qt::Orientation orientation, 
     static const QString titles[ColumnCount] = {
         QStringLiteral("Car."),         QStringLiteral("Dec"),       QStringLiteral("Hex"),
         QStringLiteral("Occorrenze"),   QStringLiteral("Prima pagina"), QStringLiteral("In tabella"),
-        QStringLiteral("Sostituzione"),
+        QStringLiteral("Sostituzione"), QStringLiteral("In sequenze"),
     };
     return section >= 0 && section < ColumnCount ? titles[section] : QVariant();
 }

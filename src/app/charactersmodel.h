@@ -19,7 +19,19 @@ class TCharactersModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum TColumn { ColCharacter, ColDecimal, ColHex, ColCount, ColFirstPage, ColInTable, ColReplacement, ColumnCount };
+    // ColInSequences: how many of the occurrences lie inside control
+    // sequences, when sequences are chosen (the view shows it beside ColCount).
+    enum TColumn {
+        ColCharacter,
+        ColDecimal,
+        ColHex,
+        ColCount,
+        ColFirstPage,
+        ColInTable,
+        ColReplacement,
+        ColInSequences,
+        ColumnCount
+    };
     // What a column sorts by: numbers as numbers.
     static constexpr int kSortRole = Qt::UserRole;
     static constexpr int kByteRole = Qt::UserRole + 1;
@@ -36,7 +48,8 @@ public:
     void SetCodePage(const TCodePage& codePage);
 
     unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
-    // The row's byte is one the table must still learn (TTableEntries::ToConvert).
+    // The row's byte is one the table must still learn (TTableEntries::ToConvert)
+    // and shows outside control sequences.
     bool ToConvert(int row) const;
     // How many rows are to convert.
     int ToConvertCount() const;
@@ -48,6 +61,7 @@ public:
 
 private:
     void AllRowsChanged();
+    bool ToConvertByte(unsigned char byte) const;
 
     TByteInventory m_inventory;
     TTableEntries m_table;

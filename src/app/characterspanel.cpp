@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
@@ -230,6 +231,25 @@ void TCharactersPanel::ShowToConvertCount()
 {
     LblDaConvertire->setText(QStringLiteral("%1 da convertire")
                                  .arg(FolderScope() ? m_folderModel->ToConvertCount() : m_model->ToConvertCount()));
+}
+
+void TCharactersPanel::SetSecondTab(QWidget* page, const QString& title)
+{
+    if (!m_tabs) {
+        if (!page)
+            return;
+        m_tabs = new QTabWidget(this);
+        m_tabs->setObjectName(QStringLiteral("TabCaratteri"));
+        m_tabs->setDocumentMode(true);
+        m_tabs->setTabBarAutoHide(true);
+        m_tabs->setFocusPolicy(Qt::NoFocus);
+        delete layout()->replaceWidget(GrdCaratteri, m_tabs); // the list's old place
+        m_tabs->addTab(GrdCaratteri, QStringLiteral("Caratteri"));
+    }
+    while (m_tabs->count() > 1)
+        m_tabs->removeTab(1);
+    if (page)
+        m_tabs->addTab(page, title);
 }
 
 void TCharactersPanel::AddToStrip(QWidget* control)

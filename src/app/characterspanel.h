@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class TCharactersFilter;
 class TCharactersModel;
@@ -78,6 +79,11 @@ public:
     // The table's state, on the strip until it changes: "" when there is
     // nothing to say.
     void SetTableNote(const QString& note);
+    // A second tab beside the characters' list, titled `title`; null takes
+    // it away. Until the first one, the list stands alone as it always did.
+    void SetSecondTab(QWidget* page, const QString& title);
+    // The tabs, once a second tab was set.
+    QTabWidget* Tabs() const { return m_tabs; }
 
 signals:
     void ByteChosen(unsigned char byte);
@@ -103,6 +109,7 @@ private:
     TStripLayout* m_stripRow = nullptr;
     // "Solo da convertire" with its count: they move to another line together.
     QWidget* m_filterBox = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QString m_tableNote;
     // Why the last "Inserisci nella Tabella" did nothing, until the
     // selection changes.

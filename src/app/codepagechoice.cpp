@@ -3,11 +3,9 @@
 #include "codepage.h"
 #include "guardedconnect.h"
 
-#include <QEvent>
-#include <QLabel>
 #include <QSignalBlocker>
 
-TCodePageChoice::TCodePageChoice(QWidget* parent) : QComboBox(parent)
+TCodePageChoice::TCodePageChoice(QWidget* parent) : TLabelledChoice(parent)
 {
     for (const TCodePageId id : TCodePage::All())
         addItem(QString::fromLatin1(TCodePage::Get(id).Name()), static_cast<int>(id));
@@ -25,20 +23,4 @@ void TCodePageChoice::SetCodePage(const TCodePage& codePage)
 {
     const QSignalBlocker quiet(this);
     setCurrentIndex(findData(static_cast<int>(codePage.Id())));
-}
-
-void TCodePageChoice::SetLabel(QLabel* label)
-{
-    m_label = label;
-    label->setBuddy(this);
-    label->installEventFilter(this);
-}
-
-bool TCodePageChoice::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_label && event->type() == QEvent::Shortcut && isEnabled()) {
-        showPopup();
-        return true;
-    }
-    return QComboBox::eventFilter(watched, event);
 }

@@ -1,8 +1,11 @@
 #include "frmtabconversion.h"
 
 #include "appfolder.h"
+#include "byteinventory.h"
+#include "characterspanel.h"
 #include "bytesource.h"
 #include "characterspanel.h"
+#include "controlsequences.h"
 #include "conversiontable.h"
 #include "coveragecache.h"
 #include "elidedlabel.h"
@@ -23,6 +26,9 @@
 #include "spoolfolderfollower.h"
 #include "spoolgrid.h"
 #include "spoolreaders.h"
+#include "sequencecells.h"
+#include "sequencechoice.h"
+#include "sequencelist.h"
 #include "stringlist.h"
 #include "tablecoverage.h"
 #include "tablewatcher.h"
@@ -91,6 +97,7 @@ TFrmTabConversion::~TFrmTabConversion() = default;
 void TFrmTabConversion::ConnectHandlers()
 {
     m_cursor = new TPageCursor(this);
+    m_sequenceCells = new TSequenceCells(*SGSpool, *m_cursor, this);
     m_cursor->setObjectName(QStringLiteral("PageCursor"));
     new TPageNavigator(*this, *m_cursor, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage);
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
@@ -98,6 +105,11 @@ void TFrmTabConversion::ConnectHandlers()
     m_coverage = new TTableCoverage(
         *this, {*SGSpool, *PnlCaratteri, *ChkEvidenzia, *ChkAnteprima, *MemAnteprima, *CbCodePage, *FindBar, *vlsSpool},
         *m_cursor, *m_find);
+    ConnectGuarded(m_sequenceCells, &TSequenceCells::FoundLater, m_coverage, &TTableCoverage::SequencesFound);
+    ConnectGuarded(m_cursor, &TPageCursor::IndexProgressed, this, &TFrmTabConversion::ShowSequenceList);
+    ConnectGuarded(m_cursor, &TPageCursor::PageChanged, this, &TFrmTabConversion::ShowSequenceList);
+    ConnectGuarded(GrdSequenze, &TSequenceList::PageChosen, this,
+                   [this](std::uint64_t page) { m_cursor->GoTo(static_cast<int>(std::min<std::uint64_t>(page, INT32_MAX))); });
     auto* drop = new TFileDrop(*this);
     m_changes = new TSpoolChangeHandling(*this, *m_cursor, *LblFileChanged, *SGSpool->viewport(),
                                          {[this](int N) { RereadShown(N); }, [this] { ShowEmpty(); }});
@@ -114,6 +126,10 @@ void TFrmTabConversion::ConnectHandlers()
                    [this] { m_folderCoverage->SetTable(m_coverage->Watcher().Entries()); });
 
     ConnectGuarded(SpoolList, &TFileListBox::Changed, this, &TFrmTabConversion::SpoolListChange);
+    ConnectGuarded(CbSequenze, &TSequenceChoice::SequencesChosen, this, &TFrmTabConversion::SetSequences);
+    ConnectGuarded(LblSequenze, &QLabel::linkActivated, this, [this](const QString& link) {
+        CbSequenze->Choose(SequenceSetNamed(link.toStdString()).value_or(TSequenceSet::None));
+    });
     ConnectGuarded(BtnPageSpoolForward, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolForwardClick);
     ConnectGuarded(BtnPageSpoolBack, &QToolButton::clicked, this, &TFrmTabConversion::BtnPageSpoolBackClick);
     // The grid's progress events are callbacks of its own, with the grid as
@@ -224,14 +240,14 @@ void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor&
     header.ClearStrings();
     auto file = OpenSpoolFileHeld(path);
     const TWaitCursor waitCursor;
-    ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
+    ShowSpool(ReadSpoolContainer(std::move(file), m_sequences), header, grid, pageRows);
 }
 
 bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
                                      int pageRows)
 {
     // An empty file changes nothing.
-    if (auto document = ReadTextFile(path))
+    if (auto document = ReadTextFile(path, m_sequences))
         ShowSpool(TSpoolRead(std::move(document)), header, grid, pageRows);
     return true;
 }
@@ -253,6 +269,51 @@ void TFrmTabConversion::ShowSpool(const TSpoolRead& read, TValueListEditor& head
     // reader has found page 1 already.
     m_cursor->Open(document);
     ShowGridPage(1);
+    ShowSequenceNote();
+}
+
+void TFrmTabConversion::ShowSequenceNote()
+{
+    TSequenceSet suggested = TSequenceSet::None;
+    const auto& document = SGSpool->Document();
+    if (document && m_sequences == TSequenceSet::None && document->TextLimit() - document->TextStart() >= 2) {
+        char start[2] = {};
+        try {
+            if (document->Source().ReadAt(document->TextStart(), start, sizeof start) == sizeof start)
+                suggested = SuggestedSequences(std::string_view(start, sizeof start));
+        } catch (const EError&) {
+            // A file that cannot be read now says so when its page is read.
+        }
+    }
+    LblSequenze->setVisible(suggested != TSequenceSet::None);
+    if (suggested == TSequenceSet::Pcl) {
+        LblSequenze->setText(QStringLiteral("Inizia con ESC E: <a href=\"pcl\">sequenze PCL</a>"));
+        LblSequenze->setToolTip(QStringLiteral("Lo spool inizia con ESC E, come un lavoro per una stampante PCL: "
+                                               "un clic mostra le sue sequenze di controllo per quello che sono"));
+    } else if (suggested == TSequenceSet::Escp) {
+        LblSequenze->setText(QStringLiteral("Inizia con ESC @: <a href=\"escp\">sequenze ESC/P</a>"));
+        LblSequenze->setToolTip(QStringLiteral("Lo spool inizia con ESC @, come un lavoro per una stampante ESC/P: "
+                                               "un clic mostra le sue sequenze di controllo per quello che sono"));
+    }
+}
+
+void TFrmTabConversion::ShowSequenceList()
+{
+    const auto& document = m_cursor->Document();
+    GrdSequenze->SetTallies(m_sequences != TSequenceSet::None && document ? document->Inventory().sequences : nullptr);
+}
+
+void TFrmTabConversion::SetSequences(TSequenceSet set)
+{
+    if (set == m_sequences)
+        return;
+    m_sequences = set;
+    CbSequenze->SetSequences(set);
+    m_sequenceCells->SetSequences(set);
+    PnlCaratteri->SetSecondTab(set == TSequenceSet::None ? nullptr : GrdSequenze, QStringLiteral("Sequenze"));
+    ShowSequenceList();
+    RereadShown(m_cursor->PageShown() ? m_cursor->PageIndex() : 1);
+    ShowSequenceNote();
 }
 
 const std::string& TFrmTabConversion::ShownPath() const { return m_follower->ShownPath(); }

@@ -15,6 +15,10 @@ class QTabWidget;
 class QToolButton;
 class TCharactersPanel;
 class TCodePageChoice;
+class TSequenceCells;
+class TSequenceChoice;
+class TSequenceList;
+enum class TSequenceSet;
 class TElidedLabel;
 class TFileListBox;
 class TFindBar;
@@ -68,6 +72,9 @@ public:
     QLabel* LblPage = nullptr;
     QLabel* LblFileGone = nullptr;
     QLabel* LblFileChanged = nullptr;
+    // The note that the spool starts with ESC E or ESC @ while no control
+    // sequences are chosen; its link chooses them.
+    QLabel* LblSequenze = nullptr;
     TSpoolGrid* SGSpool = nullptr;
     // On the grid while the file chosen holds no text.
     QLabel* LblSpoolVuoto = nullptr;
@@ -90,10 +97,14 @@ public:
     QCheckBox* ChkAnteprima = nullptr;
     // "Codifica:", whose mnemonic opens the code page choice.
     QLabel* LblCodePage = nullptr;
+    // "Sequenze di controllo", on the " Spool" strip.
+    TSequenceChoice* CbSequenze = nullptr;
     TCodePageChoice* CbCodePage = nullptr;
     TPagePreview* MemAnteprima = nullptr;
     TSplitter* SplCaratteri = nullptr;
     TCharactersPanel* PnlCaratteri = nullptr;
+    // The panel's second tab while control sequences are chosen.
+    TSequenceList* GrdSequenze = nullptr;
 
     // Handlers.
     void FormCreate();
@@ -134,6 +145,11 @@ public:
     TSpoolChangeHandling& Changes() const { return *m_changes; }
     TFolderCoverage& FolderCoverage() const { return *m_folderCoverage; }
 
+    // The control sequences shown for what they are (none by default). A
+    // new choice reads the spool shown again, on the page it was on.
+    TSequenceSet Sequences() const { return m_sequences; }
+    void SetSequences(TSequenceSet set);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -166,6 +182,13 @@ private:
     // The spool shown named on the status line and in the title.
     void ShowSpoolName();
 
+    // The note on LblSequenze for the spool just shown.
+    void ShowSequenceNote();
+    // The kinds of sequence of the document shown, on the panel's second tab.
+    void ShowSequenceList();
+
+    TSequenceSet m_sequences{};
+    TSequenceCells* m_sequenceCells = nullptr;
     std::unique_ptr<TProgressSteps> m_progress;
     TPageCursor* m_cursor = nullptr;
     TFindCommands* m_find = nullptr;

@@ -2,8 +2,11 @@
 
 #include "arrowpictures.h"
 #include "characterspanel.h"
+#include "charactersmodel.h"
 #include "codepagechoice.h"
 #include "pagepreview.h"
+#include "sequencechoice.h"
+#include "sequencelist.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
 #include "findbar.h"
@@ -13,6 +16,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
@@ -219,6 +223,11 @@ void TFrmTabConversion::BuildControls()
     LblFileChanged = Named(new QLabel(PnlPageInfo), "LblFileChanged");
     LblFileChanged->setPalette(warning);
     pageInfoRow->addWidget(LblFileChanged);
+    // A spool that starts as a printer job does while no sequences are chosen.
+    LblSequenze = Named(new QLabel(PnlPageInfo), "LblSequenze");
+    LblSequenze->setTextFormat(Qt::RichText);
+    LblSequenze->hide();
+    pageInfoRow->addWidget(LblSequenze);
     pageInfoRow->addStretch(1);
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
@@ -295,6 +304,12 @@ void TFrmTabConversion::BuildControls()
     spoolColumn->addWidget(SplCaratteri);
     PnlCaratteri = Named(new TCharactersPanel(Panel2), "PnlCaratteri");
     PnlCaratteri->setFixedHeight(Px(150));
+    // "In sequenze" beside the occurrences, while control sequences are chosen.
+    PnlCaratteri->GrdCaratteri->horizontalHeader()->moveSection(TCharactersModel::ColInSequences,
+                                                                TCharactersModel::ColCount + 1);
+    PnlCaratteri->GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, true);
+    GrdSequenze = Named(new TSequenceList(PnlCaratteri), "GrdSequenze");
+    GrdSequenze->hide();
     // The code page the bytes are shown in, on the panel's strip, named by
     // its label: the two move to another line together.
     auto* codePageBox = new QWidget(PnlCaratteri);
@@ -308,6 +323,19 @@ void TFrmTabConversion::BuildControls()
     CbCodePage->SetLabel(LblCodePage);
     codePageRow->addWidget(CbCodePage);
     PnlCaratteri->AddToStrip(codePageBox);
+    // How the spool's printer control sequences are read, beside the code
+    // page: both say what the bytes stand for, and neither changes them.
+    auto* sequencesBox = new QWidget(PnlCaratteri);
+    auto* sequencesRow = Docked(QBoxLayout::LeftToRight, sequencesBox);
+    sequencesRow->setSpacing(Px(4));
+    auto* sequencesLabel = Named(new QLabel(QStringLiteral("Se&quenze di controllo:"), sequencesBox), "LblSequenzeScelta");
+    sequencesLabel->setFont(WindowFont());
+    sequencesRow->addWidget(sequencesLabel);
+    CbSequenze = Named(new TSequenceChoice(sequencesBox), "CbSequenze");
+    CbSequenze->setFont(WindowFont());
+    CbSequenze->SetLabel(sequencesLabel);
+    sequencesRow->addWidget(CbSequenze);
+    PnlCaratteri->AddToStrip(sequencesBox);
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
 
@@ -324,7 +352,7 @@ void TFrmTabConversion::BuildControls()
     // buttons and the view controls on the strips take no focus: the page
     // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+C,
     // Alt+S, Alt+I) work them from anywhere in the window.
-    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
+    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage, CbSequenze,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})
         strip->setFocusPolicy(Qt::NoFocus);

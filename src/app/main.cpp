@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "frmtabconversion.h"
 #include "qttranslations.h"
+#include "sequencesetting.h"
 #include "spoolcommands.h"
 #include "tablecommands.h"
 #include "windowstate.h"
@@ -51,10 +52,11 @@ int RunSpoolCommand(const TCommandLine& command)
         SetApplicationFolderOverridePath(command.FolderPath());
     const QSettings settings(QStringLiteral("spooltab"), QStringLiteral("spooltab"));
     const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
-    return RunSpoolCommand(command, named ? *named : StoredCodePage(settings), ConversionTablePath(),
-                           StreamSink(stdout), [](std::string_view text) {
-                               std::fwrite(text.data(), 1, text.size(), stderr);
-                           });
+    const TSequenceSet sequences =
+        SequenceSetNamed(command.Sequences().toStdString()).value_or(StoredSequenceSet(settings));
+    return RunSpoolCommand(
+        command, named ? *named : StoredCodePage(settings), ConversionTablePath(), StreamSink(stdout),
+        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }, sequences);
 }
 
 // Help, version, refused arguments, --inventory, --convert and --check need no display.

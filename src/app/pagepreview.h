@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 class TCodePage;
+class TPageSequences;
 class TSpoolDocument;
 class TTableEntries;
 
@@ -15,7 +16,9 @@ class TTableEntries;
 // byte shows as in the grid, in the display code page, and a byte outside
 // printable ASCII without an entry is marked. A form feed that ends the
 // page shows only when the table replaces it. A page of very many or very
-// long lines shows its beginning.
+// long lines shows its beginning. With the page's control sequences, every
+// byte inside one is marked in their own tint, converted or not: the
+// conversion applies the table to them as to any byte.
 class TPagePreview : public QPlainTextEdit {
     Q_OBJECT
 
@@ -28,5 +31,5 @@ public:
     // Shows page `page` of `document` (nothing for 0 or a page it does not
     // have). Throws ESpoolChanged when the file no longer holds the page.
     void ShowPage(const std::shared_ptr<TSpoolDocument>& document, std::uint64_t page, const TTableEntries& table,
-                  const TCodePage& codePage);
+                  const TCodePage& codePage, const TPageSequences* sequences = nullptr);
 };

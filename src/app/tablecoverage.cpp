@@ -138,6 +138,7 @@ void TTableCoverage::ShowInventory()
     const TByteInventory inventory = document->Inventory();
     TCharactersPanel& panel = m_controls.panel;
     panel.Model().SetInventory(inventory);
+    panel.GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, !inventory.sequences);
     if (inventory.complete) {
         panel.SetCounting(-1);
         return;
@@ -172,7 +173,7 @@ void TTableCoverage::ShowPreview()
         return;
     try {
         m_controls.previewPage.ShowPage(m_cursor.Document(), m_cursor.PageShown() ? m_cursor.PageIndex() : 0,
-                                        m_watcher->Entries(), DisplayCodePage());
+                                        m_watcher->Entries(), DisplayCodePage(), m_controls.grid.SequenceCells());
     } catch (const ESpoolChanged&) {
         m_controls.previewPage.clear();
         emit SpoolChanged();

@@ -61,6 +61,10 @@ public:
     [[nodiscard]] const TCodePage& DisplayCodePage() const;
     void SetDisplayCodePage(const TCodePage& codePage);
 
+    // The preview shows the page again: its control sequences were found
+    // after it was shown.
+    void SequencesFound() { ShowPreview(); }
+
 signals:
     // The page shown could not be read for the preview: the file changed.
     void SpoolChanged();

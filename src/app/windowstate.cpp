@@ -3,10 +3,13 @@
 #include "characterspanel.h"
 #include "codepagechoice.h"
 #include "codepagesetting.h"
+#include "controlsequences.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "guardedconnect.h"
 #include "splitter.h"
+#include "sequencechoice.h"
+#include "sequencesetting.h"
 #include "spoolgrid.h"
 #include "tablecoverage.h"
 
@@ -70,6 +73,7 @@ void RestorePanelChoices(TCharactersPanel& panel, const QSettings& settings)
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
     window.Coverage().SetDisplayCodePage(StoredCodePage(settings));
+    window.SetSequences(StoredSequenceSet(settings));
     RestorePanelChoices(*window.PnlCaratteri, settings);
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
@@ -100,6 +104,7 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
     StoreCodePage(settings, window.Coverage().DisplayCodePage());
+    StoreSequenceSet(settings, window.Sequences());
     StorePanelChoices(*window.PnlCaratteri, settings);
 }
 
@@ -110,6 +115,10 @@ void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)
                          StoreCodePage(settings, codePage);
                          settings.sync();
                      });
+    ConnectGuarded(window.CbSequenze, &TSequenceChoice::SequencesChosen, &window, [&settings](TSequenceSet set) {
+        StoreSequenceSet(settings, set);
+        settings.sync();
+    });
     TCharactersPanel& panel = *window.PnlCaratteri;
     auto store = [&panel, &settings] {
         StorePanelChoices(panel, settings);

@@ -3,6 +3,7 @@
 #include "argumentbytes.h"
 #include "codepage.h"
 #include "tableformat.h"
+#include "controlsequences.h"
 
 #include <QDir>
 
@@ -32,6 +33,7 @@ const QString kFormat = QStringLiteral("format");
 const QString kDryRun = QStringLiteral("dry-run");
 const QString kCheck = QStringLiteral("check");
 const QString kJson = QStringLiteral("json");
+const QString kSequences = QStringLiteral("sequences");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -72,7 +74,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Costruisce la tabella di conversione dei caratteri (CvTable) dai file di spool delle stampanti.\n"
         "\n"
         "Senza finestra:\n"
-        "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
+        "  spooltab --inventory [--missing] [--sequences none|pcl|escp] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
         "  spooltab --suggest [--target 1252|ascii|utf8|html|rtf] [--codepage CP] [--table PERCORSO] [--all]\n"
         "           FILE|CARTELLA...\n"
@@ -140,6 +142,10 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "si possono leggere.")});
     m_parser.addOption({kJson, QStringLiteral("Con --inventory e --check: lo stesso contenuto come un documento "
                                               "JSON.")});
+    m_parser.addOption({kSequences,
+                        QStringLiteral("Con --inventory: le sequenze di controllo della stampante da contare a parte "
+                                       "(none, pcl, escp); se manca, quelle scelte nella finestra."),
+                        QStringLiteral("tipo")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -211,7 +217,8 @@ void TCommandLine::Parse(const QStringList& arguments)
     for (const auto& [option, commands] : {std::pair{kMissing, QStringLiteral("--inventory")},
                                            std::pair{kPage, QStringLiteral("--convert")},
                                            std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
-                                           std::pair{kCodePage, QStringLiteral("--inventory o --check")}}) {
+                                           std::pair{kCodePage, QStringLiteral("--inventory o --check")},
+                                           std::pair{kSequences, QStringLiteral("--inventory")}}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
             return;
@@ -255,6 +262,11 @@ bool TCommandLine::ParseSpoolCommand()
         return false;
     }
     m_json = m_parser.isSet(kJson);
+    // The conversion applies the table to every byte, sequences or not.
+    if (!inventory && m_parser.isSet(kSequences)) {
+        Refuse(QStringLiteral("--%1 non vale con %2.").arg(kSequences, command));
+        return false;
+    }
     m_files = m_parser.positionalArguments();
     if (m_files.isEmpty()) {
         Refuse(QStringLiteral("%1 vuole almeno un file di spool.").arg(command));
@@ -280,6 +292,14 @@ bool TCommandLine::ParseSpoolCommand()
             return false;
         }
     }
+    if (m_parser.isSet(kSequences)) {
+        m_sequences = m_parser.value(kSequences);
+        if (!SequenceSetNamed(m_sequences.toStdString())) {
+            Refuse(QStringLiteral("Sequenze di controllo sconosciute: \"%1\". Si può scegliere fra none, pcl, escp.")
+                       .arg(ShownArgument(m_sequences)));
+            return false;
+        }
+    }
     m_table = m_parser.value(kTable);
     m_missingOnly = m_parser.isSet(kMissing);
     m_action = inventory ? TAction::Inventory : TAction::Convert;
@@ -288,7 +308,8 @@ bool TCommandLine::ParseSpoolCommand()
 
 bool TCommandLine::ParseSuggest()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat, kDryRun}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat, kDryRun,
+                                  kSequences}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
             return false;
@@ -331,7 +352,7 @@ bool TCommandLine::ParseTableInterchange()
         Refuse(QStringLiteral("--export-table e --import-table non vanno insieme."));
         return false;
     }
-    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage, kCheck, kJson}) {
+    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage, kCheck, kJson, kSequences}) {
         if (m_parser.isSet(other)) {
             Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
             return false;
@@ -367,7 +388,7 @@ std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_import
 
 bool TCommandLine::ParseCheck()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kSequences}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
             return false;

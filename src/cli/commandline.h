@@ -47,13 +47,16 @@ public:
     // For --inventory and --convert: the spool files in the order given,
     // the table given with --table (empty: CvTable of the application
     // folder), the code page named with --codepage (empty: the one chosen
-    // in the window), --missing, and the page of --page (0: all pages).
+    // in the window), --missing, the control sequences named with
+    // --sequences (empty: those chosen in the window), and the page of
+    // --page (0: all pages).
     const QStringList& Files() const { return m_files; }
     std::vector<std::string> FilePaths() const;
     QString Table() const { return m_table; }
     std::string TablePath() const;
     QString CodePage() const { return m_codePage; }
     bool MissingOnly() const { return m_missingOnly; }
+    QString Sequences() const { return m_sequences; }
     long long Page() const { return m_page; }
     // --check (TAction::Check) and --json: FILEs may be folders, whose
     // spools are read (CheckInputs in checkcommand.h).
@@ -92,6 +95,7 @@ private:
     QStringList m_files;
     QString m_table;
     QString m_codePage;
+    QString m_sequences;
     bool m_missingOnly = false;
     long long m_page = 0;
     TProposalTarget m_target = TProposalTarget::Cp1252;

@@ -10,6 +10,7 @@
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
+#include "inventoryscan.h"
 #include "readfailure.h"
 #include "spooldocument.h"
 #include "spoolpage.h"
@@ -52,6 +53,22 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The whole text scanned, or the file's change reported.
+TByteInventory InventoryOf(const std::string& path, TSequenceSet sequences)
+{
+    const auto document = ReadSpool(path, sequences);
+    if (!document)
+        return {}; // a ".txt" without lines: no text
+    const TSpoolDocument::TProgress progress = document->Progress();
+    if (progress.changed)
+        throw ESpoolChanged(path);
+    // Reading the file counted page 1: when that was the whole text, the count is done.
+    if (progress.complete)
+        return document->Inventory();
+    // The counts alone: no index of lines and pages is built for them.
+    return ScanInventory(*document, sequences);
+}
+
 std::string Utf8(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -75,28 +92,46 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 } // namespace
 
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache)
+                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache, TSequenceSet sequences)
 {
     std::array<std::uint64_t, 256> count{};
+    std::array<std::uint64_t, 256> inSequences{};
     std::array<std::string, 256> first;
-    const std::vector<TCoverageRef> coverages = SurveyNow(files, cache);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const TSpoolCoverage& coverage = *coverages[i];
-        if (!coverage.Readable())
-            throw EError(coverage.error);
+    const auto add = [&](const std::string& path, const auto& counts, const auto& firstPage) {
         for (int b = 0; b < 256; ++b) {
-            if (!coverage.count[b])
+            if (!counts[b])
                 continue;
             if (!count[b])
-                first[b] = Utf8(ShownPath(BaseName(files[i]))) + ':' + std::to_string(coverage.first[b].page);
-            count[b] += coverage.count[b];
+                first[b] = Utf8(ShownPath(BaseName(path))) + ':' + std::to_string(firstPage(b));
+            count[b] += counts[b];
+        }
+    };
+    if (sequences == TSequenceSet::None) {
+        // The counts every choice shares: counted on all cores, and remembered.
+        const std::vector<TCoverageRef> coverages = SurveyNow(files, cache);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TSpoolCoverage& coverage = *coverages[i];
+            if (!coverage.Readable())
+                throw EError(coverage.error);
+            add(files[i], coverage.count, [&](int b) { return coverage.first[b].page; });
+        }
+    } else {
+        // Sequences apart: each spool scanned with its tokenizer.
+        for (const std::string& path : files) {
+            const TByteInventory inventory = InventoryOf(path, sequences);
+            add(path, inventory.count, [&](int b) { return inventory.firstPage[b]; });
+            for (int b = 0; b < 256; ++b)
+                inSequences[b] += inventory.inSequences[b];
         }
     }
-    std::string text = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
+    const bool apart = sequences != TSequenceSet::None;
+    std::string text = apart ? "codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
+                             : "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!count[b] || (missingOnly && !table.ToConvert(byte)))
+        // A byte to convert that shows only inside sequences is none of the text's.
+        if (!count[b] || (missingOnly && (!table.ToConvert(byte) || count[b] == inSequences[b])))
             continue;
         text += std::to_string(b);
         text += '\t';
@@ -107,6 +142,10 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
         text += '\t';
         text += std::to_string(count[b]);
         text += '\t';
+        if (apart) {
+            text += std::to_string(inSequences[b]);
+            text += '\t';
+        }
         text += first[b];
         text += table.Has(byte) ? "\ts\xC3\xAC\t" : "\tno\t";
         text += Utf8(Cp1252ToString(table.Replacement(byte)));
@@ -145,7 +184,7 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 }
 
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-                    const TOutputSink& out, const TOutputSink& err)
+                    const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences)
 {
     const TCoverageCache cache(TCoverageCache::DefaultFolder());
     if (command.Action() == TCommandLine::TAction::Check)
@@ -170,7 +209,7 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
                         throw EError(coverage->error);
                 WriteInventoryJson(spools, coverages, table, codePage, command.MissingOnly(), out);
             } else
-                WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache);
+                WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache, sequences);
         } else
             WriteConversion(files.front(), command.Page(), table, out);
         return 0;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "controlsequences.h"
+
 class TCodePage;
 class TCommandLine;
 class TCoverageCache;
@@ -21,9 +23,14 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 // all files, NAME:PAGE of the first occurrence (files in the order given),
 // "sì" or "no", the replacement. `missingOnly` keeps the rows with "no"
 // whose code lies outside 0x20-0x7E. The files are counted on all cores,
-// with `cache` when given. Throws EError for a file that cannot be read.
+// with `cache` when given. With `sequences`, a column in_sequenze after the
+// occurrences says how many of them lie inside those control sequences, and
+// `missingOnly` leaves out a byte that shows only there (each file is then
+// scanned with the tokenizer, not taken from the cache). Throws EError for a
+// file that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr);
+                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr,
+                    TSequenceSet sequences = TSequenceSet::None);
 
 // The table at `path` for a command; one that cannot be opened is said of
 // the table ("Impossibile aprire la tabella ..."). Throws EError.
@@ -40,5 +47,6 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 // failure goes to `err` as the window's error box would show it, and the
 // exit status is then 1; otherwise 0. --check goes to RunCheck
 // (checkcommand.h). The spools' counts are remembered in the user's cache.
+// `sequences`: those --inventory counts apart.
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-                    const TOutputSink& out, const TOutputSink& err);
+                    const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences = TSequenceSet::None);

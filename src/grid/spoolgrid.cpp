@@ -125,6 +125,7 @@ void TSpoolGrid::ClearCells()
     // Rows beyond RowCount may still hold texts from before a host shrank the
     // grid; none of them may come back as the page grows.
     ClearAllCells();
+    m_sequenceCells.reset();
     SetColCount(1);
     SetRowCount(1);
     SetDefaultColWidth(0);

@@ -20,6 +20,7 @@
 class TSpoolDocument;
 class TSpoolGrid;
 class TSpoolPage;
+class TPageSequences;
 
 using TShowSelectionEvent =
     std::function<void(TSpoolGrid* Sender, int ACol, int ARow, bool& AShow, QColor& AColor)>;
@@ -59,6 +60,8 @@ public:
     bool IsLastPage() const { return m_isLastPage; }
     // Whether the last ShowPage showed a line (an empty spool shows none).
     bool PageShown() const { return m_page != nullptr; }
+    // The page shown, or null.
+    const TSpoolPage* ShownPage() const { return m_page.get(); }
     bool Clicked() const { return m_clicked; }
     // True while ShowPage runs (its progress handlers included).
     bool Building() const { return m_building; }
@@ -106,6 +109,13 @@ public:
     const TByteTints* ByteTints() const { return m_byteTints ? &*m_byteTints : nullptr; }
     void SetByteTints(const TByteTints& tints);
     void ClearByteTints();
+    // The cells of the page shown that hold bytes of control sequences:
+    // painted in `tint` over any byte's tint, and named in the hint
+    // ("Sequenza PCL: ESC ( s 3 B"). Cleared with the page's cells; setting
+    // or clearing repaints the grid.
+    void SetSequenceCells(std::shared_ptr<const TPageSequences> cells, const QColor& tint);
+    void ClearSequenceCells();
+    [[nodiscard]] const TPageSequences* SequenceCells() const { return m_sequenceCells.get(); }
 
 signals:
     // Raised, once per page shown, when rows being painted could not be read
@@ -158,8 +168,9 @@ private:
     // The cells of a block that get a frame, with its colour, asking
     // OnShowSelection about them in the order of painting.
     void CollectFrames(const TGridRect& cells, std::vector<std::pair<TGridCoord, QColor>>& frames);
-    // A cell's Color, and its byte's tint over it.
-    void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte) const;
+    // A cell's Color, and its byte's tint (or its sequence's) over it.
+    void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte, int col, int row) const;
+    bool InSequence(int col, int row) const;
     TCellLook Look() const;
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();
@@ -190,5 +201,7 @@ private:
     bool m_showHint = false;
     TByteCharacters m_byteCharacters = Cp1252Characters();
     std::optional<TByteTints> m_byteTints;
+    std::shared_ptr<const TPageSequences> m_sequenceCells;
+    QColor m_sequenceTint;
     TCellPainter m_cellPainter;
 };

@@ -3,6 +3,7 @@
 #include "spoolgrid.h"
 
 #include "codepage.h"
+#include "pagesequences.h"
 #include "errorbox.h"
 
 #include <QFontMetrics>
@@ -39,10 +40,18 @@ bool TSpoolGrid::FrameFor(int col, int row, bool selected, QColor& color)
     return DoShowSelection(col, row, color);
 }
 
-void TSpoolGrid::FillBackground(QPainter& painter, const QRect& rect, unsigned char byte) const
+bool TSpoolGrid::InSequence(int col, int row) const
+{
+    return m_sequenceCells && col >= 0 && row >= 0 &&
+           m_sequenceCells->At(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(col)) != nullptr;
+}
+
+void TSpoolGrid::FillBackground(QPainter& painter, const QRect& rect, unsigned char byte, int col, int row) const
 {
     painter.fillRect(rect, Color());
-    if (byte && m_byteTints && (*m_byteTints)[byte].isValid())
+    if (byte && InSequence(col, row))
+        painter.fillRect(rect, m_sequenceTint);
+    else if (byte && m_byteTints && (*m_byteTints)[byte].isValid())
         painter.fillRect(rect, (*m_byteTints)[byte]);
 }
 
@@ -56,7 +65,7 @@ void TSpoolGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Re
 {
     TStringGrid::DrawCell(painter, ACol, ARow, Rect, State);
     const auto byte = static_cast<unsigned char>(CellByte(ACol, ARow));
-    FillBackground(painter, Rect, byte);
+    FillBackground(painter, Rect, byte, ACol, ARow);
     QColor frame;
     if (FrameFor(ACol, ARow, State.gdSelected, frame))
         TCellPainter::DrawFrame(painter, Rect, frame);
@@ -134,9 +143,22 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
         // character over its frame.
         std::vector<TGridCoord> framed;
         framed.reserve(frames.size());
+        // So is a cell of a sequence, in its tint.
+        if (m_sequenceCells && !m_sequenceCells->Empty()) {
+            for (int row = cells.Top; row <= cells.Bottom; ++row) {
+                const std::string_view bytes = RowCells(row, cells.Left, cells.Right - cells.Left + 1);
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const TGridCoord cell{cells.Left + static_cast<int>(i), row};
+                    if (bytes[i] && InSequence(cell.X, cell.Y)) {
+                        painter.fillRect(cellRect(cell), m_sequenceTint);
+                        framed.push_back(cell);
+                    }
+                }
+            }
+        }
         for (const auto& [cell, color] : frames) {
             const QRect rect = cellRect(cell);
-            FillBackground(painter, rect, static_cast<unsigned char>(CellByte(cell.X, cell.Y)));
+            FillBackground(painter, rect, static_cast<unsigned char>(CellByte(cell.X, cell.Y)), cell.X, cell.Y);
             TCellPainter::DrawFrame(painter, rect, color);
             framed.push_back(cell);
         }
@@ -155,6 +177,14 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
                 if (bytes[i] && tint.isValid())
                     painter.fillRect(cellRect({cells.Left + static_cast<int>(i), row}), tint);
             }
+        }
+    }
+    if (m_sequenceCells && !m_sequenceCells->Empty()) {
+        for (int row = cells.Top; row <= cells.Bottom; ++row) {
+            const std::string_view bytes = RowCells(row, cells.Left, cells.Right - cells.Left + 1);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                if (bytes[i] && InSequence(cells.Left + static_cast<int>(i), row))
+                    painter.fillRect(cellRect({cells.Left + static_cast<int>(i), row}), m_sequenceTint);
         }
     }
     for (const auto& [cell, color] : frames)
@@ -221,6 +251,14 @@ QString TSpoolGrid::Hint(int col, int row) const
     const auto byte = static_cast<unsigned char>(CellByte(col, row));
     if (!byte)
         return {};
+    if (const std::string* name = m_sequenceCells && col >= 0 && row >= 0
+                                      ? m_sequenceCells->At(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(col))
+                                      : nullptr) {
+        const std::string_view language = SequenceSetTitle(m_sequenceCells->Set());
+        return QStringLiteral("Sequenza %1: %2")
+            .arg(QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())),
+                 QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())));
+    }
     // A space is named "␠": a blank in the hint would hide it.
     const QChar named = byte == ' ' ? QChar(TCodePage::kSpaceSymbol) : QChar(m_byteCharacters[byte].character);
     // One pass over the pattern, so that a "%" character is not taken for a placeholder.
@@ -238,6 +276,21 @@ void TSpoolGrid::SetByteCharacters(const TByteCharacters& characters)
 void TSpoolGrid::SetByteTints(const TByteTints& tints)
 {
     m_byteTints = tints;
+    InvalidateGrid();
+}
+
+void TSpoolGrid::SetSequenceCells(std::shared_ptr<const TPageSequences> cells, const QColor& tint)
+{
+    m_sequenceCells = std::move(cells);
+    m_sequenceTint = tint;
+    InvalidateGrid();
+}
+
+void TSpoolGrid::ClearSequenceCells()
+{
+    if (!m_sequenceCells)
+        return;
+    m_sequenceCells.reset();
     InvalidateGrid();
 }
 

@@ -1,6 +1,8 @@
 #include "byteinventory.h"
 
 #include "bytesurvey.h"
+#include "controlsequences.h"
+#include "sequencecounter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +30,18 @@ struct TInventoryCounter::TPairTables {
     std::uint32_t single[256];
 };
 
+TSequenceTokenizer SequenceStateAt(const std::vector<TSequenceCarry>& carries, std::uint64_t offset, TSequenceSet set)
+{
+    const auto after = std::upper_bound(carries.begin(), carries.end(), offset,
+                                        [](std::uint64_t o, const TSequenceCarry& c) { return o < c.offset; });
+    if (after != carries.begin()) {
+        const TSequenceCarry& carry = *(after - 1);
+        if (carry.offset == offset || (carry.state.InData() && carry.state.DataEnd() > offset))
+            return carry.state;
+    }
+    return TSequenceTokenizer(set);
+}
+
 TInventoryCounter::TInventoryCounter()
 {
     m_placed['\r'] = true;
@@ -36,6 +50,11 @@ TInventoryCounter::TInventoryCounter()
 }
 
 TInventoryCounter::~TInventoryCounter() = default;
+
+void TInventoryCounter::CountSequences(TSequenceSet set)
+{
+    m_sequences = set == TSequenceSet::None ? nullptr : std::make_unique<TSequenceCounter>(set);
+}
 
 std::uint64_t TInventoryCounter::Place(const TPiece& piece, std::uint64_t offset, unsigned char byte)
 {
@@ -64,6 +83,8 @@ void TInventoryCounter::Add(const TPiece& piece)
                 start = piece.pageEnds->back();
         }
     } const update{piece, m_pageStart};
+    if (m_sequences)
+        m_sequences->Add(piece);
     m_finalFormFeeds += piece.finalFormFeeds;
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
     if (m_formFeedAtEdge) {
@@ -145,7 +166,12 @@ void TInventoryCounter::FindFirstFormFeed(const TPiece& piece)
     }
 }
 
-void TInventoryCounter::End() { m_formFeedAtEdge = 0; }
+void TInventoryCounter::End()
+{
+    m_formFeedAtEdge = 0;
+    if (m_sequences)
+        m_sequences->End();
+}
 
 void TInventoryCounter::Fold()
 {
@@ -185,4 +211,6 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count['\r'] = 0;
     inventory.count['\n'] = 0;
     inventory.count[kFormFeed] -= std::min(m_finalFormFeeds, inventory.count[kFormFeed]);
+    if (m_sequences)
+        m_sequences->CopyTo(inventory);
 }

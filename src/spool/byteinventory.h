@@ -1,10 +1,35 @@
 #pragma once
 
+#include "controlsequences.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+class TSequenceCounter;
+
+// One kind of control sequence met in a text: its key (see
+// TSequenceTokenizer::Key), how many there are and the first page that
+// holds one.
+struct TSequenceTally {
+    std::string key;
+    std::uint64_t count = 0;
+    std::uint64_t firstPage = 0;
+};
+
+// Where a page starts inside a control sequence: the tokenizer as it stands
+// at that page's first byte, so that the page can be read on from there.
+struct TSequenceCarry {
+    std::uint64_t offset = 0;
+    TSequenceTokenizer state{TSequenceSet::None};
+};
+
+// The state of the tokenizer at `offset`, the first byte of a page, by the
+// carries (in order of offset); idle when the page starts outside sequences.
+TSequenceTokenizer SequenceStateAt(const std::vector<TSequenceCarry>& carries, std::uint64_t offset, TSequenceSet set);
 
 // What a spool text holds, byte by byte: how many times each byte shows in
 // the grid (every line's bytes but the form feed that ends a page) and the
@@ -20,6 +45,15 @@ struct TByteInventory {
     // The whole text has been counted; until then the figures are those of
     // the text scanned so far.
     bool complete = false;
+    // With control sequences looked for: how many of `count` lie inside
+    // sequences, and the sequences by key (null when none are looked for).
+    std::array<std::uint64_t, 256> inSequences{};
+    std::shared_ptr<const std::vector<TSequenceTally>> sequences;
+    // The pages that start inside a sequence (one carry stands for every
+    // page that starts inside the same data).
+    std::shared_ptr<const std::vector<TSequenceCarry>> sequenceCarries;
+    // The carries hold every page that starts before this offset.
+    std::uint64_t sequencesScannedTo = 0;
 
     bool Holds(unsigned char byte) const { return count[byte] != 0; }
 };
@@ -47,6 +81,10 @@ public:
     ~TInventoryCounter();
     TInventoryCounter(const TInventoryCounter&) = delete;
     TInventoryCounter& operator=(const TInventoryCounter&) = delete;
+
+    // From the first piece on, the bytes inside the control sequences of
+    // `set` are counted apart too.
+    void CountSequences(TSequenceSet set);
 
     void Add(const TPiece& piece);
     // The text has ended.
@@ -87,4 +125,5 @@ private:
     // A form feed was the last byte of the previous piece: whether it ends
     // its line is for the next byte to say. Its page, or 0.
     std::uint64_t m_formFeedAtEdge = 0;
+    std::unique_ptr<TSequenceCounter> m_sequences;
 };

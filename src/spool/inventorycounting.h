@@ -31,6 +31,9 @@ public:
 
     // The pieces from now on are not counted; the figures stay as far as they got.
     void Skip() { m_counting = false; }
+    // The bytes inside the control sequences of `set` are counted apart
+    // too; told before the first piece.
+    void CountSequences(TSequenceSet set) { m_counter.CountSequences(set); }
     [[nodiscard]] bool Counting() const { return m_counting; }
     // The pieces from now on are counted on a thread of their own (unless
     // they are not counted at all), until StopThread.

@@ -32,10 +32,11 @@ void CountOnePiece(const TSpoolDocument& document, TInventoryCounter& counter)
 
 } // namespace
 
-TByteInventory ScanInventory(const TSpoolDocument& document)
+TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences)
 {
     const TByteSource& source = document.Source();
     TInventoryCounter counter;
+    counter.CountSequences(sequences);
     if (document.TextLimit() - document.TextStart() <= TSpoolDocument::kPiece) {
         CountOnePiece(document, counter);
     } else {

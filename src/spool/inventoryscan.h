@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byteinventory.h"
+#include "controlsequences.h"
 
 class TSpoolDocument;
 
@@ -8,4 +9,6 @@ class TSpoolDocument;
 // for page ends only and builds no index of lines or pages: for a caller
 // that wants the counts alone. The bytes are read on this thread and counted
 // on one of their own. Throws ESpoolChanged when the file changes meanwhile.
-TByteInventory ScanInventory(const TSpoolDocument& document);
+// With `sequences`, the bytes inside those control sequences are counted
+// apart too (TByteInventory::inSequences).
+TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None);

@@ -88,6 +88,9 @@ public:
     // The rest of the scan counts no bytes: for a caller that needs the
     // pages only. The inventory then stays as far as it got.
     void SkipInventory();
+    // The inventory counts the bytes inside control sequences apart; told
+    // before the scan starts.
+    void CountSequences(TSequenceSet set) { m_counting.CountSequences(set); }
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete (at once, on the
     // caller's thread, when it already is).

@@ -68,6 +68,9 @@ public:
     // The rest of the scan counts no bytes: for a caller that needs the
     // pages only. The inventory then stays as far as it got.
     void SkipInventory() { m_index->SkipInventory(); }
+    // The inventory counts the bytes inside the control sequences of `set`
+    // apart (TByteInventory::inSequences); told before page 1 is scanned.
+    void CountSequences(TSequenceSet set) { m_index->CountSequences(set); }
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete (at once, on the
     // caller's thread, when it already is).

@@ -81,7 +81,7 @@ std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path)
     return std::make_unique<TLockedFile>(path, TShare::None);
 }
 
-TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TSequenceSet sequences)
 {
     const std::string path = file->Path();
     auto refused = [&path](const ESpoolFormatError& e) {
@@ -106,16 +106,17 @@ TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
     // that shrinks after that is a file that changed.
     auto document =
         std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
+    document->CountSequences(sequences);
     ScanFirstPage(*document);
     return TSpoolRead(std::move(document));
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file)
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file, TSequenceSet sequences)
 {
-    return ReadSpoolContainer(std::move(file)).Document();
+    return ReadSpoolContainer(std::move(file), sequences).Document();
 }
 
-std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TSequenceSet sequences)
 {
     auto file = std::make_unique<TLockedFile>(path, TShare::Readers);
     auto source = std::make_unique<TFileByteSource>(std::move(file));
@@ -153,6 +154,7 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
     }
     auto document = std::make_shared<TSpoolDocument>(std::move(source), HeaderItems(header), textStart,
                                                      std::max(textStart, size));
+    document->CountSequences(sequences);
     ScanFirstPage(*document);
     return document;
 }
@@ -169,9 +171,9 @@ bool IsSpoolContainerName(std::string_view path)
                       [](char c, char upper) { return (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == upper; });
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path)
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TSequenceSet sequences)
 {
     if (IsSpoolContainerName(path))
-        return ReadSpoolFile(OpenSpoolFile(path));
-    return ReadTextFile(path);
+        return ReadSpoolFile(OpenSpoolFile(path), sequences);
+    return ReadTextFile(path, sequences);
 }

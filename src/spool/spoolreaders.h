@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlsequences.h"
 #include "spoolformat.h"
 #include "stringlist.h"
 
@@ -46,21 +47,23 @@ std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path);
 // refused in the result, with the file named, and the file is closed by
 // then. Throws ESpoolFormatError, with the file named, when the header
 // block itself cannot be read.
-TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file);
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TSequenceSet sequences = TSequenceSet::None);
 // The same, for a caller that needs the document only: a refused text
 // block is thrown.
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file);
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
+                                              TSequenceSet sequences = TSequenceSet::None);
 // Reads a ".txt" spool, shared with readers only: the first line is the
 // header, the rest the text. A file with no lines (empty, or starting with
 // NUL) gives no document. Throws EFOpenError, and ESpoolFormatError, with
 // the file named, when the first line runs on past kHeaderLimit (read no
 // further than that).
-std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path);
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TSequenceSet sequences = TSequenceSet::None);
 
 // Whether a file's name calls for the ".spool" reader: the extension of its
 // name (from the name's last ".") is ".spool" in any letter case. Every
 // other file is read as a ".txt" spool.
 bool IsSpoolContainerName(std::string_view path);
 // Reads a spool file with the reader its name calls for; null for a ".txt"
-// with no lines.
-std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path);
+// with no lines. With `sequences` (any reader), the document's inventory
+// counts the bytes inside those control sequences apart.
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TSequenceSet sequences = TSequenceSet::None);

@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -27,7 +28,8 @@ private slots:
     void tabFollowsTheListsAndTheGrid();
     void mnemonicsReachTheLabelledControls_data();
     void mnemonicsReachTheLabelledControls();
-    void codePageIsChosenFromItsLabel();
+    void choiceIsOpenedFromItsLabel_data();
+    void choiceIsOpenedFromItsLabel();
     void popupOpensAtTheCurrentCell_data();
     void popupOpensAtTheCurrentCell();
     void spoolShownIsNamed();
@@ -99,30 +101,49 @@ void TestWindowKeyboard::mnemonicsReachTheLabelledControls()
 // Alt+C, the mnemonic of "Codifica:", opens the list of code pages, which
 // the arrows and Enter choose from; the choice shows at once, and Esc
 // leaves the code page as it was.
-void TestWindowKeyboard::codePageIsChosenFromItsLabel()
+void TestWindowKeyboard::choiceIsOpenedFromItsLabel_data()
 {
-    TFrmTabConversion& w = ShowSpool();
-    QCOMPARE(w.LblCodePage->buddy(), w.CbCodePage);
-    QCOMPARE(w.LblCodePage->text(), QStringLiteral("&Codifica:"));
-    QWidget* const focused = QApplication::focusWidget();
-    QSignalSpy chosen(w.CbCodePage, &TCodePageChoice::CodePageChosen);
-    const QString first = w.CbCodePage->currentText();
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("key");
+    QTest::newRow("code page") << "LblCodePage" << "&Codifica:" << "CbCodePage" << int(Qt::Key_C);
+    QTest::newRow("control sequences") << "LblSequenzeScelta" << "Se&quenze di controllo:" << "CbSequenze"
+                                       << int(Qt::Key_Q);
+}
 
-    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(w.CbCodePage->view()->isVisible());
-    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!w.CbCodePage->view()->isVisible());
-    QCOMPARE(w.CbCodePage->currentText(), first);
+// A choice of the strips takes no focus: its label's mnemonic opens it, and
+// the work goes on where it was.
+void TestWindowKeyboard::choiceIsOpenedFromItsLabel()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QString, choice);
+    QFETCH(int, key);
+    TFrmTabConversion& w = ShowSpool();
+    auto* const named = w.findChild<QLabel*>(label);
+    auto* const box = w.findChild<QComboBox*>(choice);
+    QVERIFY(named && box);
+    QCOMPARE(named->buddy(), box);
+    QCOMPARE(named->text(), text);
+    QWidget* const focused = QApplication::focusWidget();
+    QSignalSpy chosen(box, &QComboBox::activated);
+    const QString first = box->currentText();
+
+    QTest::keyClick(w.windowHandle(), Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), first);
     QCOMPARE(chosen.count(), 0);
 
-    QTest::keyClick(w.windowHandle(), Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(w.CbCodePage->view()->isVisible());
-    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Down);
-    QTest::keyClick(w.CbCodePage->view(), Qt::Key_Return);
+    QTest::keyClick(w.windowHandle(), Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
     QTRY_COMPARE(chosen.count(), 1);
-    QCOMPARE(w.CbCodePage->currentIndex(), 1);
-    QVERIFY(w.CbCodePage->currentText() != first);
-    // The work goes on where it was.
+    QCOMPARE(box->currentIndex(), 1);
+    QVERIFY(box->currentText() != first);
     QTRY_COMPARE(QApplication::focusWidget(), focused);
 }
 

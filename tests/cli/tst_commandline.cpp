@@ -114,6 +114,15 @@ void TestCommandLine::answers_data()
                                          << 2 << none << QStringList{"\"due\""};
     QTest::newRow("unknown code page") << QStringList{"--inventory", "--codepage", "cp999", "a.txt"}
                                        << TAction::Refuse << 2 << none << QStringList{"cp999", "CP850"};
+    QTest::newRow("--sequences") << QStringList{"--inventory", "--sequences", "escp", "a.txt"} << TAction::Inventory
+                                 << 0 << none << none;
+    QTest::newRow("unknown sequences") << QStringList{"--inventory", "--sequences", "PCL", "a.txt"}
+                                       << TAction::Refuse << 2 << none << QStringList{"\"PCL\"", "none, pcl, escp"};
+    QTest::newRow("--sequences with --convert") << QStringList{"--convert", "--sequences", "pcl", "a.txt"}
+                                                << TAction::Refuse << 2 << none
+                                                << QStringList{"--sequences non vale con --convert"};
+    QTest::newRow("--sequences alone") << QStringList{"--sequences", "pcl"} << TAction::Refuse << 2 << none
+                                       << QStringList{"--sequences vale solo con"};
 }
 
 void TestCommandLine::answers()
@@ -145,6 +154,8 @@ void TestCommandLine::spoolCommandOptions()
     QCOMPARE(inventory.CodePage(), QStringLiteral("iso-8859-15"));
     QCOMPARE(inventory.Page(), 0);
     QVERIFY(!inventory.MissingOnly());
+    QVERIFY(inventory.Sequences().isEmpty());
+    QCOMPARE(TCommandLine({"spooltab", "--inventory", "--sequences", "pcl", "a.txt"}).Sequences(), QStringLiteral("pcl"));
     const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "a.txt"});
     QCOMPARE(convert.Page(), 12);
     QCOMPARE(convert.Table(), QStringLiteral("T"));

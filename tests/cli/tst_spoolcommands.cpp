@@ -74,6 +74,8 @@ void TestSpoolCommands::initTestCase()
     WriteBytes(QStringLiteral("CvTable"), kTable);
     WriteBytes(QStringLiteral("nul table"), QByteArray("a=b\r\n\0c=d", 9));
     WriteBytes(QStringLiteral("spool/bad.spool"), QByteArray("SPL1\x05"));
+    // A PCL raster row of two bytes, then text.
+    WriteBytes(QStringLiteral("spool/immagine.txt"), "H\r\n\x1b*b2W\xb0\xb1ok\xb0\r\n");
 }
 
 void TestSpoolCommands::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
@@ -129,6 +131,25 @@ void TestSpoolCommands::output_data()
     QTest::newRow("code page 437: É is ╔, ù is ∙")
         << QStringList{"--inventory", "--missing", "--codepage", "cp437"} + both << cp437 << QString() << 0;
 
+    // Control sequences counted apart: a column after the occurrences.
+    QByteArray escp = "codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n";
+    for (QByteArray row : rows) {
+        QList<QByteArray> fields = row.split('\t');
+        // ESC É of uno.txt is one unknown command of two bytes.
+        fields.insert(4, fields[0] == "27" || fields[0] == "201" ? "1" : "0");
+        escp += fields.join('\t');
+    }
+    QTest::newRow("--sequences escp") << QStringList{"--inventory", "--sequences", "escp"} + both << escp << QString()
+                                      << 0;
+    QTest::newRow("--sequences none as without")
+        << QStringList{"--inventory", "--sequences", "none"} + both << all << QString() << 0;
+    // The bytes of the bit image are no characters to convert; the one after it is.
+    QTest::newRow("--missing leaves out bytes only inside sequences")
+        << QStringList{"--inventory", "--missing", "--sequences", "pcl", "spool/immagine.txt"}
+        << QByteArray("codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
+                      "176\tB0\t\xC2\xB0\t2\t1\timmagine.txt:1\tno\t\n")
+        << QString() << 0;
+
     QTest::newRow("another table")
         << QStringList{"--inventory", "--missing", "--table", "nul table", "spool/due.spool"} << QByteArray()
         << QStringLiteral("Il file \"nul table\" contiene un byte nullo (0x00) all'offset 5") << 1;
@@ -182,7 +203,8 @@ void TestSpoolCommands::output()
     const int gotStatus = RunSpoolCommand(
         command, named ? *named : TCodePage::Windows1252(), "CvTable",
         [&](std::string_view bytes) { gotOut.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
-        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
+        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
+        SequenceSetNamed(command.Sequences().toStdString()).value_or(TSequenceSet::None));
     QCOMPARE(gotOut, out);
     if (err.isEmpty())
         QCOMPARE(gotErr, QByteArray());

@@ -1,0 +1,150 @@
+// The control sequences of every choice in any bytes: the tokenizer's
+// sequences never overlap, never pass the end of the text and start at an
+// ESC; they are the same whatever pieces the text comes in; and the
+// inventory, counted piece by piece as the page scan counts it, holds
+// inside sequences exactly the bytes the sequences hold, and outside them
+// exactly the rest of the bytes it shows. The first byte of the input
+// chooses the pieces; the rest is the text, up to its first NUL. A page
+// read on from the state the scan kept for its first byte finds the same
+// sequences as the whole text read from its start.
+
+#include "byteinventory.h"
+#include "controlsequences.h"
+#include "fuzzcheck.h"
+#include "referencelines.h"
+#include "spool/sequencespans.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The counts and nothing else: a line whose last byte is a form feed does
+// not show that form feed.
+std::vector<std::uint64_t> ShownCounts(std::string_view text)
+{
+    std::vector<std::uint64_t> count(256);
+    for (std::string_view line : ReferenceLineViews(text)) {
+        if (!line.empty() && line.back() == '\f')
+            line.remove_suffix(1);
+        for (const char c : line)
+            ++count[static_cast<unsigned char>(c)];
+    }
+    return count;
+}
+
+// Where each page after the first starts, as the page index says: past
+// the line end of a line whose last byte is a form feed (the text's end
+// for its last line).
+std::vector<std::uint64_t> PageStarts(std::string_view text)
+{
+    std::vector<std::uint64_t> starts;
+    for (std::string_view line : ReferenceLineViews(text)) {
+        if (line.empty() || line.back() != '\f')
+            continue;
+        std::size_t after = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+        if (after < text.size() && text[after] == '\r')
+            ++after;
+        if (after < text.size() && text[after] == '\n' && text[after - 1] != '\n')
+            ++after; // CR LF, or LF alone
+        starts.push_back(after);
+    }
+    return starts;
+}
+
+// The text counted in pieces of `piece` bytes, each told the pages that
+// end in it, as the page index tells them.
+TByteInventory CountInPieces(TSequenceSet set, std::string_view text, std::size_t piece,
+                             const std::vector<std::uint64_t>& pageStarts)
+{
+    TInventoryCounter counter;
+    counter.CountSequences(set);
+    std::vector<std::uint64_t> ends;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        ends.clear();
+        const std::uint64_t firstPage = next + 1;
+        const std::size_t n = std::min(piece, text.size() - at);
+        while (next < pageStarts.size() && pageStarts[next] <= at + n)
+            ends.push_back(pageStarts[next++]);
+        counter.Add({text.data() + at, n, at, firstPage, &ends, ends.size()});
+    }
+    counter.End();
+    TByteInventory inventory;
+    counter.CopyTo(inventory);
+    return inventory;
+}
+
+void Check(TSequenceSet set, std::string_view text, std::size_t piece)
+{
+    const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
+    std::uint64_t last = 0;
+    for (const TSequenceSpan& s : spans) {
+        FUZZ_REQUIRE(s.start >= last && s.start < s.end, "sequences in order, each of one byte at least");
+        FUZZ_REQUIRE(s.end <= text.size(), "no sequence past the end of the text");
+        FUZZ_REQUIRE(text[s.start] == '\x1b', "a sequence starts at an ESC");
+        FUZZ_REQUIRE(!s.name.empty() && s.name.size() < 80 && s.key.size() < 80, "a name of a few words");
+        last = s.end;
+    }
+    FUZZ_REQUIRE(set != TSequenceSet::None || spans.empty(), "no sequence without a choice");
+    FUZZ_REQUIRE(SequenceSpans(set, text, piece) == spans, "the same sequences in pieces");
+
+    const std::vector<std::uint64_t> pageStarts = PageStarts(text);
+    const TByteInventory inventory = CountInPieces(set, text, piece, pageStarts);
+    const std::vector<std::uint64_t> shown = ShownCounts(text);
+    const std::vector<std::uint64_t> inside = BytesInside(text, spans);
+    for (int b = 0; b < 256; ++b) {
+        FUZZ_REQUIRE(inventory.count[b] == shown[b], "the bytes shown");
+        FUZZ_REQUIRE(inventory.inSequences[b] == inside[b], "the bytes inside sequences");
+        FUZZ_REQUIRE(inventory.count[b] - inventory.inSequences[b] == shown[b] - inside[b],
+                     "the bytes outside sequences");
+    }
+    if (set == TSequenceSet::None) {
+        FUZZ_REQUIRE(!inventory.sequences, "no list without a choice");
+        return;
+    }
+    FUZZ_REQUIRE(inventory.sequences != nullptr, "a list with a choice");
+    std::uint64_t tallied = 0;
+    for (const TSequenceTally& t : *inventory.sequences) {
+        FUZZ_REQUIRE(t.count > 0 && t.firstPage >= 1, "a kind met, on a page");
+        tallied += t.count;
+    }
+    FUZZ_REQUIRE(tallied == spans.size(), "every sequence in the list once");
+
+    FUZZ_REQUIRE(inventory.sequenceCarries != nullptr, "carries with a choice");
+    for (std::size_t k = 0; k < pageStarts.size() && k < 8; ++k) {
+        const std::uint64_t start = pageStarts[k];
+        if (start == text.size())
+            break; // a line end as the text's last bytes starts no page
+        TSequenceTokenizer tokenizer = SequenceStateAt(*inventory.sequenceCarries, start, set);
+        TSpanRecorder recorder;
+        tokenizer.Feed(text.data() + start, text.size() - start, start, recorder);
+        tokenizer.Finish(text.size(), recorder);
+        // A sequence that the page's first byte ends holds no byte of the page.
+        auto onThePage = [start](const std::vector<TSequenceSpan>& all) {
+            std::vector<TSequenceSpan> kept;
+            for (const TSequenceSpan& s : all)
+                if (s.end > start)
+                    kept.push_back(s);
+            return kept;
+        };
+        FUZZ_REQUIRE(onThePage(recorder.spans) == onThePage(spans), "a page read on from its carried state");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t piece = 1 + data[0] % 64;
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp})
+        Check(set, text, piece);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The control sequences that a tokenizer finds in a whole text, for the
+// tests and the fuzzer: fed at once, or in pieces cut at given places.
+
+#include "controlsequences.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TSequenceSpan {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::string name;
+    std::string key;
+    bool cut = false;
+    bool operator==(const TSequenceSpan&) const = default;
+};
+
+class TSpanRecorder : public TSequenceTokenizer::TSink {
+public:
+    std::vector<TSequenceSpan> spans;
+    void Ended(const TSequenceTokenizer& t, std::uint64_t start, std::uint64_t end) override
+    {
+        spans.push_back({start, end, t.Name(), t.Key(), t.Cut()});
+    }
+};
+
+// The text fed in pieces of `piece` bytes (0: all at once).
+inline std::vector<TSequenceSpan> SequenceSpans(TSequenceSet set, std::string_view text, std::size_t piece = 0)
+{
+    TSequenceTokenizer tokenizer(set);
+    TSpanRecorder recorder;
+    const std::size_t step = piece ? piece : std::max<std::size_t>(text.size(), 1);
+    for (std::size_t at = 0; at < text.size(); at += step)
+        tokenizer.Feed(text.data() + at, std::min(step, text.size() - at), at, recorder);
+    tokenizer.Finish(text.size(), recorder);
+    return recorder.spans;
+}
+
+// How many of each byte lie inside the spans and would be counted by the
+// inventory: line ends are not, nor a form feed that ends its line.
+inline std::vector<std::uint64_t> BytesInside(std::string_view text, const std::vector<TSequenceSpan>& spans)
+{
+    std::vector<std::uint64_t> inside(256);
+    auto endsLine = [](char c) { return c == '\r' || c == '\n'; };
+    for (const TSequenceSpan& span : spans)
+        for (std::uint64_t i = span.start; i < span.end; ++i) {
+            const char c = text[i];
+            if (endsLine(c) || (c == '\f' && (i + 1 == text.size() || endsLine(text[i + 1]))))
+                continue;
+            ++inside[static_cast<unsigned char>(c)];
+        }
+    return inside;
+}
