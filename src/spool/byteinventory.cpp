@@ -48,7 +48,9 @@ void TInventoryCounter::Add(const TPiece& piece)
 {
     m_finalFormFeeds += piece.finalFormFeeds;
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
-    if (m_formFeedAtEdge) {
+    if (!m_rule.IsDefault()) {
+        FindFirstShownFormFeed(piece);
+    } else if (m_formFeedAtEdge) {
         // The form feed ended its line unless a byte of the same line follows.
         if (piece.count && !EndsLine(bytes[0]) && !m_firstPage[kFormFeed])
             m_firstPage[kFormFeed] = m_formFeedAtEdge;
@@ -60,7 +62,7 @@ void TInventoryCounter::Add(const TPiece& piece)
     const TSurvey survey = SurveyBytes(bytes, piece.count, m_placed);
     if (survey.unplaced)
         NoteFirstPages(piece);
-    if (survey.innerFormFeed && !m_firstPage[kFormFeed])
+    if (m_rule.IsDefault() && survey.innerFormFeed && !m_firstPage[kFormFeed])
         FindFirstFormFeed(piece);
 
     if (!m_pairs && piece.count < kPairsFrom) {
@@ -117,6 +119,41 @@ void TInventoryCounter::FindFirstFormFeed(const TPiece& piece)
             return;
         }
     }
+}
+
+void TInventoryCounter::FindFirstShownFormFeed(const TPiece& piece)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
+    const std::size_t count = piece.count;
+    const TPageBreak kind = m_rule.Kind();
+    if (m_formFeedAtEdge && count) {
+        // Under "Any", the form feed ended its page unless a byte of its line follows.
+        if (!EndsLine(bytes[0]) && !m_firstPage[kFormFeed])
+            m_firstPage[kFormFeed] = m_formFeedAtEdge;
+        m_formFeedAtEdge = 0;
+    }
+    if (!count)
+        return;
+    const bool startsBreak = kind == TPageBreak::Start || kind == TPageBreak::Any;
+    const unsigned char* end = bytes + count;
+    for (const unsigned char* at = bytes; !m_firstPage[kFormFeed] &&
+         (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
+         ++at) {
+        const bool atStart = at == bytes ? m_atLineStart : EndsLine(at[-1]);
+        if (startsBreak && atStart)
+            continue; // begins its page
+        const std::uint64_t page = PageAt(piece, piece.offset + static_cast<std::uint64_t>(at - bytes));
+        if (kind == TPageBreak::Any) {
+            if (at + 1 == end) {
+                m_formFeedAtEdge = page;
+                break;
+            }
+            if (EndsLine(at[1]))
+                continue; // ends its page
+        }
+        m_firstPage[kFormFeed] = page;
+    }
+    m_atLineStart = EndsLine(bytes[count - 1]);
 }
 
 void TInventoryCounter::End() { m_formFeedAtEdge = 0; }

@@ -72,7 +72,7 @@ std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path)
     return std::make_unique<TLockedFile>(path, TShare::None);
 }
 
-TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TPageRule rule)
 {
     const std::string path = file->Path();
     auto refused = [&path](const ESpoolFormatError& e) {
@@ -96,17 +96,17 @@ TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file)
     // The text block was there in full when its length was read; a file
     // that shrinks after that is a file that changed.
     auto document =
-        std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
+        std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength, rule);
     ScanFirstPage(*document);
     return TSpoolRead(std::move(document));
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file)
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file, TPageRule rule)
 {
-    return ReadSpoolContainer(std::move(file)).Document();
+    return ReadSpoolContainer(std::move(file), rule).Document();
 }
 
-std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TPageRule rule)
 {
     auto file = std::make_unique<TLockedFile>(path, TShare::Readers);
     auto source = std::make_unique<TFileByteSource>(std::move(file));
@@ -144,7 +144,7 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path)
         pos += got;
     }
     auto document = std::make_shared<TSpoolDocument>(std::move(source), HeaderItems(header), textStart,
-                                                     std::max(textStart, size));
+                                                     std::max(textStart, size), rule);
     ScanFirstPage(*document);
     return document;
 }
@@ -161,9 +161,9 @@ bool IsSpoolContainerName(std::string_view path)
                       [](char c, char upper) { return (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == upper; });
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path)
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TPageRule rule)
 {
     if (IsSpoolContainerName(path))
-        return ReadSpoolFile(OpenSpoolFile(path));
-    return ReadTextFile(path);
+        return ReadSpoolFile(OpenSpoolFile(path), rule);
+    return ReadTextFile(path, rule);
 }
