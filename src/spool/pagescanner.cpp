@@ -88,10 +88,16 @@ inline void TPageScanner::EndLine(std::uint64_t len, char first, char last, std:
         AddMark(nextStart);
 }
 
+void TPageScanner::LineStarts(char first)
+{
+    if (m_page.lineCount && m_rule.Begins(1, first))
+        EndPage(m_lineStart);
+}
+
 void TPageScanner::EndRuledLine(std::uint64_t len, char first, char last, std::uint64_t nextStart)
 {
     if (m_rule.Begins(len, first)) {
-        // The page before ends where this line starts.
+        // The page before ended where this line starts (LineStarts).
         if (m_page.lineCount)
             EndPage(m_lineStart);
         if (m_rule.HidesFirst(len, first)) {
@@ -131,6 +137,9 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
         i = bytes[0] == '\n' ? 1 : 0;
         EndLine(m_pendingLen, m_pendingFirst, m_pendingLast, offset + i);
     }
+    if (!m_defaultRule && i < count && m_lineStart == offset + i && bytes[i] != '\r' && bytes[i] != '\n' &&
+        bytes[i] != '\0')
+        LineStarts(bytes[i]);
     // The stops 64 bytes at a time, each mask looked at bit by bit: a few
     // instructions per line, whatever its length.
     for (std::size_t base = i; base < count; base += 64) {
@@ -169,6 +178,8 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
             }
             EndLine(len, first, last, offset + next);
             i = next;
+            if (!m_defaultRule && next < count && bytes[next] != '\r' && bytes[next] != '\n' && bytes[next] != '\0')
+                LineStarts(bytes[next]);
         }
     }
     if (count)

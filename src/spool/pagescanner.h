@@ -61,6 +61,10 @@ private:
     // The same, by a rule other than the default.
     void EndRuledLine(std::uint64_t len, char first, char last, std::uint64_t nextStart);
     void NoteOtherBreaks(std::uint64_t len, char first, char last);
+    // A line starts with `first` (not a line end): by a rule other than the
+    // default, the page may end before it, so that every byte of the line
+    // lies on the page it begins, whichever piece it comes in.
+    void LineStarts(char first);
     void AddMark(std::uint64_t lineStart);
     void EndPage(std::uint64_t endOffset);
     void StartPage(std::uint64_t offset);
