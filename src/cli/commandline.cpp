@@ -21,6 +21,7 @@ const QString kConvert = QStringLiteral("convert");
 const QString kPage = QStringLiteral("page");
 const QString kTable = QStringLiteral("table");
 const QString kCodePage = QStringLiteral("codepage");
+const QString kPageBreak = QStringLiteral("page-break");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -63,6 +64,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Senza finestra:\n"
         "  spooltab --inventory [--missing] [--table PERCORSO] FILE...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
+        "  (con --page-break end|start|any|asa: dove finiscono le pagine)\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -88,6 +90,11 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "scelta nella finestra.")
                             .arg(CodePageNames()),
                         QStringLiteral("nome")});
+    m_parser.addOption({kPageBreak,
+                        QStringLiteral("Con --inventory e --convert: dove finiscono le pagine: end (FF a fine riga, "
+                                       "il predefinito), start (FF a inizio riga), any (FF a inizio o fine riga), "
+                                       "asa (controllo ASA, \"1\" in colonna 1)."),
+                        QStringLiteral("regola")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -128,7 +135,7 @@ void TCommandLine::Parse(const QStringList& arguments)
         ParseSpoolCommand();
         return;
     }
-    for (const QString& option : {kMissing, kPage, kTable, kCodePage}) {
+    for (const QString& option : {kMissing, kPage, kTable, kCodePage, kPageBreak}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con --inventory o --convert.").arg(option));
             return;
@@ -191,6 +198,15 @@ bool TCommandLine::ParseSpoolCommand()
                        .arg(ShownArgument(m_codePage), CodePageNames()));
             return false;
         }
+    }
+    if (m_parser.isSet(kPageBreak)) {
+        const std::optional<TPageRule> rule = TPageRule::ByName(m_parser.value(kPageBreak).toStdString());
+        if (!rule) {
+            Refuse(QStringLiteral("--page-break vuole end, start, any o asa, non \"%1\".")
+                       .arg(ShownArgument(m_parser.value(kPageBreak))));
+            return false;
+        }
+        m_pageBreak = *rule;
     }
     m_table = m_parser.value(kTable);
     m_missingOnly = m_parser.isSet(kMissing);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagerule.h"
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ public:
     QString CodePage() const { return m_codePage; }
     bool MissingOnly() const { return m_missingOnly; }
     long long Page() const { return m_page; }
+    // The page-break rule of --page-break (the default: a form feed at a line's end).
+    TPageRule PageBreak() const { return m_pageBreak; }
 
 private:
     void Parse(const QStringList& arguments);
@@ -71,6 +75,7 @@ private:
     QString m_codePage;
     bool m_missingOnly = false;
     long long m_page = 0;
+    TPageRule m_pageBreak;
 };
 
 // The program's arguments as text that gives their bytes back

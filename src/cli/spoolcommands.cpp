@@ -66,9 +66,9 @@ std::string BaseName(const std::string& path)
 }
 
 // The whole text scanned, or the file's change reported.
-TByteInventory InventoryOf(const std::string& path)
+TByteInventory InventoryOf(const std::string& path, TPageRule rule)
 {
-    const auto document = ReadSpool(path);
+    const auto document = ReadSpool(path, rule);
     if (!document)
         return {}; // a ".txt" without lines: no text
     const TSpoolDocument::TProgress progress = document->Progress();
@@ -104,12 +104,12 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 } // namespace
 
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out)
+                    bool missingOnly, const TOutputSink& out, TPageRule rule)
 {
     std::array<std::uint64_t, 256> count{};
     std::array<std::string, 256> first;
     for (const std::string& path : files) {
-        const TByteInventory inventory = InventoryOf(path);
+        const TByteInventory inventory = InventoryOf(path, rule);
         for (int b = 0; b < 256; ++b) {
             if (!inventory.count[b])
                 continue;
@@ -141,9 +141,10 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
     out(text);
 }
 
-void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out)
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
+                     TPageRule rule)
 {
-    const auto document = ReadSpool(file);
+    const auto document = ReadSpool(file, rule);
     std::string buffer;
     if (page > 0) {
         const std::optional<TPageRecord> record =
@@ -179,9 +180,9 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
         const TTableEntries table = ReadTable(tablePath);
         const std::vector<std::string> files = command.FilePaths();
         if (command.Action() == TCommandLine::TAction::Inventory)
-            WriteInventory(files, table, codePage, command.MissingOnly(), out);
+            WriteInventory(files, table, codePage, command.MissingOnly(), out, command.PageBreak());
         else
-            WriteConversion(files.front(), command.Page(), table, out);
+            WriteConversion(files.front(), command.Page(), table, out, command.PageBreak());
         return 0;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Out of memory");

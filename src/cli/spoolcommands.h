@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagerule.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,16 +21,17 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 // hex, the character as the grid shows it in `codePage`, occurrences over
 // all files, NAME:PAGE of the first occurrence (files in the order given),
 // "sì" or "no", the replacement. `missingOnly` keeps the rows with "no"
-// whose code lies outside 0x20-0x7E. Throws EError for a file that cannot
-// be read.
+// whose code lies outside 0x20-0x7E. Pages break by `rule`, whose breaks
+// are not counted. Throws EError for a file that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out);
+                    bool missingOnly, const TOutputSink& out, TPageRule rule = {});
 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
-// final form feed of a line included, then CR LF. Throws EError for a file
-// that cannot be read or a page it does not have.
-void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out);
+// form feeds that break a page included, then CR LF; pages break by `rule`.
+// Throws EError for a file that cannot be read or a page it does not have.
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
+                     TPageRule rule = {});
 
 // Runs the command `command` asks for (--inventory or --convert): reads the
 // table (`defaultTable` unless --table names one), then the spools. A

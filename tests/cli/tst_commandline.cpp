@@ -114,6 +114,11 @@ void TestCommandLine::answers_data()
                                          << 2 << none << QStringList{"\"due\""};
     QTest::newRow("unknown code page") << QStringList{"--inventory", "--codepage", "cp999", "a.txt"}
                                        << TAction::Refuse << 2 << none << QStringList{"cp999", "CP850"};
+    QTest::newRow("unknown page-break rule") << QStringList{"--convert", "--page-break", "START", "a.txt"}
+                                             << TAction::Refuse << 2 << none
+                                             << QStringList{"end, start, any o asa", "\"START\""};
+    QTest::newRow("--page-break alone") << QStringList{"--page-break", "start"} << TAction::Refuse << 2 << none
+                                        << QStringList{"--page-break vale solo con"};
 }
 
 void TestCommandLine::answers()
@@ -145,9 +150,11 @@ void TestCommandLine::spoolCommandOptions()
     QCOMPARE(inventory.CodePage(), QStringLiteral("iso-8859-15"));
     QCOMPARE(inventory.Page(), 0);
     QVERIFY(!inventory.MissingOnly());
-    const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "a.txt"});
+    QVERIFY(inventory.PageBreak().IsDefault());
+    const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "--page-break", "asa", "a.txt"});
     QCOMPARE(convert.Page(), 12);
     QCOMPARE(convert.Table(), QStringLiteral("T"));
+    QVERIFY(convert.PageBreak() == TPageRule(TPageBreak::Asa));
 }
 
 void TestCommandLine::fileBecomesAbsolute()
