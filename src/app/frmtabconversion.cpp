@@ -10,6 +10,8 @@
 #include "findcommands.h"
 #include "guardedconnect.h"
 #include "lockedfile.h"
+#include "pagebreakchoice.h"
+#include "pagebreakoffer.h"
 #include "pagecursor.h"
 #include "pagenavigator.h"
 #include "progresssteps.h"
@@ -65,6 +67,7 @@ void TFrmTabConversion::ConnectHandlers()
     m_cursor = new TPageCursor(this);
     m_cursor->setObjectName(QStringLiteral("PageCursor"));
     new TPageNavigator(*this, *m_cursor, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage);
+    new TPageBreakOffer(*this, *m_cursor, *LblPage, *CbSaltoPagina);
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
     m_coverage = new TTableCoverage(
@@ -83,6 +86,7 @@ void TFrmTabConversion::ConnectHandlers()
     SGSpool->SetOnProgressEvent([this](TSpoolGrid*) { SGSpoolProgressEvent(); });
     SGSpool->SetOnProgressEnd([this](TSpoolGrid*) { SGSpoolProgressEnd(); });
     ConnectGuarded(ConvertiCarattere1, &QAction::triggered, this, &TFrmTabConversion::ConvertiCarattere1Click);
+    ConnectGuarded(CbSaltoPagina, &TPageBreakChoice::PageRuleChosen, this, &TFrmTabConversion::CbSaltoPaginaChange);
 
     ConnectGuarded(m_cursor, &TPageCursor::PageReached, this, [this](int N) {
         try {
@@ -181,14 +185,14 @@ void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor&
     header.ClearStrings();
     auto file = OpenSpoolFile(path);
     const TWaitCursor waitCursor;
-    ShowSpool(ReadSpoolContainer(std::move(file)), header, grid, pageRows);
+    ShowSpool(ReadSpoolContainer(std::move(file), CbSaltoPagina->Rule()), header, grid, pageRows);
 }
 
 bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
                                      int pageRows)
 {
     // An empty file changes nothing.
-    if (auto document = ReadTextFile(path))
+    if (auto document = ReadTextFile(path, CbSaltoPagina->Rule()))
         ShowSpool(TSpoolRead(std::move(document)), header, grid, pageRows);
     return true;
 }
@@ -253,6 +257,17 @@ void TFrmTabConversion::RereadShown(int N)
     OpenSpool(path);
     if (N > 1)
         m_cursor->Return(N);
+}
+
+void TFrmTabConversion::CbSaltoPaginaChange(TPageRule)
+{
+    const std::string path = ShownPath();
+    if (path.empty() || !m_cursor->PageShown())
+        return;
+    // The reader takes the rule from the choice.
+    const std::uint64_t topLine = SGSpool->PageFirstLine() + static_cast<std::uint64_t>(std::max(SGSpool->TopRow(), 0));
+    OpenSpool(path);
+    m_cursor->ReturnToLine(topLine);
 }
 
 void TFrmTabConversion::BtnPageSpoolForwardClick() { m_cursor->Forward(); }

@@ -19,6 +19,8 @@ class TElidedLabel;
 class TFileListBox;
 class TFindBar;
 class TFindCommands;
+class TPageBreakChoice;
+class TPageRule;
 class TPageCursor;
 class TPagePreview;
 class TProgressSteps;
@@ -66,6 +68,9 @@ public:
     QLabel* LblPage = nullptr;
     QLabel* LblFileGone = nullptr;
     QLabel* LblFileChanged = nullptr;
+    // On the spool strip: "Salto pagina", where the pages break.
+    QLabel* LblSaltoPagina = nullptr;
+    TPageBreakChoice* CbSaltoPagina = nullptr;
     TSpoolGrid* SGSpool = nullptr;
     // On the grid while the file chosen holds no text.
     QLabel* LblSpoolVuoto = nullptr;
@@ -98,6 +103,10 @@ public:
     void SGSpoolProgressEvent();
     void SGSpoolProgressEnd();
     void ConvertiCarattere1Click();
+    // Another page rule: the spool shown is indexed again by it, page 1 at
+    // once, and the window goes to the page that holds the line that was
+    // at the top of the grid.
+    void CbSaltoPaginaChange(TPageRule rule);
 
     // The readers as the window calls them, with the file's path as the
     // file system's bytes. The ".spool" reader empties the header list,

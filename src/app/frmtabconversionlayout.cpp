@@ -3,6 +3,7 @@
 #include "arrowpictures.h"
 #include "characterspanel.h"
 #include "codepagechoice.h"
+#include "pagebreakchoice.h"
 #include "pagepreview.h"
 #include "elidedlabel.h"
 #include "filelistbox.h"
@@ -249,6 +250,13 @@ void TFrmTabConversion::BuildControls()
     stripRow->setSpacing(Px(8));
     PnlPageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stripRow->addWidget(PnlPageInfo, 1);
+    LblSaltoPagina = Named(new QLabel(QStringLiteral("Salto pagina"), Panel6), "LblSaltoPagina");
+    LblSaltoPagina->setFont(regular);
+    stripRow->addWidget(LblSaltoPagina);
+    CbSaltoPagina = Named(new TPageBreakChoice(Panel6), "CbSaltoPagina");
+    CbSaltoPagina->setFont(regular);
+    LblSaltoPagina->setBuddy(CbSaltoPagina);
+    stripRow->addWidget(CbSaltoPagina);
     ChkEvidenzia = Named(new QCheckBox(QStringLiteral("&Evidenzia"), Panel6), "ChkEvidenzia");
     ChkEvidenzia->setFont(WindowFont());
     ChkEvidenzia->setChecked(true);
@@ -296,7 +304,7 @@ void TFrmTabConversion::BuildControls()
     // buttons and the view controls on the strips take no focus: the page
     // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+S,
     // Alt+I) work them from anywhere in the window.
-    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage,
+    for (QWidget* strip : std::initializer_list<QWidget*>{CbSaltoPagina, ChkEvidenzia, ChkAnteprima, CbCodePage,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})
         strip->setFocusPolicy(Qt::NoFocus);

@@ -3,6 +3,7 @@
 #include "characterspanel.h"
 #include "codepagechoice.h"
 #include "codepagesetting.h"
+#include "pagebreakchoice.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "guardedconnect.h"
@@ -66,6 +67,7 @@ void RestorePanelChoices(TCharactersPanel& panel, const QSettings& settings)
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
     window.Coverage().SetDisplayCodePage(StoredCodePage(settings));
+    window.CbSaltoPagina->SetRule(StoredPageRule(settings));
     RestorePanelChoices(*window.PnlCaratteri, settings);
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
@@ -97,6 +99,7 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
     StoreCodePage(settings, window.Coverage().DisplayCodePage());
+    StorePageRule(settings, window.CbSaltoPagina->Rule());
     StorePanelChoices(*window.PnlCaratteri, settings);
 }
 
@@ -107,6 +110,10 @@ void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)
                          StoreCodePage(settings, codePage);
                          settings.sync();
                      });
+    ConnectGuarded(window.CbSaltoPagina, &TPageBreakChoice::PageRuleChosen, &window, [&settings](TPageRule rule) {
+        StorePageRule(settings, rule);
+        settings.sync();
+    });
     TCharactersPanel& panel = *window.PnlCaratteri;
     auto store = [&panel, &settings] {
         StorePanelChoices(panel, settings);

@@ -160,6 +160,8 @@ private:
     void CollectFrames(const TGridRect& cells, std::vector<std::pair<TGridCoord, QColor>>& frames);
     // A cell's Color, and its byte's tint over it.
     void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte) const;
+    // A wash over column 1 of the cells, when the page rule dims it.
+    void DimFirstColumn(QPainter& painter, const TGridRect& cells, const QRect& firstCell, int rowPitch) const;
     TCellLook Look() const;
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();

@@ -53,6 +53,8 @@ void TPageScanner::NoteOtherBreaks(std::uint64_t len, char first, char last)
         m_otherBreaks.formFeedStarts += first == '\f';
         m_otherBreaks.asaOnes += first == '1';
     }
+    if (len && first != ' ' && first != '0' && first != '1' && first != '-' && first != '+')
+        ++m_otherBreaks.notAsa;
     m_lastEndedWithFormFeed = len && last == '\f';
     m_otherBreaks.formFeedEnds += m_lastEndedWithFormFeed;
 }

@@ -29,6 +29,8 @@ public:
         std::uint64_t formFeedStarts = 0; // lines after the first one whose first byte is a form feed
         std::uint64_t formFeedEnds = 0;   // lines before the last one whose last byte is a form feed
         std::uint64_t asaOnes = 0;        // lines after the first one whose first byte is "1"
+        // Lines whose first byte is none of ASA's controls (" ", "0", "1", "-", "+").
+        std::uint64_t notAsa = 0;
     };
 
     // The text starts at `offset`.
