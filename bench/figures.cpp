@@ -262,6 +262,7 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("load flat.txt through its single page", BenchName::Load("flat.txt"), "flat.txt", 6);
     table.Figure("page index of big.txt alone", BenchName::IndexAlone, "big.txt", 0);
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
+    table.Relative("page index of big.txt, \"FF a inizio riga\"", BenchName::IndexStart, BenchName::IndexAlone, 1.1);
     table.Figure("  the byte count alone, one thread, big.txt in memory", BenchName::CountAlone, "big.txt", 0);
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);

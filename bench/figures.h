@@ -32,6 +32,8 @@ inline const std::string CancelJoined = "cancel/aline.txt/joined";
 inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
+// The page index alone, pages breaking at a form feed that starts a line.
+inline const std::string IndexStart = "scan/big.txt/index-start";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 // The real window in a fresh process, `file` chosen in its file list.

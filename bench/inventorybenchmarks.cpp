@@ -27,16 +27,18 @@ namespace {
 
 // Reads the spool and waits for the background scan, as the window does
 // once a spool is chosen; with `inventory` false the scan counts no bytes
-// past page 1: the page index alone.
-void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state)
+// past page 1: the page index alone, its pages broken by `rule`.
+void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state, TPageRule rule = {})
 {
-    const auto document = ReadTextFile(path);
+    const auto document = ReadTextFile(path, rule);
     if (!inventory)
         document->SkipInventory();
     document->StartIndexing();
     document->WaitForIndex();
     const TByteInventory figures = document->Inventory();
-    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages)
+    // Read by another rule, its pages are those of its lines of a lone form feed.
+    const std::uint64_t pages = document->PageCount();
+    if (figures.complete != inventory || (rule.IsDefault() ? pages != TBenchSpools::kBigPages : pages == 0))
         state.SkipWithError("the scan did not cover the spool");
     benchmark::DoNotOptimize(figures.count['a']);
 }
@@ -91,6 +93,10 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
     RegisterFigure(BenchName::IndexAlone, [big](benchmark::State& state) {
         for (auto _ : state)
             ScanWholeSpool(big, false, state);
+    })->Iterations(1);
+    RegisterFigure(BenchName::IndexStart, [big](benchmark::State& state) {
+        for (auto _ : state)
+            ScanWholeSpool(big, false, state, TPageRule(TPageBreak::Start));
     })->Iterations(1);
     RegisterFigure(BenchName::Inventory, [big](benchmark::State& state) {
         for (auto _ : state)

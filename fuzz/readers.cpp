@@ -1,7 +1,8 @@
 // The file readers themselves: the input is written to a file and read as
 // the program reads it, as a ".spool" container (fuzz_spoolreader) or as a
 // ".txt" spool (fuzz_textreader): header, page index, every page's rows,
-// compared with the text-to-lines rule read byte by byte. The index is
+// compared with the text-to-lines rule read byte by byte, under every page
+// rule. The index is
 // scanned here, not on a worker, so that an input costs what it holds. A
 // refused container gives ESpoolFormatError and nothing else, its header
 // items when only the text block is refused; no file is left open.
@@ -12,6 +13,7 @@
 #include "lockedfile.h"
 #include "pagerecord.h"
 #include "referencelines.h"
+#include "referencepages.h"
 #include "spooldocument.h"
 #include "spoolformat.h"
 #include "spoolpage.h"
@@ -53,12 +55,14 @@ int OpenFiles()
     return count;
 }
 
-// The pages' rows as the document gives them, against the reference lines
-// (a page ends at a line whose last byte is a form feed, which no row shows).
+// The pages' rows as the document gives them, against the reference pages
+// of its rule (by default a page ends at a line whose last byte is a form
+// feed, which no row shows).
 void CheckPages(TSpoolDocument& document, std::string_view text)
 {
     document.IndexNow();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
+    const TReferencePages pages = ReferencePagesByRule(text, document.PageRule().Kind());
     std::size_t line = 0;
     std::uint64_t n = 1;
     for (;; ++n) {
@@ -67,27 +71,38 @@ void CheckPages(TSpoolDocument& document, std::string_view text)
             break;
         const TPageRecord& record = *found;
         FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
+        FUZZ_REQUIRE(n <= pages.size() && record.lineCount == pages[n - 1].size(), "the page's lines");
         auto page = document.OpenPage(record);
         for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {
             FUZZ_REQUIRE(line < lines.size(), "no more rows than lines");
-            std::string_view expected = lines[line];
-            const bool last = r + 1 == page->RowCount();
-            const bool endsPage = !expected.empty() && expected.back() == '\f';
-            FUZZ_REQUIRE(endsPage == (last && record.endsWithFormFeed), "a form feed ends exactly its page");
-            if (endsPage)
-                expected.remove_suffix(1);
+            const TReferenceRow& row = pages[n - 1][r];
+            const std::string_view expected = row.shown;
+            FUZZ_REQUIRE(row.line == lines[line], "the page's line");
+            FUZZ_REQUIRE(page->RowText(r) == lines[line], "the whole line");
             FUZZ_REQUIRE(page->Row(r, 0, expected.size() + 8) == expected, "row bytes");
             if (expected.size() > 2)
                 FUZZ_REQUIRE(page->Row(r, 1, 1) == expected.substr(1, 1), "a cell in the row");
         }
         FUZZ_REQUIRE(document.HasTextAt(record.endOffset) == (line < lines.size()), "a line follows the page");
     }
-    FUZZ_REQUIRE(line == lines.size(), "every line in a page");
+    FUZZ_REQUIRE(line == lines.size() && n - 1 == pages.size(), "every line in a page");
     FUZZ_REQUIRE(document.PageCount() == n - 1 && document.LineCount() == lines.size(), "counts");
     // Counted alone, without lines, the bytes fall on the same pages.
     const TByteInventory indexed = document.Inventory();
     const TByteInventory alone = ScanInventory(document);
     FUZZ_REQUIRE(alone.count == indexed.count && alone.firstPage == indexed.firstPage, "the inventory counted alone");
+    // Every byte a row shows is counted, on the first page that shows it.
+    TByteInventory shown;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const TReferenceRow& row : pages[p]) {
+            for (const char c : row.shown) {
+                const auto b = static_cast<unsigned char>(c);
+                if (shown.count[b]++ == 0)
+                    shown.firstPage[b] = p + 1;
+            }
+        }
+    }
+    FUZZ_REQUIRE(indexed.count == shown.count && indexed.firstPage == shown.firstPage, "the inventory of the rows");
 }
 
 // As a ".spool" container.
@@ -123,12 +138,19 @@ void CheckContainer(const std::string& path, std::string_view bytes)
     } catch (const ESpoolFormatError&) {
         FUZZ_REQUIRE(!headerBlock.has_value(), "a good header block is read");
     }
+    // And by every other page rule, the file no longer held by the read above.
+    if (blocks) {
+        for (const TPageBreak kind : TPageRule::All()) {
+            if (kind != TPageBreak::End)
+                CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), TPageRule(kind)).Document(), blocks->text.View());
+        }
+    }
 }
 
 // As a ".txt" spool: the first line is the header.
-void CheckTextFile(const std::string& path, std::string_view bytes)
+void CheckTextFile(const std::string& path, std::string_view bytes, TPageRule rule)
 {
-    auto document = ReadTextFile(path);
+    auto document = ReadTextFile(path, rule);
     const std::vector<std::string_view> lines = ReferenceLineViews(bytes);
     FUZZ_REQUIRE(!document == lines.empty(), "no document exactly for a file without lines");
     if (document) {
@@ -161,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(FUZZ_READER) == "spoolreader")
         CheckContainer(path, bytes);
     else
-        CheckTextFile(path, bytes);
+        for (const TPageBreak kind : TPageRule::All())
+            CheckTextFile(path, bytes, TPageRule(kind));
     FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
     return 0;
 }

@@ -18,6 +18,7 @@ std::size_t FindLineStop(const char* bytes, std::size_t count)
 TPageScanner::TPageScanner(std::uint64_t offset, TPageSink onPage, TPageRule rule)
     : m_onPage(std::move(onPage)), m_rule(rule), m_defaultRule(rule.IsDefault())
 {
+    ApplyRule();
     m_lineStart = offset;
     StartPage(offset);
 }
@@ -25,10 +26,19 @@ TPageScanner::TPageScanner(std::uint64_t offset, TPageSink onPage, TPageRule rul
 TPageScanner::TPageScanner(const TPageRecord& page, TPageSink onPage, TPageRule rule)
     : m_onPage(std::move(onPage)), m_rule(rule), m_defaultRule(rule.IsDefault())
 {
+    ApplyRule();
     m_pageNumber = page.number + 1;
     m_linesBefore = page.linesBefore + page.lineCount;
     m_lineStart = page.endOffset;
     StartPage(page.endOffset);
+}
+
+void TPageScanner::ApplyRule()
+{
+    // The rule's own questions, answered once for every line.
+    m_beginByte = m_rule.Begins(1, '\f') ? '\f' : m_rule.Begins(1, '1') ? '1' : '\0';
+    m_hideBegin = m_beginByte && m_rule.HidesFirst(1, m_beginByte);
+    m_endLength = m_rule.Ends(1, '\f') ? 1 : m_rule.Ends(2, '\f') ? 2 : 0;
 }
 
 void TPageScanner::StartPage(std::uint64_t offset)
@@ -90,19 +100,13 @@ inline void TPageScanner::EndLine(std::uint64_t len, char first, char last, std:
         AddMark(nextStart);
 }
 
-void TPageScanner::LineStarts(char first)
-{
-    if (m_page.lineCount && m_rule.Begins(1, first))
-        EndPage(m_lineStart);
-}
-
 void TPageScanner::EndRuledLine(std::uint64_t len, char first, char last, std::uint64_t nextStart)
 {
-    if (m_rule.Begins(len, first)) {
+    if (len && first == m_beginByte) {
         // The page before ended where this line starts (LineStarts).
         if (m_page.lineCount)
             EndPage(m_lineStart);
-        if (m_rule.HidesFirst(len, first)) {
+        if (m_hideBegin) {
             m_page.startsWithFormFeed = true;
             ++m_hiddenFormFeeds;
         }
@@ -111,7 +115,7 @@ void TPageScanner::EndRuledLine(std::uint64_t len, char first, char last, std::u
     if (len > m_page.longest)
         m_page.longest = len;
     m_lineStart = nextStart;
-    if (m_rule.Ends(len, last)) {
+    if (last == '\f' && m_endLength && len >= m_endLength) {
         m_page.endsWithFormFeed = true;
         ++m_hiddenFormFeeds;
         EndPage(nextStart);
@@ -139,8 +143,7 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
         i = bytes[0] == '\n' ? 1 : 0;
         EndLine(m_pendingLen, m_pendingFirst, m_pendingLast, offset + i);
     }
-    if (!m_defaultRule && i < count && m_lineStart == offset + i && bytes[i] != '\r' && bytes[i] != '\n' &&
-        bytes[i] != '\0')
+    if (!m_defaultRule && i < count && m_lineStart == offset + i)
         LineStarts(bytes[i]);
     // The stops 64 bytes at a time, each mask looked at bit by bit: a few
     // instructions per line, whatever its length.
@@ -180,7 +183,7 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
             }
             EndLine(len, first, last, offset + next);
             i = next;
-            if (!m_defaultRule && next < count && bytes[next] != '\r' && bytes[next] != '\n' && bytes[next] != '\0')
+            if (!m_defaultRule && next < count)
                 LineStarts(bytes[next]);
         }
     }

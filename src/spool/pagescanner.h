@@ -66,7 +66,12 @@ private:
     // A line starts with `first` (not a line end): by a rule other than the
     // default, the page may end before it, so that every byte of the line
     // lies on the page it begins, whichever piece it comes in.
-    void LineStarts(char first);
+    void LineStarts(char first)
+    {
+        if (first == m_beginByte && m_beginByte && m_page.lineCount)
+            EndPage(m_lineStart);
+    }
+    void ApplyRule();
     void AddMark(std::uint64_t lineStart);
     void EndPage(std::uint64_t endOffset);
     void StartPage(std::uint64_t offset);
@@ -74,6 +79,12 @@ private:
     TPageSink m_onPage;
     TPageRule m_rule;
     bool m_defaultRule = true;
+    // The rule, as the scan applies it: the first byte of a line that
+    // begins a page (0: none does), whether that byte is hidden, and the
+    // shortest line whose final form feed ends its page (0: none does).
+    char m_beginByte = 0;
+    bool m_hideBegin = false;
+    std::uint64_t m_endLength = 0;
     TPageRecord m_page;          // the page being scanned
     std::uint64_t m_pageNumber = 1;
     std::uint64_t m_linesBefore = 0;
