@@ -7,9 +7,11 @@
 
 #include "pagebreakchoice.h"
 #include "pagecursor.h"
+#include "pagepreview.h"
 #include "spooldocument.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QLabel>
 #include <QSettings>
 #include <QToolButton>
@@ -55,6 +57,7 @@ private slots:
     void choiceKeepsTheLineAtTheTop();
     void choiceIsRemembered();
     void defaultShowsTheSpoolAsBefore();
+    void previewConvertsTheFormFeedThatBeginsThePage();
 };
 
 void TestPageBreaks::labelOffersTheRuleThatBreaksTheSpool()
@@ -140,6 +143,23 @@ void TestPageBreaks::defaultShowsTheSpoolAsBefore()
     // Several pages: no offer.
     QVERIFY(WaitForLabel(w, QStringLiteral("Pagina 1 di 3")));
     QVERIFY(w.SGSpool->Document()->PageRule().IsDefault());
+}
+
+void TestPageBreaks::previewConvertsTheFormFeedThatBeginsThePage()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.App(QStringLiteral("CvTable")), "\f=<NP>\r\n");
+    fx.Write(fx.Spool("a.txt"), "H=1\r\n" + StartPaged(3));
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    ChooseInList(w.CbSaltoPagina, TPageBreak::Start);
+    QVERIFY(WaitForLabel(w, QStringLiteral("Pagina 1 di 3")));
+    ClickButton(w.BtnPageSpoolForward);
+    QVERIFY(WaitForLabel(w, QStringLiteral("Pagina 2 di 3")));
+    QTest::mouseClick(w.ChkAnteprima, Qt::LeftButton);
+    // As the conversion writes it: the form feed that the grid does not show is converted too.
+    QTRY_COMPARE(w.MemAnteprima->toPlainText(), QStringLiteral("<NP>Titolo 2\nriga 1\nriga 2\nriga 3"));
 }
 
 QTEST_MAIN(TestPageBreaks)
