@@ -30,7 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <climits>
 
 #include <sys/stat.h>
 
@@ -267,7 +270,12 @@ void TFrmTabConversion::CbSaltoPaginaChange(TPageRule)
     // The reader takes the rule from the choice.
     const std::uint64_t topLine = SGSpool->PageFirstLine() + static_cast<std::uint64_t>(std::max(SGSpool->TopRow(), 0));
     OpenSpool(path);
-    m_cursor->ReturnToLine(topLine);
+    // The line goes back to the top of the grid, as far as the page allows.
+    m_cursor->ReturnToLine(topLine, [this, topLine] {
+        const std::uint64_t first = SGSpool->PageFirstLine();
+        if (topLine > first)
+            SGSpool->verticalScrollBar()->setValue(static_cast<int>(std::min<std::uint64_t>(topLine - first, INT_MAX)));
+    });
 }
 
 void TFrmTabConversion::BtnPageSpoolForwardClick() { m_cursor->Forward(); }

@@ -91,11 +91,11 @@ void TPageCursor::Return(int N)
         Request({std::max(N, 1), TMove::Jump, false, {}, true});
 }
 
-void TPageCursor::ReturnToLine(std::uint64_t line)
+void TPageCursor::ReturnToLine(std::uint64_t line, std::function<void()> then)
 {
     if (!m_document || !m_pageShown)
         return;
-    TRequest request{1, TMove::Jump, false, {}, true};
+    TRequest request{1, TMove::Jump, false, std::move(then), true};
     request.line = line;
     Request(std::move(request));
 }

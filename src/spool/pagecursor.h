@@ -47,8 +47,9 @@ public:
     void Return(int N);
     // The page that holds line `line` of the whole text (from 0) in a
     // document read anew (its pages broken by another rule), as soon as the
-    // index gets there; the last page when the text has fewer lines.
-    void ReturnToLine(std::uint64_t line);
+    // index gets there; the last page when the text has fewer lines. Then
+    // `then`, once the page is shown.
+    void ReturnToLine(std::uint64_t line, std::function<void()> then = {});
     // Whether a request waits for the index.
     [[nodiscard]] bool Waiting() const { return m_waiting.has_value(); }
 

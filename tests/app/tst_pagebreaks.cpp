@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSettings>
 #include <QToolButton>
 
@@ -55,6 +56,7 @@ class TestPageBreaks : public QObject {
 private slots:
     void labelOffersTheRuleThatBreaksTheSpool();
     void choiceKeepsTheLineAtTheTop();
+    void lineAtTheTopStaysAtTheTop();
     void choiceIsRemembered();
     void defaultShowsTheSpoolAsBefore();
     void previewConvertsTheFormFeedThatBeginsThePage();
@@ -117,6 +119,31 @@ void TestPageBreaks::choiceKeepsTheLineAtTheTop()
     ChooseInList(w.CbSaltoPagina, TPageBreak::End);
     QVERIFY2(WaitForLabel(w, QStringLiteral("Pagina 3 di 5")), qPrintable(w.LblPage->text()));
     QVERIFY(w.SGSpool->Document()->PageRule().IsDefault());
+}
+
+void TestPageBreaks::lineAtTheTopStaysAtTheTop()
+{
+    // Pages of 200 lines by the start rule, two of them to a page by the default rule.
+    QByteArray text;
+    for (int p = 1; p <= 4; ++p) {
+        text += "\fTitolo " + QByteArray::number(p) + "\r\n";
+        for (int l = 1; l < 200; ++l)
+            text += "riga " + QByteArray::number(p) + "." + QByteArray::number(l) + (l == 199 && p % 2 == 0 ? "\f" : "") +
+                    "\r\n";
+    }
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("a.txt"), "H=1\r\n" + text);
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    QVERIFY(WaitForLabel(w, QStringLiteral("Pagina 1 di 2")));
+    // Row 250 of page 1 is line 50 of the second page by the start rule.
+    w.SGSpool->verticalScrollBar()->setValue(250);
+    QCOMPARE(w.SGSpool->TopRow(), 250);
+    ChooseInList(w.CbSaltoPagina, TPageBreak::Start);
+    QVERIFY(WaitForLabel(w, QStringLiteral("Pagina 2 di 4")));
+    QCOMPARE(w.SGSpool->TopRow(), 50);
+    QCOMPARE(RowText(*w.SGSpool, 50), QByteArray("riga 2.50"));
 }
 
 void TestPageBreaks::choiceIsRemembered()
