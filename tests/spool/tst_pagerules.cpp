@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,13 +263,27 @@ void TestPageRules::largeTextsAcrossPieces_data()
 void TestPageRules::largeTextsAcrossPieces()
 {
     QFETCH(TPageBreak, rule);
-    // Piece edges fall anywhere: between a CR and its LF, right before a
-    // line's first form feed, between a form feed and its line end.
-    std::string text = RuleText(3, 2 << 20);
-    for (std::size_t edge = TSpoolDocument::kPiece; edge < text.size(); edge += TSpoolDocument::kPiece) {
-        const std::size_t at = edge - 5; // the file's own header line comes first
-        text.replace(at, 4, "\r\n\f\r");
+    // Piece edges fall anywhere: between a form feed and the rest of its
+    // line or its line end, right before a line's first form feed, between
+    // a CR and its LF. Each pattern is split by the edge after its `split`
+    // bytes.
+    const std::pair<const char*, std::size_t> edges[] = {
+        {"x\fy", 2}, {"x\f\r\n", 2}, {"\r\n\fx", 2}, {"\r\n\fx", 1}, {"\n1x", 1}};
+    std::string text = RuleText(3, 3 << 20);
+    std::size_t k = 0;
+    for (std::size_t edge = TSpoolDocument::kPiece; edge + 8 < text.size(); edge += TSpoolDocument::kPiece, ++k) {
+        const auto& [pattern, split] = edges[k % std::size(edges)];
+        const std::size_t at = edge - split; // pieces are read from the text's start
+        text.replace(at, std::strlen(pattern), pattern);
     }
+    // Lines that begin a page and run on into the next piece, made of
+    // bytes seen nowhere before, so that each one's first page tells: one
+    // from a piece's first byte past its end, one from inside a piece.
+    const std::size_t piece = TSpoolDocument::kPiece;
+    auto overwrite = [&text](std::size_t at, const std::string& bytes) { text.replace(at, bytes.size(), bytes); };
+    overwrite(5 * piece - 2, "\r\n\f" + std::string(piece + 100, 'Q') + "\r\n");
+    overwrite(8 * piece - 1000, "\r\n\f" + std::string(2000, 'Z') + "\r\n");
+    overwrite(10 * piece - 500, "\r\n1" + std::string(1000, 'W') + "\r\n");
     CheckAll(text, rule, {"\fb"});
 }
 
