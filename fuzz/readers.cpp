@@ -1,8 +1,8 @@
 // The file readers themselves: the input is written to a file and read as
 // the program reads it, as a ".spool" container (fuzz_spoolreader) or as a
 // ".txt" spool (fuzz_textreader): header, page index, every page's rows,
-// compared with the text-to-lines rule read byte by byte, under every page
-// rule. The index is
+// compared with the text-to-lines rule read byte by byte, under the default
+// page rule and one other that the input chooses. The index is
 // scanned here, not on a worker, so that an input costs what it holds. A
 // refused container gives ESpoolFormatError and nothing else, its header
 // items when only the text block is refused; no file is left open.
@@ -21,6 +21,7 @@
 #include "stringlist.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,14 @@ std::string TempPath()
         return std::string(name);
     }();
     return path;
+}
+
+// Besides the default, each input is read by one of the other page rules,
+// which its bytes choose: every rule is fuzzed at half the cost of all four.
+TPageRule OtherRule(std::string_view bytes)
+{
+    const std::size_t pick = std::hash<std::string_view>{}(bytes) % 3;
+    return TPageRule(TPageRule::All()[1 + pick]);
 }
 
 int OpenFiles()
@@ -138,13 +147,9 @@ void CheckContainer(const std::string& path, std::string_view bytes)
     } catch (const ESpoolFormatError&) {
         FUZZ_REQUIRE(!headerBlock.has_value(), "a good header block is read");
     }
-    // And by every other page rule, the file no longer held by the read above.
-    if (blocks) {
-        for (const TPageBreak kind : TPageRule::All()) {
-            if (kind != TPageBreak::End)
-                CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), TPageRule(kind)).Document(), blocks->text.View());
-        }
-    }
+    // And by another page rule, the file no longer held by the read above.
+    if (blocks)
+        CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), OtherRule(bytes)).Document(), blocks->text.View());
 }
 
 // As a ".txt" spool: the first line is the header.
@@ -183,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(FUZZ_READER) == "spoolreader")
         CheckContainer(path, bytes);
     else
-        for (const TPageBreak kind : TPageRule::All())
-            CheckTextFile(path, bytes, TPageRule(kind));
+        for (const TPageRule rule : {TPageRule(), OtherRule(bytes)})
+            CheckTextFile(path, bytes, rule);
     FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
     return 0;
 }
