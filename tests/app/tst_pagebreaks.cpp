@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 namespace {
@@ -70,18 +71,21 @@ void TestPageBreaks::labelOffersTheRuleThatBreaksTheSpool()
     TFrmTabConversion& w = fx.Open();
     ClickEntry(w.SpoolList, 0);
     const QString offer = QStringLiteral("1 pagina — 4 salti pagina a inizio riga: ");
-    QVERIFY2(QTest::qWaitFor([&] { return w.LblPage->text().startsWith(offer); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return w.LblPage->toolTip() == offer + QStringLiteral("usarli"); }, 5000),
              qPrintable(w.LblPage->text()));
+    QCOMPARE(QTextDocumentFragment::fromHtml(w.LblPage->text()).toPlainText(), offer + QStringLiteral("usarli"));
     // The default rule shows every byte of the line, its form feed too.
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("\fTitolo 1"));
 
-    // One click on "usarli".
+    // One click on "usarli" (the text before it takes the click too, for a
+    // strip too narrow to show it).
     const QFontMetrics metrics(w.LblPage->font());
     const int x = metrics.horizontalAdvance(offer) + metrics.horizontalAdvance(QStringLiteral("usa"));
     QTest::mouseClick(w.LblPage, Qt::LeftButton, {}, QPoint(x, w.LblPage->height() / 2));
     QVERIFY2(WaitForLabel(w, QStringLiteral("Pagina 1 di 5")), qPrintable(w.LblPage->text()));
     QCOMPARE(w.CbSaltoPagina->Rule(), TPageRule(TPageBreak::Start));
     QCOMPARE(w.CbSaltoPagina->currentText(), QStringLiteral("FF a inizio riga"));
+    QVERIFY(w.LblPage->toolTip().isEmpty());
     // The form feed that begins the page is not shown.
     QCOMPARE(RowText(*w.SGSpool, 0), QByteArray("Titolo 1"));
     ClickButton(w.BtnPageSpoolForward);
