@@ -336,6 +336,7 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Relative("index and inventory of big.txt ready", BenchName::Inventory, BenchName::IndexAlone, 1.1);
     table.Relative("  the same, PCL sequences counted apart", BenchName::InventoryPcl, BenchName::Inventory, 1.1,
                    "the default's");
+    table.Relative("page index of big.txt, \"FF a inizio riga\"", BenchName::IndexStart, BenchName::IndexAlone, 1.1);
     table.Figure("  the byte count alone, one thread, big.txt in memory", BenchName::CountAlone, "big.txt", 0);
     table.Figure("  200 MB of PCL raster rows counted in memory", BenchName::CountRaster, "", 0);
     table.Beside("  the same, PCL sequences counted apart", BenchName::CountRasterPcl, BenchName::CountRaster,

@@ -33,6 +33,8 @@ inline const std::string HeaderRepaint = "repaint/header/longheader.txt";
 inline const std::string IndexAlone = "scan/big.txt/index";
 inline const std::string Inventory = "scan/big.txt/index+inventory";
 inline const std::string InventoryPcl = "scan/big.txt/index+inventory+pcl";
+// The page index alone, pages breaking at a form feed that starts a line.
+inline const std::string IndexStart = "scan/big.txt/index-start";
 inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 // 200 MB of PCL raster rows (a sequence every 89 bytes) counted in memory,
 // without and with the sequences counted apart.

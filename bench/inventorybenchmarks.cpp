@@ -27,17 +27,20 @@ namespace {
 
 // Reads the spool and waits for the background scan, as the window does
 // once a spool is chosen; with `inventory` false the scan counts no bytes
-// past page 1: the page index alone. `sequences`: those counted apart.
-void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state,
+// past page 1: the page index alone, its pages broken by `rule`.
+// `sequences`: those counted apart.
+void ScanWholeSpool(const std::string& path, bool inventory, benchmark::State& state, TPageRule rule = {},
                     TSequenceSet sequences = TSequenceSet::None)
 {
-    const auto document = ReadTextFile(path, sequences);
+    const auto document = ReadTextFile(path, rule, sequences);
     if (!inventory)
         document->SkipInventory();
     document->StartIndexing();
     document->WaitForIndex();
     const TByteInventory figures = document->Inventory();
-    if (figures.complete != inventory || document->PageCount() != TBenchSpools::kBigPages ||
+    // Read by another rule, its pages are those of its lines of a lone form feed.
+    const std::uint64_t pages = document->PageCount();
+    if (figures.complete != inventory || (rule.IsDefault() ? pages != TBenchSpools::kBigPages : pages == 0) ||
         (sequences != TSequenceSet::None && inventory && !figures.sequences))
         state.SkipWithError("the scan did not cover the spool");
     benchmark::DoNotOptimize(figures.count['a']);
@@ -113,13 +116,17 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
         for (auto _ : state)
             ScanWholeSpool(big, false, state);
     })->Iterations(1);
+    RegisterFigure(BenchName::IndexStart, [big](benchmark::State& state) {
+        for (auto _ : state)
+            ScanWholeSpool(big, false, state, TPageRule(TPageBreak::Start));
+    })->Iterations(1);
     RegisterFigure(BenchName::Inventory, [big](benchmark::State& state) {
         for (auto _ : state)
             ScanWholeSpool(big, true, state);
     })->Iterations(1);
     RegisterFigure(BenchName::InventoryPcl, [big](benchmark::State& state) {
         for (auto _ : state)
-            ScanWholeSpool(big, true, state, TSequenceSet::Pcl);
+            ScanWholeSpool(big, true, state, {}, TSequenceSet::Pcl);
     })->Iterations(1);
     RegisterFigure(BenchName::CountAlone, [big](benchmark::State& state) {
         std::ifstream in(big, std::ios::binary);

@@ -1,7 +1,8 @@
 // The file readers themselves: the input is written to a file and read as
 // the program reads it, as a ".spool" container (fuzz_spoolreader) or as a
 // ".txt" spool (fuzz_textreader): header, page index, every page's rows,
-// compared with the text-to-lines rule read byte by byte. The index is
+// compared with the text-to-lines rule read byte by byte, under the default
+// page rule and one other that the input chooses. The index is
 // scanned here, not on a worker, so that an input costs what it holds. A
 // refused container gives ESpoolFormatError and nothing else, its header
 // items when only the text block is refused; no file is left open.
@@ -13,6 +14,7 @@
 #include "pagerecord.h"
 #include "pagescanner.h"
 #include "referencelines.h"
+#include "referencepages.h"
 #include "spooldocument.h"
 #include "spoolformat.h"
 #include "spoolpage.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,6 +48,14 @@ std::string TempPath()
     return path;
 }
 
+// Besides the default, each input is read by one of the other page rules,
+// which its bytes choose: every rule is fuzzed at half the cost of all four.
+TPageRule OtherRule(std::string_view bytes)
+{
+    const std::size_t pick = std::hash<std::string_view>{}(bytes) % 3;
+    return TPageRule(TPageRule::All()[1 + pick]);
+}
+
 int OpenFiles()
 {
     int count = 0;
@@ -63,13 +75,13 @@ bool SameRecord(const TPageRecord& a, const TPageRecord& b)
 }
 
 // Every page in order, walked from page 1 by one scan of `text` (which
-// starts where page 1 does): asking each page by number would scan again
-// from the index's nearest record for every page, quadratic in many tiny
-// pages.
-std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view text)
+// starts where page 1 does) by `rule`: asking each page by number would
+// scan again from the index's nearest record for every page, quadratic in
+// many tiny pages.
+std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view text, TPageRule rule)
 {
     std::vector<TPageRecord> pages{first};
-    TPageScanner scanner(first, [&pages](const TPageRecord& page) { pages.push_back(page); });
+    TPageScanner scanner(first, [&pages](const TPageRecord& page) { pages.push_back(page); }, rule);
     const std::uint64_t start = first.offset;
     const std::uint64_t from = std::min<std::uint64_t>(first.endOffset - start, text.size());
     scanner.Feed(text.data() + from, text.size() - from, start + from);
@@ -77,14 +89,17 @@ std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view te
     return pages;
 }
 
-// The pages' rows as the document gives them, against the reference lines
-// (a page ends at a line whose last byte is a form feed, which no row shows).
+// The pages' rows as the document gives them, against the reference pages
+// of its rule (by default a page ends at a line whose last byte is a form
+// feed, which no row shows).
 void CheckPages(TSpoolDocument& document, std::string_view text)
 {
     document.IndexNow();
     const std::vector<std::string_view> lines = ReferenceLineViews(text);
+    const TReferencePages reference = ReferencePagesByRule(text, document.PageRule().Kind());
     const std::optional<TPageRecord> first = document.PageNow(1);
-    const std::vector<TPageRecord> pages = first ? WalkPages(*first, text) : std::vector<TPageRecord>{};
+    const std::vector<TPageRecord> pages =
+        first ? WalkPages(*first, text, document.PageRule()) : std::vector<TPageRecord>{};
     // The walk and the index agree: on page 1, the last page and a few
     // between them, looked up by number as the window does.
     const std::uint64_t n = pages.size();
@@ -94,18 +109,19 @@ void CheckPages(TSpoolDocument& document, std::string_view text)
         FUZZ_REQUIRE(found && SameRecord(*found, pages[number - 1]), "a page looked up by number is the one walked");
     }
     FUZZ_REQUIRE(!document.PageNow(n + 1), "no page after the last");
+    FUZZ_REQUIRE(n == reference.size(), "the reference's pages");
     std::size_t line = 0;
-    for (const TPageRecord& record : pages) {
+    for (std::uint64_t p = 0; p < n; ++p) {
+        const TPageRecord& record = pages[p];
         FUZZ_REQUIRE(record.linesBefore == line, "lines before a page");
+        FUZZ_REQUIRE(record.lineCount == reference[p].size(), "the page's lines");
         auto page = document.OpenPage(record);
         for (std::uint64_t r = 0; r < page->RowCount(); ++r, ++line) {
             FUZZ_REQUIRE(line < lines.size(), "no more rows than lines");
-            std::string_view expected = lines[line];
-            const bool last = r + 1 == page->RowCount();
-            const bool endsPage = !expected.empty() && expected.back() == '\f';
-            FUZZ_REQUIRE(endsPage == (last && record.endsWithFormFeed), "a form feed ends exactly its page");
-            if (endsPage)
-                expected.remove_suffix(1);
+            const TReferenceRow& row = reference[p][r];
+            const std::string_view expected = row.shown;
+            FUZZ_REQUIRE(row.line == lines[line], "the page's line");
+            FUZZ_REQUIRE(page->RowText(r) == lines[line], "the whole line");
             FUZZ_REQUIRE(page->Row(r, 0, expected.size() + 8) == expected, "row bytes");
             if (expected.size() > 2)
                 FUZZ_REQUIRE(page->Row(r, 1, 1) == expected.substr(1, 1), "a cell in the row");
@@ -118,6 +134,18 @@ void CheckPages(TSpoolDocument& document, std::string_view text)
     const TByteInventory indexed = document.Inventory();
     const TByteInventory alone = ScanInventory(document);
     FUZZ_REQUIRE(alone.count == indexed.count && alone.firstPage == indexed.firstPage, "the inventory counted alone");
+    // Every byte a row shows is counted, on the first page that shows it.
+    TByteInventory shown;
+    for (std::size_t p = 0; p < reference.size(); ++p) {
+        for (const TReferenceRow& row : reference[p]) {
+            for (const char c : row.shown) {
+                const auto b = static_cast<unsigned char>(c);
+                if (shown.count[b]++ == 0)
+                    shown.firstPage[b] = p + 1;
+            }
+        }
+    }
+    FUZZ_REQUIRE(indexed.count == shown.count && indexed.firstPage == shown.firstPage, "the inventory of the rows");
 }
 
 // As a ".spool" container.
@@ -153,12 +181,15 @@ void CheckContainer(const std::string& path, std::string_view bytes)
     } catch (const ESpoolFormatError&) {
         FUZZ_REQUIRE(!headerBlock.has_value(), "a good header block is read");
     }
+    // And by another page rule, the file no longer held by the read above.
+    if (blocks)
+        CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), OtherRule(bytes)).Document(), blocks->text.View());
 }
 
 // As a ".txt" spool: the first line is the header.
-void CheckTextFile(const std::string& path, std::string_view bytes)
+void CheckTextFile(const std::string& path, std::string_view bytes, TPageRule rule)
 {
-    auto document = ReadTextFile(path);
+    auto document = ReadTextFile(path, rule);
     const std::vector<std::string_view> lines = ReferenceLineViews(bytes);
     FUZZ_REQUIRE(!document == lines.empty(), "no document exactly for a file without lines");
     if (document) {
@@ -191,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(FUZZ_READER) == "spoolreader")
         CheckContainer(path, bytes);
     else
-        CheckTextFile(path, bytes);
+        for (const TPageRule rule : {TPageRule(), OtherRule(bytes)})
+            CheckTextFile(path, bytes, rule);
     FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
     return 0;
 }

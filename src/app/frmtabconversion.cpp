@@ -18,6 +18,8 @@
 #include "folderoccurrences.h"
 #include "guardedconnect.h"
 #include "lockedfile.h"
+#include "pagebreakchoice.h"
+#include "pagebreakoffer.h"
 #include "pagecursor.h"
 #include "pagenavigator.h"
 #include "progresssteps.h"
@@ -40,11 +42,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <climits>
 
 #include <sys/stat.h>
 
@@ -100,6 +104,7 @@ void TFrmTabConversion::ConnectHandlers()
     m_sequenceCells = new TSequenceCells(*SGSpool, *m_cursor, this);
     m_cursor->setObjectName(QStringLiteral("PageCursor"));
     new TPageNavigator(*this, *m_cursor, *BtnPageSpoolBack, *BtnPageSpoolForward, *LblPage);
+    new TPageBreakOffer(*this, *m_cursor, *LblPage, *CbSaltoPagina);
     m_find = new TFindCommands(*this, *SGSpool, *m_cursor, *FindBar);
     m_follower = new TSpoolFolderFollower(*this, *SpoolList, *LblFileGone);
     m_coverage = new TTableCoverage(
@@ -138,6 +143,7 @@ void TFrmTabConversion::ConnectHandlers()
     SGSpool->SetOnProgressEvent([this](TSpoolGrid*) { SGSpoolProgressEvent(); });
     SGSpool->SetOnProgressEnd([this](TSpoolGrid*) { SGSpoolProgressEnd(); });
     ConnectGuarded(ConvertiCarattere1, &QAction::triggered, this, &TFrmTabConversion::ConvertiCarattere1Click);
+    ConnectGuarded(CbSaltoPagina, &TPageBreakChoice::PageRuleChosen, this, &TFrmTabConversion::CbSaltoPaginaChange);
 
     ConnectGuarded(m_cursor, &TPageCursor::PageReached, this, [this](int N) {
         try {
@@ -240,14 +246,14 @@ void TFrmTabConversion::LoadSpoolFile(const std::string& path, TValueListEditor&
     header.ClearStrings();
     auto file = OpenSpoolFileHeld(path);
     const TWaitCursor waitCursor;
-    ShowSpool(ReadSpoolContainer(std::move(file), m_sequences), header, grid, pageRows);
+    ShowSpool(ReadSpoolContainer(std::move(file), CbSaltoPagina->Rule(), m_sequences), header, grid, pageRows);
 }
 
 bool TFrmTabConversion::LoadTextFile(const std::string& path, TValueListEditor& header, TSpoolGrid& grid,
                                      int pageRows)
 {
     // An empty file changes nothing.
-    if (auto document = ReadTextFile(path, m_sequences))
+    if (auto document = ReadTextFile(path, CbSaltoPagina->Rule(), m_sequences))
         ShowSpool(TSpoolRead(std::move(document)), header, grid, pageRows);
     return true;
 }
@@ -357,6 +363,22 @@ void TFrmTabConversion::RereadShown(int N)
     OpenSpool(path);
     if (N > 1)
         m_cursor->Return(N);
+}
+
+void TFrmTabConversion::CbSaltoPaginaChange(TPageRule)
+{
+    const std::string path = ShownPath();
+    if (path.empty() || !m_cursor->PageShown())
+        return;
+    // The reader takes the rule from the choice.
+    const std::uint64_t topLine = SGSpool->PageFirstLine() + static_cast<std::uint64_t>(std::max(SGSpool->TopRow(), 0));
+    OpenSpool(path);
+    // The line goes back to the top of the grid, as far as the page allows.
+    m_cursor->ReturnToLine(topLine, [this, topLine] {
+        const std::uint64_t first = SGSpool->PageFirstLine();
+        if (topLine > first)
+            SGSpool->verticalScrollBar()->setValue(static_cast<int>(std::min<std::uint64_t>(topLine - first, INT_MAX)));
+    });
 }
 
 void TFrmTabConversion::BtnPageSpoolForwardClick() { m_cursor->Forward(); }

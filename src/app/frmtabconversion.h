@@ -25,6 +25,8 @@ class TFindBar;
 class TFindCommands;
 class TFolderCoverage;
 class TFolderOccurrences;
+class TPageBreakChoice;
+class TPageRule;
 class TPageCursor;
 class TPagePreview;
 class TProgressSteps;
@@ -75,6 +77,9 @@ public:
     // The note that the spool starts with ESC E or ESC @ while no control
     // sequences are chosen; its link chooses them.
     QLabel* LblSequenze = nullptr;
+    // On the spool strip: "Salto pagina", where the pages break.
+    QLabel* LblSaltoPagina = nullptr;
+    TPageBreakChoice* CbSaltoPagina = nullptr;
     TSpoolGrid* SGSpool = nullptr;
     // On the grid while the file chosen holds no text.
     QLabel* LblSpoolVuoto = nullptr;
@@ -115,6 +120,10 @@ public:
     void SGSpoolProgressEvent();
     void SGSpoolProgressEnd();
     void ConvertiCarattere1Click();
+    // Another page rule: the spool shown is indexed again by it, page 1 at
+    // once, and the window goes to the page that holds the line that was
+    // at the top of the grid.
+    void CbSaltoPaginaChange(TPageRule rule);
 
     // The readers as the window calls them, with the file's path as the
     // file system's bytes. The ".spool" reader empties the header list,

@@ -4,6 +4,7 @@
 #include "characterspanel.h"
 #include "charactersmodel.h"
 #include "codepagechoice.h"
+#include "pagebreakchoice.h"
 #include "pagepreview.h"
 #include "sequencechoice.h"
 #include "sequencelist.h"
@@ -310,6 +311,20 @@ void TFrmTabConversion::BuildControls()
     PnlCaratteri->GrdCaratteri->setColumnHidden(TCharactersModel::ColInSequences, true);
     GrdSequenze = Named(new TSequenceList(PnlCaratteri), "GrdSequenze");
     GrdSequenze->hide();
+    // Where the pages break, on the panel's strip with the other choices of
+    // how the bytes are read (the " Spool" strip keeps the window's
+    // minimum width), named by its label: the two move together.
+    auto* pageBreakBox = new QWidget(PnlCaratteri);
+    auto* pageBreakRow = Docked(QBoxLayout::LeftToRight, pageBreakBox);
+    pageBreakRow->setSpacing(Px(4));
+    LblSaltoPagina = Named(new QLabel(QStringLiteral("Salto pa&gina:"), pageBreakBox), "LblSaltoPagina");
+    LblSaltoPagina->setFont(WindowFont());
+    pageBreakRow->addWidget(LblSaltoPagina);
+    CbSaltoPagina = Named(new TPageBreakChoice(pageBreakBox), "CbSaltoPagina");
+    CbSaltoPagina->setFont(WindowFont());
+    CbSaltoPagina->SetLabel(LblSaltoPagina);
+    pageBreakRow->addWidget(CbSaltoPagina);
+    PnlCaratteri->AddToStrip(pageBreakBox);
     // The code page the bytes are shown in, on the panel's strip, named by
     // its label: the two move to another line together.
     auto* codePageBox = new QWidget(PnlCaratteri);
@@ -350,9 +365,10 @@ void TFrmTabConversion::BuildControls()
     // Tab goes from the list to the header list, the grid (or the preview
     // in its place), the find bar and the "Caratteri" list. The page
     // buttons and the view controls on the strips take no focus: the page
-    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+C,
-    // Alt+S, Alt+I) work them from anywhere in the window.
-    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbCodePage, CbSequenze,
+    // keys turn pages, and the controls' mnemonics (Alt+E, Alt+A, Alt+G,
+    // Alt+C, Alt+Q, Alt+S, Alt+I, Alt+P) work them from anywhere in the window.
+    for (QWidget* strip : std::initializer_list<QWidget*>{ChkEvidenzia, ChkAnteprima, CbSaltoPagina, CbCodePage,
+                                                          CbSequenze,
                                                           PnlCaratteri->ChkSoloDaConvertire,
                                                           PnlCaratteri->BtnInserisci})
         strip->setFocusPolicy(Qt::NoFocus);

@@ -55,7 +55,11 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
     for (std::uint64_t row = 0; row < shownRows; ++row) {
         if (row > 0)
             add(QStringLiteral("\n"), Plain);
+        constexpr unsigned char kFormFeed = 0x0C;
+        // The form feeds that break the page are converted with the line.
         const bool endsPage = record.endsWithFormFeed && row + 1 == rows->RowCount();
+        if (record.startsWithFormFeed && row == 0 && table.Has(kFormFeed))
+            add(Cp1252ToString(table.Replacement(kFormFeed)), Plain);
         const std::string_view bytes = rows->Row(row, 0, kMaxColumns);
         for (std::size_t col = 0; col < bytes.size(); ++col) {
             const auto byte = static_cast<unsigned char>(bytes[col]);
@@ -67,7 +71,6 @@ void TPagePreview::ShowPage(const std::shared_ptr<TSpoolDocument>& document, std
         }
         if (bytes.size() == static_cast<std::size_t>(kMaxColumns))
             add(QStringLiteral(" …"), Plain);
-        constexpr unsigned char kFormFeed = 0x0C;
         if (endsPage && table.Has(kFormFeed))
             add(Cp1252ToString(table.Replacement(kFormFeed)), Plain);
     }

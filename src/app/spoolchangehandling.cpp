@@ -101,7 +101,7 @@ void TSpoolChangeHandling::Changed(int page)
     if (document && document->FileState(m_path) == TFileState::Grown) {
         std::shared_ptr<TSpoolDocument> now;
         try {
-            now = ReadSpool(m_path);
+            now = ReadSpool(m_path, document->PageRule());
         } catch (const EError&) {
             // Read as it is now, it is no spool: a change like any other.
         }

@@ -4,6 +4,7 @@
 #include "codepagechoice.h"
 #include "codepagesetting.h"
 #include "controlsequences.h"
+#include "pagebreakchoice.h"
 #include "filelistbox.h"
 #include "frmtabconversion.h"
 #include "guardedconnect.h"
@@ -74,6 +75,7 @@ bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings)
 {
     window.Coverage().SetDisplayCodePage(StoredCodePage(settings));
     window.SetSequences(StoredSequenceSet(settings));
+    window.CbSaltoPagina->SetRule(StoredPageRule(settings));
     RestorePanelChoices(*window.PnlCaratteri, settings);
     if (!window.restoreGeometry(settings.value(kGeometry).toByteArray()))
         return false;
@@ -105,6 +107,7 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
     StoreCodePage(settings, window.Coverage().DisplayCodePage());
     StoreSequenceSet(settings, window.Sequences());
+    StorePageRule(settings, window.CbSaltoPagina->Rule());
     StorePanelChoices(*window.PnlCaratteri, settings);
 }
 
@@ -117,6 +120,10 @@ void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)
                      });
     ConnectGuarded(window.CbSequenze, &TSequenceChoice::SequencesChosen, &window, [&settings](TSequenceSet set) {
         StoreSequenceSet(settings, set);
+        settings.sync();
+    });
+    ConnectGuarded(window.CbSaltoPagina, &TPageBreakChoice::PageRuleChosen, &window, [&settings](TPageRule rule) {
+        StorePageRule(settings, rule);
         settings.sync();
     });
     TCharactersPanel& panel = *window.PnlCaratteri;

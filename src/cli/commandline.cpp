@@ -34,6 +34,7 @@ const QString kDryRun = QStringLiteral("dry-run");
 const QString kCheck = QStringLiteral("check");
 const QString kJson = QStringLiteral("json");
 const QString kSequences = QStringLiteral("sequences");
+const QString kPageBreak = QStringLiteral("page-break");
 
 // What the file system has at `path` (an argument's text): 'd' a folder,
 // 'f' anything else, 0 nothing.
@@ -74,13 +75,15 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Costruisce la tabella di conversione dei caratteri (CvTable) dai file di spool delle stampanti.\n"
         "\n"
         "Senza finestra:\n"
-        "  spooltab --inventory [--missing] [--sequences none|pcl|escp] [--table PERCORSO] FILE...\n"
+        "  spooltab --inventory [--missing] [--json] [--sequences none|pcl|escp] [--table PERCORSO]\n"
+        "           FILE|CARTELLA...\n"
         "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
         "  spooltab --suggest [--target 1252|ascii|utf8|html|rtf] [--codepage CP] [--table PERCORSO] [--all]\n"
         "           FILE|CARTELLA...\n"
         "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
         "  spooltab --import-table FILE [--format tbl|mapping|json] [--table PERCORSO] [--dry-run]\n"
         "  spooltab --check [--json] [--table PERCORSO] [--codepage NOME] FILE|CARTELLA...\n"
+        "  (--inventory e --convert con --page-break end|start|any|asa: dove finiscono le pagine)\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -146,6 +149,11 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                         QStringLiteral("Con --inventory: le sequenze di controllo della stampante da contare a parte "
                                        "(none, pcl, escp); se manca, quelle scelte nella finestra."),
                         QStringLiteral("tipo")});
+    m_parser.addOption({kPageBreak,
+                        QStringLiteral("Con --inventory e --convert: dove finiscono le pagine: end (FF a fine riga, "
+                                       "il predefinito), start (FF a inizio riga), any (FF a inizio o fine riga), "
+                                       "asa (controllo ASA, \"1\" in colonna 1)."),
+                        QStringLiteral("regola")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
                                                   "qualunque cartella; con --inventory e --convert, i file da "
@@ -218,7 +226,8 @@ void TCommandLine::Parse(const QStringList& arguments)
                                            std::pair{kPage, QStringLiteral("--convert")},
                                            std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
                                            std::pair{kCodePage, QStringLiteral("--inventory o --check")},
-                                           std::pair{kSequences, QStringLiteral("--inventory")}}) {
+                                           std::pair{kSequences, QStringLiteral("--inventory")},
+                                           std::pair{kPageBreak, QStringLiteral("--inventory o --convert")}}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
             return;
@@ -261,6 +270,12 @@ bool TCommandLine::ParseSpoolCommand()
         Refuse(QStringLiteral("--json non vale con --convert."));
         return false;
     }
+    for (const QString& option : {kSequences, kPageBreak}) {
+        if (m_parser.isSet(kJson) && m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--json non vale con --%1.").arg(option));
+            return false;
+        }
+    }
     m_json = m_parser.isSet(kJson);
     // The conversion applies the table to every byte, sequences or not.
     if (!inventory && m_parser.isSet(kSequences)) {
@@ -300,6 +315,15 @@ bool TCommandLine::ParseSpoolCommand()
             return false;
         }
     }
+    if (m_parser.isSet(kPageBreak)) {
+        const std::optional<TPageRule> rule = TPageRule::ByName(m_parser.value(kPageBreak).toStdString());
+        if (!rule) {
+            Refuse(QStringLiteral("--page-break vuole end, start, any o asa, non \"%1\".")
+                       .arg(ShownArgument(m_parser.value(kPageBreak))));
+            return false;
+        }
+        m_pageBreak = *rule;
+    }
     m_table = m_parser.value(kTable);
     m_missingOnly = m_parser.isSet(kMissing);
     m_action = inventory ? TAction::Inventory : TAction::Convert;
@@ -309,7 +333,7 @@ bool TCommandLine::ParseSpoolCommand()
 bool TCommandLine::ParseSuggest()
 {
     for (const QString& option : {kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat, kDryRun,
-                                  kSequences}) {
+                                  kSequences, kPageBreak}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
             return false;
@@ -352,7 +376,8 @@ bool TCommandLine::ParseTableInterchange()
         Refuse(QStringLiteral("--export-table e --import-table non vanno insieme."));
         return false;
     }
-    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage, kCheck, kJson, kSequences}) {
+    for (const QString& other : {kInventory, kConvert, kMissing, kPage, kCodePage, kCheck, kJson, kSequences,
+                                 kPageBreak}) {
         if (m_parser.isSet(other)) {
             Refuse(QStringLiteral("--%1 non vale con %2.").arg(other, command));
             return false;
@@ -388,7 +413,7 @@ std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_import
 
 bool TCommandLine::ParseCheck()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kSequences}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kSequences, kPageBreak}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
             return false;

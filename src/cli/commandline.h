@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proposaltarget.h"
+#include "pagerule.h"
 
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     QString ImportFile() const { return m_importFile; }
     std::string ImportFilePath() const;
     bool DryRun() const { return m_dryRun; }
+    // The page-break rule of --page-break (the default: a form feed at a line's end).
+    TPageRule PageBreak() const { return m_pageBreak; }
 
 private:
     void Parse(const QStringList& arguments);
@@ -104,6 +107,7 @@ private:
     QString m_importFile;
     bool m_dryRun = false;
     bool m_json = false;
+    TPageRule m_pageBreak;
 };
 
 // The program's arguments as text that gives their bytes back

@@ -54,9 +54,9 @@ std::string BaseName(const std::string& path)
 }
 
 // The whole text scanned, or the file's change reported.
-TByteInventory InventoryOf(const std::string& path, TSequenceSet sequences)
+TByteInventory InventoryOf(const std::string& path, TPageRule rule, TSequenceSet sequences)
 {
-    const auto document = ReadSpool(path, sequences);
+    const auto document = ReadSpool(path, rule, sequences);
     if (!document)
         return {}; // a ".txt" without lines: no text
     const TSpoolDocument::TProgress progress = document->Progress();
@@ -92,7 +92,8 @@ void WritePage(TSpoolDocument& document, const TPageRecord& record, const TTable
 } // namespace
 
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
-                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache, TSequenceSet sequences)
+                    bool missingOnly, const TOutputSink& out, const TCoverageCache* cache, TSequenceSet sequences,
+                    TPageRule rule)
 {
     std::array<std::uint64_t, 256> count{};
     std::array<std::uint64_t, 256> inSequences{};
@@ -106,8 +107,8 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
             count[b] += counts[b];
         }
     };
-    if (sequences == TSequenceSet::None) {
-        // The counts every choice shares: counted on all cores, and remembered.
+    if (sequences == TSequenceSet::None && rule.IsDefault()) {
+        // The counts of the default reading: counted on all cores, and remembered.
         const std::vector<TCoverageRef> coverages = SurveyNow(files, cache);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const TSpoolCoverage& coverage = *coverages[i];
@@ -116,9 +117,9 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
             add(files[i], coverage.count, [&](int b) { return coverage.first[b].page; });
         }
     } else {
-        // Sequences apart: each spool scanned with its tokenizer.
+        // Another page rule, or sequences apart: each spool scanned so.
         for (const std::string& path : files) {
-            const TByteInventory inventory = InventoryOf(path, sequences);
+            const TByteInventory inventory = InventoryOf(path, rule, sequences);
             add(path, inventory.count, [&](int b) { return inventory.firstPage[b]; });
             for (int b = 0; b < 256; ++b)
                 inSequences[b] += inventory.inSequences[b];
@@ -154,9 +155,10 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
     out(text);
 }
 
-void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out)
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
+                     TPageRule rule)
 {
-    const auto document = ReadSpool(file);
+    const auto document = ReadSpool(file, rule);
     std::string buffer;
     if (page > 0) {
         const std::optional<TPageRecord> record =
@@ -209,9 +211,10 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
                         throw EError(coverage->error);
                 WriteInventoryJson(spools, coverages, table, codePage, command.MissingOnly(), out);
             } else
-                WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache, sequences);
+                WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache, sequences,
+                               command.PageBreak());
         } else
-            WriteConversion(files.front(), command.Page(), table, out);
+            WriteConversion(files.front(), command.Page(), table, out, command.PageBreak());
         return 0;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Memoria insufficiente");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagerule.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,12 +27,13 @@ using TOutputSink = std::function<void(std::string_view bytes)>;
 // whose code lies outside 0x20-0x7E. The files are counted on all cores,
 // with `cache` when given. With `sequences`, a column in_sequenze after the
 // occurrences says how many of them lie inside those control sequences, and
-// `missingOnly` leaves out a byte that shows only there (each file is then
-// scanned with the tokenizer, not taken from the cache). Throws EError for a
-// file that cannot be read.
+// `missingOnly` leaves out a byte that shows only there. Pages break by
+// `rule`, whose breaks are not counted. With sequences or a rule other than
+// the default each file is scanned so, not taken from the cache. Throws
+// EError for a file that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
                     bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr,
-                    TSequenceSet sequences = TSequenceSet::None);
+                    TSequenceSet sequences = TSequenceSet::None, TPageRule rule = {});
 
 // The table at `path` for a command; one that cannot be opened is said of
 // the table ("Impossibile aprire la tabella ..."). Throws EError.
@@ -38,9 +41,10 @@ TTableEntries ReadCommandTable(const std::string& path);
 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
-// final form feed of a line included, then CR LF. Throws EError for a file
-// that cannot be read or a page it does not have.
-void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out);
+// form feeds that break a page included, then CR LF; pages break by `rule`.
+// Throws EError for a file that cannot be read or a page it does not have.
+void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
+                     TPageRule rule = {});
 
 // Runs the command `command` asks for (--inventory, --convert or --suggest): reads the
 // table (`defaultTable` unless --table names one), then the spools. A

@@ -171,6 +171,8 @@ private:
     // A cell's Color, and its byte's tint (or its sequence's) over it.
     void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte, int col, int row) const;
     bool InSequence(int col, int row) const;
+    // A wash over column 1 of the cells, when the page rule dims it.
+    void DimFirstColumn(QPainter& painter, const TGridRect& cells, const QRect& firstCell, int rowPitch) const;
     TCellLook Look() const;
     void ShowHintAt(const QPoint& pos, const QPoint& globalPos);
     void MeasureCellSize();

@@ -4,6 +4,7 @@
 
 #include "codepage.h"
 #include "pagesequences.h"
+#include "spooldocument.h"
 #include "errorbox.h"
 
 #include <QFontMetrics>
@@ -111,6 +112,18 @@ void TSpoolGrid::CollectFrames(const TGridRect& cells, std::vector<std::pair<TGr
     }
 }
 
+void TSpoolGrid::DimFirstColumn(QPainter& painter, const TGridRect& cells, const QRect& firstCell, int rowPitch) const
+{
+    // Under ASA carriage control, column 1 is control, not text.
+    if (cells.Left != 0 || !m_document || !m_document->PageRule().DimsFirstColumn())
+        return;
+    QColor wash = Color();
+    wash.setAlpha(150);
+    painter.fillRect(QRect(firstCell.left(), firstCell.top(), firstCell.width(),
+                           (cells.Bottom - cells.Top) * rowPitch + firstCell.height()),
+                     wash);
+}
+
 void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
 {
     // A cell drawing handler paints between a cell's fill and its neighbour's,
@@ -139,6 +152,7 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
     const auto rows = [this](int row, int firstCol, int count) { return RowCells(row, firstCol, count); };
     m_cellPainter.Prepare(painter, m_canvasFont, geometry, m_byteCharacters);
     if (m_cellPainter.PaintTiles(painter, rows, cells, geometry, look)) {
+        DimFirstColumn(painter, cells, first, pitch.height());
         // A tile is a whole cell: a framed cell is painted again, with its
         // character over its frame.
         std::vector<TGridCoord> framed;
@@ -190,6 +204,7 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
     for (const auto& [cell, color] : frames)
         TCellPainter::DrawFrame(painter, cellRect(cell), color);
     m_cellPainter.PaintText(painter, rows, cells, geometry, look);
+    DimFirstColumn(painter, cells, first, pitch.height());
 }
 
 void TSpoolGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)

@@ -87,7 +87,9 @@ void TInventoryCounter::Add(const TPiece& piece)
         m_sequences->Add(piece);
     m_finalFormFeeds += piece.finalFormFeeds;
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
-    if (m_formFeedAtEdge) {
+    if (!m_rule.IsDefault()) {
+        FindFirstShownFormFeed(piece);
+    } else if (m_formFeedAtEdge) {
         // The form feed ended its line unless a byte of the same line follows.
         if (piece.count && !EndsLine(bytes[0]) && !m_firstPage[kFormFeed]) {
             m_firstPage[kFormFeed] = m_formFeedAtEdge;
@@ -102,7 +104,7 @@ void TInventoryCounter::Add(const TPiece& piece)
     const TSurvey survey = SurveyBytes(bytes, piece.count, m_placed);
     if (survey.unplaced)
         NoteFirstPages(piece);
-    if (survey.innerFormFeed && !m_firstPage[kFormFeed])
+    if (m_rule.IsDefault() && survey.innerFormFeed && !m_firstPage[kFormFeed])
         FindFirstFormFeed(piece);
 
     if (!m_pairs && piece.count < kPairsFrom) {
@@ -173,6 +175,49 @@ void TInventoryCounter::End()
         m_sequences->End();
 }
 
+void TInventoryCounter::FindFirstShownFormFeed(const TPiece& piece)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
+    const std::size_t count = piece.count;
+    const TPageBreak kind = m_rule.Kind();
+    if (m_formFeedAtEdge && count) {
+        // Under "Any", the form feed ended its page unless a byte of its line follows.
+        if (!EndsLine(bytes[0]) && !m_firstPage[kFormFeed]) {
+            m_firstPage[kFormFeed] = m_formFeedAtEdge;
+            m_firstOffset[kFormFeed] = m_formFeedEdgeOffset;
+            m_firstPageStart[kFormFeed] = m_formFeedEdgeStart;
+        }
+        m_formFeedAtEdge = 0;
+    }
+    if (!count)
+        return;
+    const bool startsBreak = kind == TPageBreak::Start || kind == TPageBreak::Any;
+    const unsigned char* end = bytes + count;
+    for (const unsigned char* at = bytes; !m_firstPage[kFormFeed] &&
+         (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
+         ++at) {
+        const bool atStart = at == bytes ? m_atLineStart : EndsLine(at[-1]);
+        if (startsBreak && atStart)
+            continue; // begins its page
+        const std::uint64_t offset = piece.offset + static_cast<std::uint64_t>(at - bytes);
+        if (kind == TPageBreak::Any) {
+            if (at + 1 == end) {
+                // Noted apart: placing it now would be undone if it ends its line.
+                m_formFeedAtEdge = Place(piece, offset, kFormFeed);
+                m_formFeedEdgeOffset = offset;
+                m_formFeedEdgeStart = m_firstPageStart[kFormFeed];
+                m_firstPage[kFormFeed] = 0;
+                break;
+            }
+            if (EndsLine(at[1]))
+                continue; // ends its page
+        }
+        Place(piece, offset, kFormFeed);
+    }
+    m_atLineStart = EndsLine(bytes[count - 1]);
+}
+
+
 void TInventoryCounter::Fold()
 {
     if (!m_pairs)
@@ -211,6 +256,11 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count['\r'] = 0;
     inventory.count['\n'] = 0;
     inventory.count[kFormFeed] -= std::min(m_finalFormFeeds, inventory.count[kFormFeed]);
-    if (m_sequences)
+    if (m_sequences) {
         m_sequences->CopyTo(inventory);
+        // The sequences take back the form feeds that end their line; a
+        // rule that also hides form feeds starting a line hides some more,
+        // and no byte lies inside sequences more often than it shows.
+        inventory.inSequences[kFormFeed] = std::min(inventory.inSequences[kFormFeed], inventory.count[kFormFeed]);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlsequences.h"
+#include "pagerule.h"
 
 #include <array>
 #include <cstddef>
@@ -61,13 +62,14 @@ struct TByteInventory {
 // Counts the bytes of a text as the page scan goes through it, piece after
 // piece in the order of the text, while each piece is still in the cache.
 // The page scan says where pages end; line ends (CR, LF) are not counted,
-// and a form feed that ends its line ends a page and is not counted either.
+// and a form feed that ends its line ends a page and is not counted either
+// (under another page rule: a form feed that the rule takes as a break).
 class TInventoryCounter {
 public:
     // A piece of the text: its bytes up to the end of the text at most, the
     // page its first byte lies on, the ends of the pages that ended while
-    // the scan went through it, in order, and how many of those pages ended
-    // with a form feed (which is not shown).
+    // the scan went through it, in order, and how many form feeds broke a
+    // page in it (which are not shown).
     struct TPiece {
         const char* bytes = nullptr;
         std::size_t count = 0;
@@ -86,6 +88,8 @@ public:
     // `set` are counted apart too.
     void CountSequences(TSequenceSet set);
 
+    // Before the first piece: the rule the pages break by.
+    void SetRule(TPageRule rule) { m_rule = rule; }
     void Add(const TPiece& piece);
     // The text has ended.
     void End();
@@ -98,6 +102,9 @@ private:
     std::uint64_t Place(const TPiece& piece, std::uint64_t offset, unsigned char byte);
     void NoteFirstPages(const TPiece& piece);
     void FindFirstFormFeed(const TPiece& piece);
+    // The same under a rule other than the default, which looks at every
+    // form feed until one is shown.
+    void FindFirstShownFormFeed(const TPiece& piece);
     // Adds the pair tables to the totals and empties them, before any of
     // their counters could overflow.
     void Fold();
@@ -126,4 +133,8 @@ private:
     // its line is for the next byte to say. Its page, or 0.
     std::uint64_t m_formFeedAtEdge = 0;
     std::unique_ptr<TSequenceCounter> m_sequences;
+    TPageRule m_rule;
+    // The previous piece ended with a line end, or there was none: a form
+    // feed first in this piece starts its line.
+    bool m_atLineStart = true;
 };

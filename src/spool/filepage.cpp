@@ -17,7 +17,10 @@ constexpr std::uint64_t kLongRowSlice = 64 * 1024;
 
 } // namespace
 
-TFilePage::TFilePage(const TByteSource& source, const TPageRecord& page) : TSpoolPage(page), m_source(&source) {}
+TFilePage::TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule)
+    : TSpoolPage(page), m_source(&source), m_rule(rule)
+{
+}
 
 TFilePage::TBlock& TFilePage::BlockFor(std::uint64_t row)
 {
@@ -91,12 +94,16 @@ void TFilePage::Load(TBlock& block, const TLineMark& mark)
         bool endsRight = true;
         if (allLines && !block.lengths.empty()) {
             const std::uint32_t len = block.lengths.back();
-            const bool formFeed = len > 0 && p[block.starts.back() + len - 1] == '\f';
-            endsRight = formFeed == Record().endsWithFormFeed;
+            const char last = len > 0 ? p[block.starts.back() + len - 1] : '\0';
+            endsRight = m_rule.Ends(len, last) == Record().endsWithFormFeed;
         }
         if (!allLines || !endsRight)
             throw ESpoolChanged(m_source->Path());
     }
+    // Nor may the page begin otherwise than indexed.
+    if (mark.line == 0 && !block.lengths.empty() &&
+        m_rule.HidesFirst(block.lengths.front(), p[0]) != Record().startsWithFormFeed)
+        throw ESpoolChanged(m_source->Path());
 }
 
 std::string_view TFilePage::Row(std::uint64_t row, std::uint64_t firstCol, std::uint64_t count)
@@ -107,12 +114,12 @@ std::string_view TFilePage::Row(std::uint64_t row, std::uint64_t firstCol, std::
     const std::size_t k = static_cast<std::size_t>(row - block.firstLine);
     if (block.open && k + 1 == block.starts.size())
         return LongRow(block, row, firstCol, count);
-    std::uint64_t len = block.lengths[k];
-    if (len && IsFinalFormFeedLine(row))
-        --len;
+    std::uint64_t skip = 0;
+    std::uint64_t len = 0;
+    ShownPart(row, block.lengths[k], skip, len);
     if (firstCol >= len)
         return {};
-    return std::string_view(block.bytes.data() + block.starts[k] + firstCol,
+    return std::string_view(block.bytes.data() + block.starts[k] + skip + firstCol,
                             static_cast<std::size_t>(std::min(len - firstCol, count)));
 }
 
@@ -148,16 +155,16 @@ std::uint64_t TFilePage::OpenLineLength(TBlock& block)
 
 std::string_view TFilePage::LongRow(TBlock& block, std::uint64_t row, std::uint64_t firstCol, std::uint64_t count)
 {
-    std::uint64_t len = OpenLineLength(block);
-    if (len && IsFinalFormFeedLine(row))
-        --len;
+    std::uint64_t skip = 0;
+    std::uint64_t len = 0;
+    ShownPart(row, OpenLineLength(block), skip, len);
     if (firstCol >= len)
         return {};
     const std::uint64_t want = std::min({count, kLongRowSlice, len - firstCol});
     m_scratch.resize(static_cast<std::size_t>(want));
     const TByteSource& source = *m_source;
     source.CheckUnchanged();
-    const std::uint64_t from = block.offset + block.starts.back() + firstCol;
+    const std::uint64_t from = block.offset + block.starts.back() + skip + firstCol;
     if (source.ReadAt(from, m_scratch.data(), m_scratch.size()) != m_scratch.size() ||
         FindLineStop(m_scratch.data(), m_scratch.size()) != m_scratch.size())
         throw ESpoolChanged(m_source->Path());

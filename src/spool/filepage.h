@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagerule.h"
 #include "spoolpage.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ class TByteSource;
 class TFilePage : public TSpoolPage {
 public:
     // The page of `source` that `page` records; the page keeps no hold on
-    // the source, which must outlive it.
-    TFilePage(const TByteSource& source, const TPageRecord& page);
+    // the source, which must outlive it. `rule` is the one the page was
+    // indexed by.
+    TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule = {});
 
     std::string_view Row(std::uint64_t row, std::uint64_t firstCol, std::uint64_t count) override;
 
@@ -41,6 +43,7 @@ private:
     std::string_view LongRow(TBlock& block, std::uint64_t row, std::uint64_t firstCol, std::uint64_t count);
 
     const TByteSource* m_source;
+    TPageRule m_rule;
     std::vector<TBlock> m_blocks;
     std::uint64_t m_clock = 0;
     std::string m_scratch;

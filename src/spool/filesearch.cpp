@@ -22,16 +22,19 @@ constexpr std::size_t kPiece = 256 * 1024;
 // Bytes read at a time while counting lines.
 constexpr std::size_t kWalkPiece = 64 * 1024;
 
+bool EndsLine(char byte) { return byte == '\r' || byte == '\n'; }
+
 // Whether the match at `at` takes in the form feed that ends a page: a form
-// feed right before a line end, or at the end of the text, is not shown.
-bool TakesPageEnd(std::string_view view, std::size_t at, std::size_t length, bool textEndsAfterView)
+// feed right before a line end, or at the end of the text, is not shown
+// (under the rules that end pages so).
+bool TakesPageEnd(TPageRule rule, std::string_view view, std::size_t at, std::size_t length, bool textEndsAfterView)
 {
-    if (view[at + length - 1] != '\f')
+    if (view[at + length - 1] != '\f' || (rule.Kind() != TPageBreak::End && rule.Kind() != TPageBreak::Any))
         return false;
     const std::size_t next = at + length;
     if (next == view.size())
         return textEndsAfterView;
-    return view[next] == '\r' || view[next] == '\n';
+    return EndsLine(view[next]);
 }
 
 // The search over a document read from its file, by byte offsets.
@@ -39,7 +42,8 @@ class TFileSearch {
 public:
     TFileSearch(const TByteSource& source, const TPageIndexer& index, const TSearchRequest& request,
                 const std::atomic<bool>& cancel)
-        : m_source(source), m_index(index), m_pattern(request.pattern, request.fold), m_cancel(cancel)
+        : m_source(source), m_index(index), m_rule(index.Rule()), m_pattern(request.pattern, request.fold),
+          m_cancel(cancel)
     {
     }
 
@@ -79,6 +83,23 @@ private:
         return m_buffer.get();
     }
 
+    // Whether the match at `at` of `view`, read from `viewStart`, starts with
+    // the form feed that begins a page: a form feed that starts its line,
+    // under the rules that begin pages so, is not shown.
+    bool TakesPageStart(std::string_view view, std::size_t at, std::uint64_t viewStart)
+    {
+        if (view[at] != '\f' || (m_rule.Kind() != TPageBreak::Start && m_rule.Kind() != TPageBreak::Any))
+            return false;
+        if (at > 0)
+            return EndsLine(view[at - 1]);
+        if (viewStart <= m_index.TextStart())
+            return true;
+        char before = '\0';
+        if (m_source.ReadAt(viewStart - 1, &before, 1) != 1)
+            throw ESpoolChanged(m_source.Path());
+        return EndsLine(before);
+    }
+
     void CheckCancel() const
     {
         if (m_cancel.load(std::memory_order_relaxed))
@@ -111,7 +132,7 @@ private:
             const std::string_view view = Read(pos, count, textEnds);
             const std::uint64_t starts = std::min<std::uint64_t>(kPiece, before - pos);
             for (std::size_t k = m_pattern.FindFirst(view); k < starts; k = m_pattern.FindFirst(view, k + 1)) {
-                if (!TakesPageEnd(view, k, n, textEnds))
+                if (!TakesPageEnd(m_rule, view, k, n, textEnds) && !TakesPageStart(view, k, pos))
                     return pos + k;
             }
             if (view.size() < count || textEnds)
@@ -136,7 +157,7 @@ private:
             std::string_view starts = view.substr(0, static_cast<std::size_t>(hi - lo) + n - 1);
             for (std::size_t k = m_pattern.FindLast(starts); k != TBytePattern::npos;
                  k = m_pattern.FindLast(starts)) {
-                if (!TakesPageEnd(view, k, n, textEnds))
+                if (!TakesPageEnd(m_rule, view, k, n, textEnds) && !TakesPageStart(view, k, lo))
                     return lo + k;
                 starts = starts.substr(0, k + n - 1);
             }
@@ -237,9 +258,11 @@ private:
         const std::uint64_t lineStart = WalkLines(mark.offset, page.endOffset, row - mark.line, counted);
         if (counted < row - mark.line)
             throw ESpoolChanged(m_source.Path());
-        // The column, unless the line ends before it.
+        // The column, unless the line ends before it; a form feed that
+        // begins the page takes no column.
+        const std::uint64_t hidden = row == 0 && page.startsWithFormFeed ? 1 : 0;
         std::uint64_t counted2 = 0;
-        const std::uint64_t to = std::min(page.endOffset, lineStart + pos.col);
+        const std::uint64_t to = std::min(page.endOffset, lineStart + hidden + pos.col);
         const std::uint64_t next = WalkLines(lineStart, to, 1, counted2);
         return counted2 ? next - 1 : to;
     }
@@ -259,6 +282,9 @@ private:
         hit.page = page.number;
         hit.row = mark.line + counted;
         hit.col = offset - lineStart;
+        // A form feed that begins the page takes no column, and no match starts at it.
+        if (hit.row == 0 && page.startsWithFormFeed && hit.col > 0)
+            --hit.col;
         hit.line = page.linesBefore + hit.row;
         hit.length = m_pattern.Length();
         return hit;
@@ -266,6 +292,7 @@ private:
 
     const TByteSource& m_source;
     const TPageIndexer& m_index;
+    TPageRule m_rule;
     TBytePattern m_pattern;
     const std::atomic<bool>& m_cancel;
     std::unique_ptr<char[]> m_buffer;

@@ -6,7 +6,7 @@
 
 std::shared_ptr<TSpoolPage> TFileTextSource::OpenPage(const TPageRecord& page) const
 {
-    return std::make_shared<TFilePage>(m_source, page);
+    return std::make_shared<TFilePage>(m_source, page, m_rule);
 }
 
 bool TFileTextSource::HasTextAt(std::uint64_t offset) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagerule.h"
 #include "textsource.h"
 
 class TByteSource;
@@ -10,7 +11,10 @@ class TByteSource;
 class TFileTextSource : public TTextSource {
 public:
     // `source` must outlive this and every page it opens.
-    TFileTextSource(const TByteSource& source, std::uint64_t textLimit) : m_source(source), m_textLimit(textLimit) {}
+    TFileTextSource(const TByteSource& source, std::uint64_t textLimit, TPageRule rule = {})
+        : m_source(source), m_textLimit(textLimit), m_rule(rule)
+    {
+    }
 
     [[nodiscard]] std::shared_ptr<TSpoolPage> OpenPage(const TPageRecord& page) const override;
     [[nodiscard]] bool HasTextAt(std::uint64_t offset) const override;
@@ -20,4 +24,5 @@ public:
 private:
     const TByteSource& m_source;
     std::uint64_t m_textLimit;
+    TPageRule m_rule;
 };

@@ -29,6 +29,8 @@ public:
     TInventoryCounting(const TInventoryCounting&) = delete;
     TInventoryCounting& operator=(const TInventoryCounting&) = delete;
 
+    // Before the first piece: the rule the pages break by.
+    void SetRule(TPageRule rule) { m_counter.SetRule(rule); }
     // The pieces from now on are not counted; the figures stay as far as they got.
     void Skip() { m_counting = false; }
     // The bytes inside the control sequences of `set` are counted apart

@@ -2,6 +2,7 @@
 
 #include "bytesource.h"
 #include "pageendfinder.h"
+#include "pagescanner.h"
 #include "piececounting.h"
 #include "spooldocument.h"
 
@@ -10,6 +11,44 @@
 #include <vector>
 
 namespace {
+
+// Where pages end, and how many form feeds broke them: by the fast look for
+// form feeds that end a line under the default rule, by the page scan
+// under any other.
+class TPageEnds {
+public:
+    TPageEnds(TPageRule rule, std::uint64_t textStart)
+        : m_default(rule.IsDefault()),
+          m_scanner(textStart, [this](const TPageRecord& page) { m_ends->push_back(page.endOffset); }, rule)
+    {
+    }
+
+    bool Feed(const char* bytes, std::size_t count, std::uint64_t offset, std::vector<std::uint64_t>& ends)
+    {
+        if (m_default)
+            return m_finder.Feed(bytes, count, offset, ends);
+        m_ends = &ends;
+        return m_scanner.Feed(bytes, count, offset);
+    }
+    void Finish(std::uint64_t offset, std::vector<std::uint64_t>& ends)
+    {
+        if (m_default)
+            return m_finder.Finish(offset, ends);
+        m_ends = &ends;
+        m_scanner.Finish(offset);
+    }
+    bool Ended() const { return m_default ? m_finder.Ended() : m_scanner.Ended(); }
+    std::uint64_t TextEnd() const { return m_default ? m_finder.TextEnd() : m_scanner.TextEnd(); }
+    std::uint64_t PagesDone() const { return m_default ? m_finder.PagesDone() : m_scanner.PagesDone(); }
+    // Every page end the finder gives is a form feed's.
+    std::uint64_t HiddenFormFeeds() const { return m_default ? m_finder.PagesDone() : m_scanner.HiddenFormFeeds(); }
+
+private:
+    bool m_default;
+    TPageEndFinder m_finder;
+    TPageScanner m_scanner;
+    std::vector<std::uint64_t>* m_ends = nullptr;
+};
 
 // A text of one piece at most, counted here: no thread, and no buffer
 // larger than the text.
@@ -21,12 +60,12 @@ void CountOnePiece(const TSpoolDocument& document, TInventoryCounter& counter)
     const std::size_t got = size ? document.Source().ReadAt(start, bytes.get(), size) : 0;
     if (got < size)
         throw ESpoolChanged(document.Path()); // shorter than when it was opened
-    TPageEndFinder finder;
+    TPageEnds finder(document.PageRule(), start);
     std::vector<std::uint64_t> pageEnds;
     finder.Feed(bytes.get(), got, start, pageEnds);
     finder.Finish(start + got, pageEnds);
     const std::uint64_t end = std::min(finder.TextEnd(), start + got);
-    counter.Add({bytes.get(), static_cast<std::size_t>(end - start), start, 1, &pageEnds, pageEnds.size()});
+    counter.Add({bytes.get(), static_cast<std::size_t>(end - start), start, 1, &pageEnds, finder.HiddenFormFeeds()});
     counter.End();
 }
 
@@ -37,10 +76,11 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
     const TByteSource& source = document.Source();
     TInventoryCounter counter;
     counter.CountSequences(sequences);
+    counter.SetRule(document.PageRule());
     if (document.TextLimit() - document.TextStart() <= TSpoolDocument::kPiece) {
         CountOnePiece(document, counter);
     } else {
-        TPageEndFinder finder;
+        TPageEnds finder(document.PageRule(), document.TextStart());
         TPieceCounting counting(counter, TSpoolDocument::kPiece, [](bool) {});
         const std::uint64_t limit = document.TextLimit();
         std::uint64_t pos = document.TextStart();
@@ -48,6 +88,7 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
             TPieceCounting::TSlot& slot = counting.Acquire();
             slot.pageEnds.clear();
             const std::uint64_t firstPage = finder.PagesDone() + 1;
+            const std::uint64_t hiddenBefore = finder.HiddenFormFeeds();
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - pos, TSpoolDocument::kPiece));
             const std::size_t got = want ? source.ReadAt(pos, slot.bytes.get(), want) : 0;
             if (got < want)
@@ -58,7 +99,7 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
             // Bytes past the end of the text (a NUL) are not counted.
             const std::uint64_t end = finder.Ended() ? std::min(finder.TextEnd(), pos + got) : pos + got;
             slot.piece = {slot.bytes.get(), static_cast<std::size_t>(end - pos), pos, firstPage, &slot.pageEnds,
-                          slot.pageEnds.size()};
+                          finder.HiddenFormFeeds() - hiddenBefore};
             slot.last = !more;
             counting.Submit(slot);
             pos += got;

@@ -58,13 +58,10 @@ private:
         return a.line < b.line || (a.line == b.line && a.col < b.col);
     }
 
-    // What line `i` shows: its bytes without the form feed that ends a page.
+    // What line `i` shows: its bytes without the form feeds that break a page.
     std::string_view Shown(std::uint64_t i) const
     {
-        std::string_view line = m_lines[static_cast<TLineIndex>(i)];
-        if (!line.empty() && line.back() == '\f')
-            line.remove_suffix(1);
-        return line;
+        return m_index.Rule().Shown(m_lines[static_cast<TLineIndex>(i)]);
     }
 
     void CheckCancel() const

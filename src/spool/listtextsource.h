@@ -1,18 +1,19 @@
 #pragma once
 
 #include "pageindexer.h"
+#include "pagerule.h"
 #include "stringlist.h"
 #include "textsource.h"
 
 // A spool text held in memory as a list of lines, each kept exactly as
-// given, whatever bytes it holds (a line may hold a CR or an LF). A page
-// ends at a line whose last byte is a form feed; offsets count lines.
+// given, whatever bytes it holds (a line may hold a CR or an LF). The page
+// rule says where pages break; offsets count lines.
 class TListTextSource : public TTextSource {
 public:
-    explicit TListTextSource(TStringList lines) : m_lines(std::move(lines)) {}
+    explicit TListTextSource(TStringList lines, TPageRule rule = {}) : m_lines(std::move(lines)), m_rule(rule) {}
 
     // The whole index of the list: a record of every page, and its bytes
-    // counted, every byte of a line but the form feed that ends a page.
+    // counted, every byte of a line but the form feeds that break a page.
     [[nodiscard]] TPageIndexer::TComplete Index() const;
 
     [[nodiscard]] std::shared_ptr<TSpoolPage> OpenPage(const TPageRecord& page) const override;
@@ -22,4 +23,5 @@ public:
 
 private:
     TStringList m_lines;
+    TPageRule m_rule;
 };

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <utility>
@@ -90,6 +91,15 @@ void TPageCursor::Return(int N)
         Request({std::max(N, 1), TMove::Jump, false, {}, true});
 }
 
+void TPageCursor::ReturnToLine(std::uint64_t line, std::function<void()> then)
+{
+    if (!m_document || !m_pageShown)
+        return;
+    TRequest request{1, TMove::Jump, false, std::move(then), true};
+    request.line = line;
+    Request(std::move(request));
+}
+
 void TPageCursor::Request(TRequest request)
 {
     m_waiting.reset();
@@ -98,6 +108,23 @@ void TPageCursor::Request(TRequest request)
 
 void TPageCursor::Try(TRequest request)
 {
+    if (request.line != kNoLine) {
+        // Looked up without waiting: a set flag stops the lookup's wait.
+        static const std::atomic<bool> kNoWait{true};
+        std::optional<TPageRecord> page;
+        try {
+            page = m_document->PageHolding(TSpoolDocument::TKey::Line, request.line, kNoWait);
+        } catch (const ESpoolChanged&) {
+            Carry(1, request);
+            return;
+        }
+        if (!page && !m_document->Progress().complete) {
+            m_waiting = std::move(request);
+            return;
+        }
+        request.line = kNoLine;
+        request.page = page ? static_cast<int>(std::min<std::uint64_t>(page->number, INT_MAX)) : kLastPage;
+    }
     int N = request.page;
     if (request.move == TMove::Jump && N == kLastPage) {
         N = KnownPageCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ public:
     // Page N again in a document read anew: page N, or the last page when
     // the spool has fewer now; nothing is refused.
     void Return(int N);
+    // The page that holds line `line` of the whole text (from 0) in a
+    // document read anew (its pages broken by another rule), as soon as the
+    // index gets there; the last page when the text has fewer lines. Then
+    // `then`, once the page is shown.
+    void ReturnToLine(std::uint64_t line, std::function<void()> then = {});
     // Whether a request waits for the index.
     [[nodiscard]] bool Waiting() const { return m_waiting.has_value(); }
 
@@ -89,6 +95,7 @@ private:
     // How a page was reached, for the arrows' rules.
     enum class TMove { None, Jump, Forward, Back };
     static constexpr int kLastPage = 0;
+    static constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
     struct TRequest {
         int page = kLastPage;
         TMove move = TMove::Jump;
@@ -96,6 +103,8 @@ private:
         std::function<void()> then;
         // Past the last page, the last page.
         bool nearest = false;
+        // The page is the one that holds this line of the text, unless kNoLine.
+        std::uint64_t line = kNoLine;
     };
     class TRelay;
 

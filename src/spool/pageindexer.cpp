@@ -13,19 +13,21 @@ constexpr std::uint64_t kRecordSpacing = 64 * 1024;
 
 } // namespace
 
-TPageIndexer::TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit)
-    : m_source(source), m_textStart(textStart), m_textLimit(std::max(textStart, textLimit)),
-      m_scanner(textStart, [this](const TPageRecord& page) { OnPage(page); }), m_scanPos(textStart),
+TPageIndexer::TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit,
+                           TPageRule rule)
+    : m_source(source), m_textStart(textStart), m_textLimit(std::max(textStart, textLimit)), m_rule(rule),
+      m_scanner(textStart, [this](const TPageRecord& page) { OnPage(page); }, rule), m_scanPos(textStart),
       m_lastRecordEnd(textStart),
       // No piece is longer than the text: a small spool has small buffers.
       m_counting(static_cast<std::size_t>(std::clamp<std::uint64_t>(textLimit - std::min(textStart, textLimit), 1, kPiece)))
 {
+    m_counting.SetRule(rule);
     m_progress.bytesTotal = m_textLimit - m_textStart;
 }
 
-TPageIndexer::TPageIndexer(const TByteSource& source, TComplete index)
-    : m_source(source), m_textStart(0), m_textLimit(0),
-      m_scanner(0, [this](const TPageRecord& page) { OnPage(page); }), m_counting(index.inventory)
+TPageIndexer::TPageIndexer(const TByteSource& source, TComplete index, TPageRule rule)
+    : m_source(source), m_textStart(0), m_textLimit(0), m_rule(rule),
+      m_scanner(0, [this](const TPageRecord& page) { OnPage(page); }, rule), m_counting(index.inventory)
 {
     m_records.reserve(index.pages.size());
     for (TPageRecord& page : index.pages)
@@ -42,8 +44,6 @@ void TPageIndexer::OnPage(const TPageRecord& page) const
 {
     // Called by the scanner, on the scanning thread.
     m_pieceEnds->push_back(page.endOffset);
-    if (page.endsWithFormFeed)
-        ++m_pieceFinalFormFeeds;
     if (page.number != 1 && page.endOffset - m_lastRecordEnd < kRecordSpacing)
         return;
     m_lastRecordEnd = page.endOffset;
@@ -57,7 +57,7 @@ bool TPageIndexer::ScanPiece() const
 {
     const TInventoryCounting::TBuffer buffer = m_counting.Next();
     m_pieceEnds = buffer.pageEnds;
-    m_pieceFinalFormFeeds = 0;
+    const std::uint64_t hiddenBefore = m_scanner.HiddenFormFeeds();
 
     const std::uint64_t left = m_textLimit - m_scanPos;
     bool more = left > 0;
@@ -93,13 +93,14 @@ bool TPageIndexer::ScanPiece() const
     const std::uint64_t textEnd = m_scanner.Ended() ? std::min(m_scanner.TextEnd(), m_scanPos) : m_scanPos;
     const bool handedOver = m_counting.OnThread();
     m_counting.Count({buffer.bytes, static_cast<std::size_t>(textEnd - pieceStart), pieceStart, pieceFirstPage,
-                       m_pieceEnds, m_pieceFinalFormFeeds},
+                       m_pieceEnds, m_scanner.HiddenFormFeeds() - hiddenBefore},
                       !more);
     const std::lock_guard lock(m_mutex);
     // A scan stopped by a change scanned only so far.
     m_progress.bytesScanned = (m_scanner.Ended() && !changed ? m_textLimit : m_scanPos) - m_textStart;
     m_progress.pages = m_scanner.PagesDone();
     m_progress.lines = m_scanner.LinesDone();
+    m_progress.otherBreaks = m_scanner.OtherBreaks();
     m_linesBeforeCurrent = m_scanner.LinesBeforeCurrentPage();
     m_currentPageStart = m_scanner.CurrentPageOffset();
     m_progress.changed = m_progress.changed || changed;
@@ -271,10 +272,13 @@ std::optional<TPageRecord> TPageIndexer::FindFromRecords(TKey key, std::uint64_t
         return *from;
     m_source.CheckUnchanged();
     std::optional<TPageRecord> found;
-    TPageScanner scanner(*from, [&](const TPageRecord& p) {
-        if (!found && holds(p))
-            found = p;
-    });
+    TPageScanner scanner(
+        *from,
+        [&](const TPageRecord& p) {
+            if (!found && holds(p))
+                found = p;
+        },
+        m_rule);
     std::uint64_t pos = from->endOffset;
     const std::size_t pieceSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - std::min(pos, m_textLimit), 64 * 1024));

@@ -49,6 +49,9 @@ public:
         // figures are of no file (complete says only that it ended).
         bool changed = false;
         std::uint64_t textEnd = 0; // where the text ends (its first NUL, or its limit), once complete
+        // While the text is one page: the lines that would break it under
+        // the other page rules (page 1's, as far as the scan has got).
+        TPageScanner::TOtherBreaks otherBreaks;
     };
     // What a page is looked up by: its number (from 1), a line of the whole
     // text (from 0), or an offset in the source.
@@ -70,11 +73,11 @@ public:
     };
 
     // The index of the text in [textStart, textLimit) of `source`, which
-    // must outlive it; nothing is scanned yet.
-    TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit);
-    // An index given complete; its text lies in no bytes of `source`
-    // (TextStart and TextLimit are 0).
-    TPageIndexer(const TByteSource& source, TComplete index);
+    // must outlive it, its pages broken by `rule`; nothing is scanned yet.
+    TPageIndexer(const TByteSource& source, std::uint64_t textStart, std::uint64_t textLimit, TPageRule rule = {});
+    // An index given complete, made by `rule`; its text lies in no bytes of
+    // `source` (TextStart and TextLimit are 0).
+    TPageIndexer(const TByteSource& source, TComplete index, TPageRule rule = {});
     // Stops the worker.
     ~TPageIndexer();
     TPageIndexer(const TPageIndexer&) = delete;
@@ -82,6 +85,7 @@ public:
 
     [[nodiscard]] std::uint64_t TextStart() const { return m_textStart; }
     [[nodiscard]] std::uint64_t TextLimit() const { return m_textLimit; }
+    [[nodiscard]] TPageRule Rule() const { return m_rule; }
 
     // Scans until page 1 has ended (or the text has).
     void ScanFirstPage();
@@ -149,6 +153,7 @@ private:
     const TByteSource& m_source;
     const std::uint64_t m_textStart;
     const std::uint64_t m_textLimit;
+    const TPageRule m_rule;
 
     // The scan's own state, used by whoever scans: the caller of
     // ScanFirstPage, then the worker, or a lookup that finds no worker to
@@ -156,7 +161,6 @@ private:
     mutable TPageScanner m_scanner;
     mutable std::uint64_t m_scanPos = 0;
     mutable std::vector<std::uint64_t>* m_pieceEnds = nullptr; // of the pages ended in the piece being scanned
-    mutable std::uint64_t m_pieceFinalFormFeeds = 0;           // how many of them with a form feed
     mutable std::uint64_t m_lastRecordEnd = 0;
     mutable TInventoryCounting m_counting;
 

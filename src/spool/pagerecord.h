@@ -19,6 +19,9 @@ struct TPageRecord {
     std::uint64_t lineCount = 0;   // at least 1
     std::uint64_t longest = 0;     // bytes of its longest line, a final form feed counted
     bool endsWithFormFeed = false; // its last line ends the page
+    // Its first line begins with a form feed that begins the page and is
+    // not shown (the page rule says which form feeds do).
+    bool startsWithFormFeed = false;
     // Line starts inside the page, the first line's among them, no more than
     // a few kilobytes or a few thousand lines apart.
     std::vector<TLineMark> marks;

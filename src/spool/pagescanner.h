@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagerecord.h"
+#include "pagerule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,9 @@
 // Splits a spool text into lines and pages as the bytes come, one piece at a
 // time, each piece looked at once while it is in the cache. A line ends at
 // CR LF, a lone CR or a lone LF; the text ends at its first NUL or where the
-// caller says; a line whose last byte is a form feed ends its page. Each
-// page, once ended, goes to `onPage`.
+// caller says; the page rule says which lines begin or end a page (by
+// default a line whose last byte is a form feed ends its page). Each page,
+// once ended, goes to `onPage`.
 class TPageScanner {
 public:
     // Line marks are placed this far apart at most (bytes, lines).
@@ -20,10 +22,21 @@ public:
 
     using TPageSink = std::function<void(const TPageRecord& page)>;
 
+    // Lines that would break the text's first page under the other rules,
+    // counted while the scan is on page 1: what another rule would make of
+    // a text that is one page under the rule in force.
+    struct TOtherBreaks {
+        std::uint64_t formFeedStarts = 0; // lines after the first one whose first byte is a form feed
+        std::uint64_t formFeedEnds = 0;   // lines before the last one whose last byte is a form feed
+        std::uint64_t asaOnes = 0;        // lines after the first one whose first byte is "1"
+        // Lines whose first byte is none of ASA's controls (" ", "0", "1", "-", "+").
+        std::uint64_t notAsa = 0;
+    };
+
     // The text starts at `offset`.
-    TPageScanner(std::uint64_t offset, TPageSink onPage);
+    TPageScanner(std::uint64_t offset, TPageSink onPage, TPageRule rule = {});
     // Starts as if the text started at `page`'s end, after its lines.
-    TPageScanner(const TPageRecord& page, TPageSink onPage);
+    TPageScanner(const TPageRecord& page, TPageSink onPage, TPageRule rule = {});
 
     // The bytes at `offset`, right after those fed before. Returns false once
     // the text has ended (a NUL was found); later bytes are not looked at.
@@ -40,14 +53,38 @@ public:
     std::uint64_t CurrentPageOffset() const { return m_page.offset; }
     // Where the text ended, once it has.
     std::uint64_t TextEnd() const { return m_textEnd; }
+    // Form feeds that broke a page so far, which are not shown.
+    std::uint64_t HiddenFormFeeds() const { return m_hiddenFormFeeds; }
+    // Counted on page 1 only; complete once the text has ended on it.
+    TOtherBreaks OtherBreaks() const;
 
 private:
-    void EndLine(std::uint64_t len, char last, std::uint64_t nextStart);
+    void EndLine(std::uint64_t len, char first, char last, std::uint64_t nextStart);
+    // The same, by a rule other than the default.
+    void EndRuledLine(std::uint64_t len, char first, char last, std::uint64_t nextStart);
+    void NoteOtherBreaks(std::uint64_t len, char first, char last);
+    // A line starts with `first` (not a line end): by a rule other than the
+    // default, the page may end before it, so that every byte of the line
+    // lies on the page it begins, whichever piece it comes in.
+    void LineStarts(char first)
+    {
+        if (first == m_beginByte && m_beginByte && m_page.lineCount)
+            EndPage(m_lineStart);
+    }
+    void ApplyRule();
     void AddMark(std::uint64_t lineStart);
     void EndPage(std::uint64_t endOffset);
     void StartPage(std::uint64_t offset);
 
     TPageSink m_onPage;
+    TPageRule m_rule;
+    bool m_defaultRule = true;
+    // The rule, as the scan applies it: the first byte of a line that
+    // begins a page (0: none does), whether that byte is hidden, and the
+    // shortest line whose final form feed ends its page (0: none does).
+    char m_beginByte = 0;
+    bool m_hideBegin = false;
+    std::uint64_t m_endLength = 0;
     TPageRecord m_page;          // the page being scanned
     std::uint64_t m_pageNumber = 1;
     std::uint64_t m_linesBefore = 0;
@@ -56,9 +93,14 @@ private:
     std::uint64_t m_linesSinceMark = 0;
     std::uint64_t m_textEnd = 0;
     char m_prevLast = 0;          // last byte of the previous piece
+    char m_lineFirst = 0;         // first byte of a line begun in an earlier piece
+    std::uint64_t m_hiddenFormFeeds = 0;
+    TOtherBreaks m_otherBreaks;
+    bool m_lastEndedWithFormFeed = false; // the last line noted on page 1
     // The previous piece ended with a CR: its line ends where the next piece says.
     bool m_pendingCR = false;
     std::uint64_t m_pendingLen = 0;
+    char m_pendingFirst = 0;
     char m_pendingLast = 0;
     bool m_ended = false;
 };

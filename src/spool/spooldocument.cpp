@@ -18,10 +18,10 @@ constexpr std::size_t kRecentPages = 4;
 } // namespace
 
 TSpoolDocument::TSpoolDocument(std::unique_ptr<TByteSource> source, TStringList header, std::uint64_t textStart,
-                               std::uint64_t textLimit)
+                               std::uint64_t textLimit, TPageRule rule)
     : m_source(std::move(source)), m_header(std::move(header)),
-      m_text(std::make_unique<TFileTextSource>(*m_source, textLimit)),
-      m_index(std::make_unique<TPageIndexer>(*m_source, textStart, textLimit))
+      m_text(std::make_unique<TFileTextSource>(*m_source, textLimit, rule)),
+      m_index(std::make_unique<TPageIndexer>(*m_source, textStart, textLimit, rule))
 {
 }
 
@@ -33,12 +33,12 @@ TSpoolDocument::TSpoolDocument(std::unique_ptr<TByteSource> source, TStringList 
 
 TSpoolDocument::~TSpoolDocument() { Cancel(); }
 
-std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lines)
+std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lines, TPageRule rule)
 {
     // The lines are in no file: the source is empty.
     auto source = std::make_unique<TMemoryByteSource>(std::string());
-    auto text = std::make_unique<TListTextSource>(lines);
-    auto index = std::make_unique<TPageIndexer>(*source, text->Index());
+    auto text = std::make_unique<TListTextSource>(lines, rule);
+    auto index = std::make_unique<TPageIndexer>(*source, text->Index(), rule);
     return std::shared_ptr<TSpoolDocument>(
         new TSpoolDocument(std::move(source), TStringList(), std::move(text), std::move(index)));
 }

@@ -38,8 +38,9 @@ public:
     static constexpr std::size_t kPiece = TPageIndexer::kPiece;
 
     // The text is the bytes [textStart, textLimit) of `source`, up to a NUL.
+    // Its pages break by `rule`.
     TSpoolDocument(std::unique_ptr<TByteSource> source, TStringList header, std::uint64_t textStart,
-                   std::uint64_t textLimit);
+                   std::uint64_t textLimit, TPageRule rule = {});
     ~TSpoolDocument();
     TSpoolDocument(const TSpoolDocument&) = delete;
     TSpoolDocument& operator=(const TSpoolDocument&) = delete;
@@ -47,9 +48,11 @@ public:
     // A document of a copy of `lines`, held in memory and indexed at once.
     // Its lines stay exactly as given, whatever bytes they hold; offsets in
     // its page records count lines.
-    static std::shared_ptr<TSpoolDocument> FromLines(const TStringList& lines);
+    static std::shared_ptr<TSpoolDocument> FromLines(const TStringList& lines, TPageRule rule = {});
 
     const TStringList& Header() const { return m_header; }
+    // Where its pages break.
+    TPageRule PageRule() const { return m_index->Rule(); }
     const std::string& Path() const;
     const TByteSource& Source() const { return *m_source; }
     // How the file under `path` (the document's own path, or the name its

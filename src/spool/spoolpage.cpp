@@ -10,6 +10,9 @@ constexpr std::uint64_t kSlice = 64 * 1024;
 std::string TSpoolPage::RowText(std::uint64_t row)
 {
     std::string text;
+    // So do the form feeds that break the page.
+    if (IsFirstFormFeedLine(row))
+        text += '\f';
     for (std::uint64_t col = 0;;) {
         const std::string_view part = Row(row, col, kSlice);
         text.append(part);
@@ -17,7 +20,6 @@ std::string TSpoolPage::RowText(std::uint64_t row)
             break;
         col += part.size();
     }
-    // The form feed that ends the page belongs to the line.
     if (IsFinalFormFeedLine(row))
         text += '\f';
     return text;

@@ -19,11 +19,11 @@ public:
     std::uint64_t RowCount() const { return m_page.lineCount; }
     // The bytes that row `row` shows from column `firstCol` on, at most
     // `count` of them (and no fewer than 64 KiB of them while the line goes
-    // on): the line's bytes, without the form feed that ends the page.
+    // on): the line's bytes, without the form feeds that break the page.
     // Valid until the next call. Throws ESpoolChanged when the file no
     // longer holds the page as indexed.
     virtual std::string_view Row(std::uint64_t row, std::uint64_t firstCol, std::uint64_t count) = 0;
-    // The whole line, a form feed that ends the page included.
+    // The whole line, the form feeds that break the page included.
     std::string RowText(std::uint64_t row);
 
 protected:
@@ -32,6 +32,18 @@ protected:
     bool IsFinalFormFeedLine(std::uint64_t row) const
     {
         return m_page.endsWithFormFeed && row + 1 == m_page.lineCount;
+    }
+    // Whether `row` is the first of a page that begins with a form feed,
+    // which the row does not show.
+    bool IsFirstFormFeedLine(std::uint64_t row) const { return m_page.startsWithFormFeed && row == 0; }
+    // The columns that row `row`, of `length` bytes, shows: from `skip` on,
+    // `shown` of them.
+    void ShownPart(std::uint64_t row, std::uint64_t length, std::uint64_t& skip, std::uint64_t& shown) const
+    {
+        skip = length && IsFirstFormFeedLine(row) ? 1 : 0;
+        shown = length - skip;
+        if (shown && IsFinalFormFeedLine(row))
+            --shown;
     }
 
 private:

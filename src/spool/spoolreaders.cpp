@@ -81,7 +81,7 @@ std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path)
     return std::make_unique<TLockedFile>(path, TShare::None);
 }
 
-TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TSequenceSet sequences)
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TPageRule rule, TSequenceSet sequences)
 {
     const std::string path = file->Path();
     auto refused = [&path](const ESpoolFormatError& e) {
@@ -105,18 +105,19 @@ TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TSequenceSet se
     // The text block was there in full when its length was read; a file
     // that shrinks after that is a file that changed.
     auto document =
-        std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength);
+        std::make_shared<TSpoolDocument>(std::move(source), std::move(header), textStart, textStart + textLength, rule);
     document->CountSequences(sequences);
     ScanFirstPage(*document);
     return TSpoolRead(std::move(document));
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file, TSequenceSet sequences)
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file, TPageRule rule,
+                                              TSequenceSet sequences)
 {
-    return ReadSpoolContainer(std::move(file), sequences).Document();
+    return ReadSpoolContainer(std::move(file), rule, sequences).Document();
 }
 
-std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TSequenceSet sequences)
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TPageRule rule, TSequenceSet sequences)
 {
     auto file = std::make_unique<TLockedFile>(path, TShare::Readers);
     auto source = std::make_unique<TFileByteSource>(std::move(file));
@@ -153,7 +154,7 @@ std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TSequenceS
         pos += got;
     }
     auto document = std::make_shared<TSpoolDocument>(std::move(source), HeaderItems(header), textStart,
-                                                     std::max(textStart, size));
+                                                     std::max(textStart, size), rule);
     document->CountSequences(sequences);
     ScanFirstPage(*document);
     return document;
@@ -171,9 +172,9 @@ bool IsSpoolContainerName(std::string_view path)
                       [](char c, char upper) { return (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == upper; });
 }
 
-std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TSequenceSet sequences)
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TPageRule rule, TSequenceSet sequences)
 {
     if (IsSpoolContainerName(path))
-        return ReadSpoolFile(OpenSpoolFile(path), sequences);
-    return ReadTextFile(path, sequences);
+        return ReadSpoolFile(OpenSpoolFile(path), rule, sequences);
+    return ReadTextFile(path, rule, sequences);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlsequences.h"
+#include "pagerule.h"
 #include "spoolformat.h"
 #include "stringlist.h"
 
@@ -16,7 +17,8 @@ class TSpoolDocument;
 // header and finds page 1; the rest of the page index is for the caller to
 // start (TSpoolDocument::StartIndexing). A document keeps its file open and
 // gives up the lock when told (TSpoolDocument::Unlock). Readers touch no
-// widget: they return what they read.
+// widget: they return what they read. The pages of the text break by the
+// rule given (by default at a line whose last byte is a form feed).
 
 // What a reader read: the header items, and the text as a document or the
 // reason the text was refused. The header items stand either way: a
@@ -47,23 +49,26 @@ std::unique_ptr<TLockedFile> OpenSpoolFile(const std::string& path);
 // refused in the result, with the file named, and the file is closed by
 // then. Throws ESpoolFormatError, with the file named, when the header
 // block itself cannot be read.
-TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TSequenceSet sequences = TSequenceSet::None);
+TSpoolRead ReadSpoolContainer(std::unique_ptr<TLockedFile> file, TPageRule rule = {},
+                              TSequenceSet sequences = TSequenceSet::None);
 // The same, for a caller that needs the document only: a refused text
 // block is thrown.
-std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file,
+std::shared_ptr<TSpoolDocument> ReadSpoolFile(std::unique_ptr<TLockedFile> file, TPageRule rule = {},
                                               TSequenceSet sequences = TSequenceSet::None);
 // Reads a ".txt" spool, shared with readers only: the first line is the
 // header, the rest the text. A file with no lines (empty, or starting with
 // NUL) gives no document. Throws EFOpenError, and ESpoolFormatError, with
 // the file named, when the first line runs on past kHeaderLimit (read no
 // further than that).
-std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TSequenceSet sequences = TSequenceSet::None);
+std::shared_ptr<TSpoolDocument> ReadTextFile(const std::string& path, TPageRule rule = {},
+                                             TSequenceSet sequences = TSequenceSet::None);
 
 // Whether a file's name calls for the ".spool" reader: the extension of its
 // name (from the name's last ".") is ".spool" in any letter case. Every
 // other file is read as a ".txt" spool.
 bool IsSpoolContainerName(std::string_view path);
 // Reads a spool file with the reader its name calls for; null for a ".txt"
-// with no lines. With `sequences` (any reader), the document's inventory
-// counts the bytes inside those control sequences apart.
-std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TSequenceSet sequences = TSequenceSet::None);
+// with no lines. Pages break by `rule`; with `sequences` (any reader), the
+// document's inventory counts the bytes inside those control sequences apart.
+std::shared_ptr<TSpoolDocument> ReadSpool(const std::string& path, TPageRule rule = {},
+                                          TSequenceSet sequences = TSequenceSet::None);

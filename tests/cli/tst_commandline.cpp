@@ -123,6 +123,11 @@ void TestCommandLine::answers_data()
                                                 << QStringList{"--sequences non vale con --convert"};
     QTest::newRow("--sequences alone") << QStringList{"--sequences", "pcl"} << TAction::Refuse << 2 << none
                                        << QStringList{"--sequences vale solo con"};
+    QTest::newRow("unknown page-break rule") << QStringList{"--convert", "--page-break", "START", "a.txt"}
+                                             << TAction::Refuse << 2 << none
+                                             << QStringList{"end, start, any o asa", "\"START\""};
+    QTest::newRow("--page-break alone") << QStringList{"--page-break", "start"} << TAction::Refuse << 2 << none
+                                        << QStringList{"--page-break vale solo con"};
 }
 
 void TestCommandLine::answers()
@@ -155,10 +160,12 @@ void TestCommandLine::spoolCommandOptions()
     QCOMPARE(inventory.Page(), 0);
     QVERIFY(!inventory.MissingOnly());
     QVERIFY(inventory.Sequences().isEmpty());
+    QVERIFY(inventory.PageBreak().IsDefault());
     QCOMPARE(TCommandLine({"spooltab", "--inventory", "--sequences", "pcl", "a.txt"}).Sequences(), QStringLiteral("pcl"));
-    const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "a.txt"});
+    const TCommandLine convert({"spooltab", "--convert", "--page", "12", "--table", "T", "--page-break", "asa", "a.txt"});
     QCOMPARE(convert.Page(), 12);
     QCOMPARE(convert.Table(), QStringLiteral("T"));
+    QVERIFY(convert.PageBreak() == TPageRule(TPageBreak::Asa));
 }
 
 void TestCommandLine::fileBecomesAbsolute()

@@ -29,6 +29,9 @@ namespace {
 const QByteArray kUno = "H=1\r\nCaff\xE9 = 1\x80\r\n\x1B\xC9" "fine\f\r\npag2 \xE9\f\r\nx\fy\r\n";
 // Pages: "ÉÉ ù" and a line of a form feed alone; "Z".
 const QByteArray kDueText = "\xC9\xC9 \xF9\r\n\f\r\nZ";
+// Pages that begin with a form feed: "TITOLO 1" and "riga"; "TITOLO 2" and
+// "x", a form feed, "y". Read by the default rule, one page.
+const QByteArray kInizio = "H=3\r\n\fTITOLO 1\r\nriga\r\n\fTITOLO 2\r\nx\fy\r\n";
 const QByteArray kTable = "\xE9=e'\r\n"
                           "\xE9=E\r\n"      // a second entry: the first wins
                           "==uguale\r\n"    // the entry of "="
@@ -71,6 +74,7 @@ void TestSpoolCommands::initTestCase()
     QDir().mkpath(QStringLiteral("spool"));
     WriteBytes(QStringLiteral("spool/uno.txt"), kUno);
     WriteBytes(QStringLiteral("spool/due.spool"), Container("H=2", kDueText));
+    WriteBytes(QStringLiteral("spool/inizio.txt"), kInizio);
     WriteBytes(QStringLiteral("CvTable"), kTable);
     WriteBytes(QStringLiteral("nul table"), QByteArray("a=b\r\n\0c=d", 9));
     WriteBytes(QStringLiteral("spool/bad.spool"), QByteArray("SPL1\x05"));
@@ -165,6 +169,28 @@ void TestSpoolCommands::output_data()
     QTest::newRow("a page the spool does not have")
         << QStringList{"--convert", "--page", "4", "spool/uno.txt"} << QByteArray()
         << QStringLiteral("Il file \"spool/uno.txt\" non ha la pagina 4: le sue pagine sono 3.") << 1;
+
+    // Another page rule: its form feeds break pages, and are counted nowhere.
+    QTest::newRow("inventory, form feeds at line starts")
+        << QStringList{"--inventory", "--missing", "--page-break", "start", "spool/inizio.txt"}
+        << kTitle + "12\t0C\t" + kFormFeedPicture + "\t1\tinizio.txt:2\tno\t\n" << QString() << 0;
+    QTest::newRow("inventory, the same by the default rule")
+        << QStringList{"--inventory", "--missing", "spool/inizio.txt"}
+        << kTitle + "12\t0C\t" + kFormFeedPicture + "\t3\tinizio.txt:1\tno\t\n" << QString() << 0;
+    QTest::newRow("inventory, any rule, two files")
+        << QStringList{"--inventory", "--missing", "--page-break", "any", "spool/inizio.txt", "spool/uno.txt"}
+        << kTitle + "12\t0C\t" + kFormFeedPicture + "\t2\tinizio.txt:2\tno\t\n" +
+               "201\tC9\t\xC3\x89\t1\tuno.txt:1\tno\t\n"
+        << QString() << 0;
+    QTest::newRow("convert a page that begins with a form feed")
+        << QStringList{"--convert", "--page", "2", "--page-break", "start", "spool/inizio.txt"}
+        << QByteArray("\fTITOLO 2\r\nx\fy\r\n") << QString() << 0;
+    QTest::newRow("convert page 1 of ASA control")
+        << QStringList{"--convert", "--page-break", "asa", "--page", "1", "spool/uno.txt"}
+        << QByteArray("Caffe' uguale 1EUR\r\n\xC9" "fine\f\r\npag2 e'\f\r\nx\fy\r\n") << QString() << 0;
+    QTest::newRow("by the default rule that spool has one page")
+        << QStringList{"--convert", "--page", "2", "spool/inizio.txt"} << QByteArray()
+        << QStringLiteral("Il file \"spool/inizio.txt\" non ha la pagina 2: le sue pagine sono 1.") << 1;
 
     // The command line's own messages are Italian, the window's stay the system's.
     QTest::newRow("missing spool") << QStringList{"--inventory", "spool/uno.txt", "spool/nessuno.txt"}

@@ -1,6 +1,7 @@
 #include "cellpainter.h"
 #include "errorbox.h"
 #include "errors.h"
+#include "spooldocument.h"
 #include "shownspoolgrid.h"
 #include "../operatorboxrecorder.h"
 
@@ -63,6 +64,7 @@ private slots:
     void characterAtTheCorner();
     void glyphClippedToItsCell();
     void controlByteShownAsDimmerSymbol();
+    void asaControlColumnShownDim();
     void blockPaintingMatchesCellByCell_data();
     void blockPaintingMatchesCellByCell();
     void blockPaintingMatchesCellByCellOnEveryDevice_data();
@@ -303,6 +305,33 @@ void TestSpoolGridDrawing::controlByteShownAsDimmerSymbol()
     std::string text;
     shown.grid.GetSelectedText(row, col, length, text);
     QCOMPARE(text, std::string("\x1B"));
+}
+
+// Under ASA carriage control the first column is control: its "1" is drawn
+// dimmer than the same "1" in the text; by the default rule it is not.
+void TestSpoolGridDrawing::asaControlColumnShownDim()
+{
+    TShownGrid shown(TStringList{"11"}, QStringLiteral("DejaVu Sans Mono"), 28);
+    auto darkest = [&](const QImage& image, const QRect& area) {
+        int best = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::min(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    QImage image = shown.Shot();
+    QCOMPARE(darkest(image, shown.Cell(0, 0)), darkest(image, shown.Cell(1, 0)));
+
+    shown.grid.LoadSpool(TSpoolDocument::FromLines(TStringList{"11", "01"}, TPageRule(TPageBreak::Asa)), 66);
+    shown.grid.ShowPage(1);
+    image = shown.Shot();
+    const int text = darkest(image, shown.Cell(1, 0));
+    QCOMPARE(text, qGray(kInk.rgb()));
+    for (int row = 0; row < 2; ++row) {
+        const int control = darkest(image, shown.Cell(0, row));
+        QVERIFY2(control < qGray(kBackground.rgb()) - 40, "the control is visible");
+        QVERIFY2(control > text + 40, "the control is dimmer than the text");
+    }
 }
 
 // Each row: a font, a viewport and a scroll position. Both ways of painting

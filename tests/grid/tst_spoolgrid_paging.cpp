@@ -24,6 +24,8 @@ private slots:
     void pages_data();
     void pages();
     void pageAfterPage();
+    void pagesByRule_data();
+    void pagesByRule();
     void farPageWithNoIndexStarted();
     void lastPageWhateverFollows_data();
     void lastPageWhateverFollows();
@@ -100,6 +102,46 @@ void TestSpoolGridPaging::pages()
     QCOMPARE(grid.IsLastPage(), isLast);
     QCOMPARE(probe.events, events);
     QCOMPARE(grid.Selection(), (TGridRect{0, 0, 0, 0}));
+}
+
+// The same lines under each page rule: "<FF>T1" "a" "<FF>T2" "b<FF>" "1c" "d".
+void TestSpoolGridPaging::pagesByRule_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("isLast");
+    const int end = static_cast<int>(TPageBreak::End);
+    const int start = static_cast<int>(TPageBreak::Start);
+    const int any = static_cast<int>(TPageBreak::Any);
+    const int asa = static_cast<int>(TPageBreak::Asa);
+    QTest::newRow("end, 1") << end << 1 << QStringList{"<FF>T1", "a..", "<FF>T2", "b..", "..."} << false;
+    QTest::newRow("end, 2") << end << 2 << QStringList{"1c", "d.", ".."} << true;
+    // The form feed that begins a page shows no cell; the column it takes
+    // in its line stays in the grid's width.
+    QTest::newRow("start, 1") << start << 1 << QStringList{"T1.", "a..", "..."} << false;
+    QTest::newRow("start, 2") << start << 2 << QStringList{"T2.", "b<FF>.", "1c.", "d..", "..."} << true;
+    QTest::newRow("any, 2") << any << 2 << QStringList{"T2.", "b..", "..."} << false;
+    QTest::newRow("any, 3") << any << 3 << QStringList{"1c", "d.", ".."} << true;
+    QTest::newRow("asa, 1") << asa << 1 << QStringList{"<FF>T1", "a..", "<FF>T2", "b<FF>.", "..."} << false;
+    QTest::newRow("asa, 2") << asa << 2 << QStringList{"1c", "d.", ".."} << true;
+}
+
+void TestSpoolGridPaging::pagesByRule()
+{
+    QFETCH(int, rule);
+    QFETCH(int, page);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, isLast);
+    TSpoolGrid grid;
+    TGridProbe probe(grid);
+    grid.LoadSpool(TSpoolDocument::FromLines(TStringList{"\fT1", "a", "\fT2", "b\f", "1c", "d"},
+                                             TPageRule(static_cast<TPageBreak>(rule))),
+                   0);
+    grid.ShowPage(page);
+    QCOMPARE(probe.Rows(), rows);
+    QCOMPARE(grid.PageIndex(), page);
+    QCOMPARE(grid.IsLastPage(), isLast);
 }
 
 // Clearing raises one step per row the grid held before the call.

@@ -230,7 +230,7 @@ void TestControlSequences::inventoryCountsSequencesApart()
     const QString path = dir.filePath(QStringLiteral("s.txt"));
     WriteBytes(path, QByteArray("HEADER\r\n") + QByteArray(text.data(), qsizetype(text.size())));
 
-    const auto document = ReadSpool(path.toStdString(), set);
+    const auto document = ReadSpool(path.toStdString(), {}, set);
     QVERIFY(document);
     const TByteInventory scanned = ScanInventory(*document, set);
     document->IndexNow();
@@ -261,7 +261,7 @@ void TestControlSequences::inventoryListsSequences()
     const QString path = dir.filePath(QStringLiteral("s.txt"));
     WriteBytes(path, "H\r\n\x1b" "E\x1b(s3Babc\r\n\x1b*b3W\r\n\f\f\r\n"
                      "\x1b(s3Bdef\x1b*b2Wxy\r\n");
-    const auto document = ReadSpool(path.toStdString(), TSequenceSet::Pcl);
+    const auto document = ReadSpool(path.toStdString(), {}, TSequenceSet::Pcl);
     const TByteInventory inventory = ScanInventory(*document, TSequenceSet::Pcl);
     QVERIFY(inventory.sequences);
     QStringList got;
@@ -284,7 +284,7 @@ void TestControlSequences::pageStartingInsideData()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.txt"));
     WriteBytes(path, "H\r\nab\x1b*b7W\f\r\nxyz\r\nA\x1b(s3Bq\r\n\f\r\nfine\r\n");
-    const auto document = ReadSpool(path.toStdString(), TSequenceSet::Pcl);
+    const auto document = ReadSpool(path.toStdString(), {}, TSequenceSet::Pcl);
     document->IndexNow();
     QCOMPARE(document->PageCount(), 3u);
     const TByteInventory inventory = document->Inventory();

@@ -159,6 +159,7 @@ private slots:
     void knownPageIsAskedForAtOnce();
     void pageBeyondTheIndexWaitsThenIsReached();
     void lastPageWaitsForTheIndex();
+    void pageOfALineWaitsThenIsReached();
     void newRequestReplacesTheWaitingOne();
     void newDocumentDropsTheWaitingRequest();
     void pagePastTheLastIsRefused();
@@ -267,6 +268,29 @@ void TestPageCursor::lastPageWaitsForTheIndex()
     QCOMPARE(reached.count(), 1);
     cursor.GoTo(1);
     QCOMPARE(Pages(reached), (QList<int>{TGatedSpool::kPages, 1}));
+}
+
+// The page that holds a line (two lines to a page), as a document read by
+// another page rule asks for it: waited for past the index, at once within it.
+void TestPageCursor::pageOfALineWaitsThenIsReached()
+{
+    TGatedCursor fx;
+    auto& [spool, cursor, reached] = fx;
+    const std::uint64_t farLine = 2 * (TGatedSpool::kPages - 10) + 1; // the second line of page kPages - 9
+    bool framed = false;
+    cursor.ReturnToLine(farLine, [&] { framed = true; });
+    QVERIFY(cursor.Waiting());
+    QTest::qWait(50);
+    QVERIFY(reached.isEmpty());
+    spool.gate->Open();
+    QTRY_COMPARE(Pages(reached), QList<int>{TGatedSpool::kPages - 9});
+    QVERIFY(framed);
+    cursor.ReturnToLine(2);
+    QCOMPARE(Pages(reached), (QList<int>{TGatedSpool::kPages - 9, 2}));
+    // Past the last line: the last page.
+    spool.document->WaitForIndex();
+    cursor.ReturnToLine(10 * TGatedSpool::kPages);
+    QCOMPARE(Pages(reached), (QList<int>{TGatedSpool::kPages - 9, 2, TGatedSpool::kPages}));
 }
 
 void TestPageCursor::newRequestReplacesTheWaitingOne()
