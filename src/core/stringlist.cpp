@@ -220,6 +220,49 @@ void TStringList::AdoptText(TByteBuffer&& text)
     TakeLines(std::move(text), std::move(lines));
 }
 
+void TStringList::AppendText(TByteBuffer&& text)
+{
+    if (m_bytes.Size() != 0 || !m_lines.Empty()) {
+        TStringList added;
+        added.AdoptText(std::move(text));
+        for (const std::string_view line : added)
+            Add(line);
+        return;
+    }
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(ExpectedLines(text.Size()));
+    TLineSplitter(text.Data(), lines).Finish(text.Size());
+    if (m_sharedCount + lines.Size() > static_cast<std::size_t>(INT32_MAX))
+        throw EError("Too many lines");
+    // Positions past the shared bytes are in the list's own buffer.
+    for (std::size_t i = 0; i < lines.Size(); ++i)
+        lines[i].pos += m_sharedBytes;
+    m_bytes = std::move(text);
+    m_lines = std::move(lines);
+    m_deadBytes = 0;
+}
+
+TStringList TStringList::Head(TLineIndex count) const
+{
+    const std::size_t n = static_cast<std::size_t>(std::clamp<TLineIndex>(count, 0, Count()));
+    TStringList head;
+    if (m_shared && n <= m_sharedCount) {
+        head.m_shared = m_shared;
+        head.m_sharedFirst = m_sharedFirst;
+        head.m_sharedCount = n;
+        head.m_sharedBytes = m_sharedBytes;
+        for (const auto& [at, span] : m_replaced) {
+            // A replaced line's bytes are this list's own: copied.
+            if (at < m_sharedFirst + n)
+                head.m_replaced[at] = head.Store({At(span.pos), span.Len()});
+        }
+        return head;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        head.Add((*this)[static_cast<TLineIndex>(i)]);
+    return head;
+}
+
 void TStringList::ReadText(std::size_t size, const TReadBytes& read)
 {
     TByteBuffer bytes;

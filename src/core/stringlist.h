@@ -103,6 +103,13 @@ public:
     void SetText(std::string_view text);
     // Takes the bytes of `text` as the list's buffer and splits them in place.
     void AdoptText(TByteBuffer&& text);
+    // Appends the lines of `text`, taking its bytes as the list's own
+    // buffer when it has none yet (a Head of a shared list): a list made of
+    // lines already held and lines just read costs only the new ones.
+    void AppendText(TByteBuffer&& text);
+    // The first `count` lines (all of them when there are fewer); a shared
+    // list hands them over without copying a byte or a line.
+    TStringList Head(TLineIndex count) const;
     // Takes `size` bytes from `read` as the list's text, splitting each piece
     // as it arrives, while it is still in the cache. `read(into, count)`
     // fills `into` and returns how many bytes it put there, fewer than

@@ -5,8 +5,18 @@
 #include "unixfd.h"
 
 #include <string>
+#include <sys/types.h>
 
 class TStringList;
+
+// How a file's lines compare with a list of lines: the same, or the same
+// up to line `head`, which starts at byte `restOffset` of the file (where
+// a line end, CR LF included, has ended the line before).
+struct TLinesCompared {
+    bool same = false;
+    int head = 0;
+    off_t restOffset = 0;
+};
 
 // One opening of the conversion table for reading: the file itself, never
 // a link in its place (the caller has followed the operator's own links),
@@ -29,9 +39,14 @@ public:
 
     // The whole file, read from its start.
     TByteBuffer Bytes() const;
+    // The file from byte `offset` to its end.
+    TByteBuffer BytesFrom(off_t offset) const;
     // Whether the file's lines, by the text-to-lines rule, are `lines`; read
     // from its start a piece at a time, so the file is never held whole.
     bool Holds(const TStringList& lines) const;
+    // The same, saying where the file's lines leave `lines` (a NUL byte
+    // counts as a difference). A file that is not there holds no lines.
+    TLinesCompared Compare(const TStringList& lines) const;
 
 private:
     std::string m_shownPath;

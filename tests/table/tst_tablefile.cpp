@@ -3,7 +3,13 @@
 #include "../testbytes.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Whether the file still holds the lines loaded, read a piece at a time:
 // it must agree with the text-to-lines rule byte for byte, or "Salva" would
@@ -16,6 +22,7 @@ private slots:
     void holdsAgreesWithTheLineRule();
     void lineEndsAcrossPieces_data();
     void lineEndsAcrossPieces();
+    void restReadWhereTheLinesDiffer();
 
 private:
     bool Holds(const QByteArray& file, const QByteArray& loaded)
@@ -26,6 +33,26 @@ private:
         lines.SetText(Bytes(loaded));
         const TTableFile table(path.toStdString(), path.toStdString());
         return table.Holds(lines);
+    }
+    // The file's lines as a save of a changed file holds them: the loaded
+    // lines up to where the file leaves them, then the rest as read.
+    std::optional<std::vector<std::string>> Rebuilt(const QByteArray& file, const QByteArray& loaded)
+    {
+        const QString path = m_dir->filePath("CvTable");
+        WriteBytes(path, file);
+        TStringList lines;
+        lines.SetText(Bytes(loaded));
+        lines.Share();
+        const TTableFile table(path.toStdString(), path.toStdString());
+        const TLinesCompared compared = table.Compare(lines);
+        if (compared.same)
+            return lines.ToVector();
+        TByteBuffer rest = table.BytesFrom(compared.restOffset);
+        if (rest.View().find('\0') != std::string_view::npos)
+            return std::nullopt;
+        TStringList rebuilt = lines.Head(compared.head);
+        rebuilt.AppendText(std::move(rest));
+        return rebuilt.ToVector();
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -91,6 +118,31 @@ void TestTableFile::lineEndsAcrossPieces()
     QFETCH(bool, holds);
     QCOMPARE(Holds(file, loaded), holds);
     QCOMPARE(LinesOf(file) == LinesOf(loaded), holds);
+}
+
+// Random files against random loaded texts, with a common start now and
+// then: the loaded lines before the place the comparison gives, and the
+// file read from there, are the file's lines, whatever the line ends. A
+// NUL is always in the part read.
+void TestTableFile::restReadWhereTheLinesDiffer()
+{
+    QRandomGenerator rng(21);
+    const QByteArray before(256 * 1024 - 2, 'x');
+    for (int round = 0; round < 1000; ++round) {
+        QByteArray common = RandomText(rng, false);
+        if (round % 7 == 0)
+            common.prepend(before); // the difference in the second piece
+        const QByteArray file = common + RandomText(rng, round % 5 == 0);
+        const QByteArray loaded = round % 4 == 0 ? file : common + RandomText(rng, false);
+        const auto rebuilt = Rebuilt(file, loaded);
+        const QByteArray name = file.right(60).toPercentEncoding() + " / " + loaded.right(60).toPercentEncoding();
+        if (file.contains('\0')) {
+            QVERIFY2(!rebuilt, name.constData());
+            continue;
+        }
+        QVERIFY2(rebuilt, name.constData());
+        QVERIFY2(*rebuilt == LinesOf(file).ToVector(), name.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)
