@@ -15,6 +15,11 @@ void TKeyValueModel::SetStrings(TStringList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    // Room for the rows an operator adds: appending to a table of millions
+    // of lines does not copy its origins into a table twice the size. Room
+    // never written takes no memory.
+    m_origins.clear();
+    m_origins.reserve(static_cast<std::size_t>(m_lines.Count()) + 4096);
     m_origins.resize(static_cast<std::size_t>(m_lines.Count()));
     std::iota(m_origins.begin(), m_origins.end(), 0);
     m_proposed.assign(m_origins.size(), false);
