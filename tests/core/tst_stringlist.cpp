@@ -35,6 +35,8 @@ private slots:
     void sharedCopiesKeepTheirEditsApart_data();
     void sharedCopiesKeepTheirEditsApart();
     void lineOfTheListItself();
+    void sharedTextKeepsEveryLine_data();
+    void sharedTextKeepsEveryLine();
     void headThenTextAppended_data();
     void headThenTextAppended();
     void walkedInOrder();
@@ -333,6 +335,40 @@ void TestStringList::sharedCopiesKeepTheirEditsApart()
     QCOMPARE(original.ToVector(), originalLines);
     for (std::size_t i = 0; i < older.size(); ++i)
         QCOMPARE(older[i].ToVector(), olderLines[i]);
+}
+
+void TestStringList::sharedTextKeepsEveryLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("CR LF") << QByteArray("a=1\r\nb=2\r\n");
+    QTest::newRow("every line end, empty lines") << QByteArray("a\rb\n\n\r\r\nc\n\rd\r\r\n");
+    QTest::newRow("no final line end") << QByteArray("a=1\r\n=\r\nlast");
+    QTest::newRow("a final lone CR") << QByteArray("x\r");
+    QTest::newRow("empty lines only") << QByteArray("\r\n\n\r");
+    QTest::newRow("ends at a NUL") << QByteArray("a\r\nb\0c\r\n", 8);
+}
+
+// A text as read is shared with a table of where its lines start; each
+// line, its length and its last byte must come out as the split gave them.
+void TestStringList::sharedTextKeepsEveryLine()
+{
+    QFETCH(QByteArray, text);
+    TStringList plain;
+    plain.SetText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    TStringList shared = plain;
+    shared.Share();
+    QCOMPARE(shared.ToVector(), plain.ToVector());
+    for (int i = 0; i < plain.Count(); ++i)
+        QCOMPARE(shared.Last(i), plain.Last(i));
+    if (plain.Count() < 2)
+        return;
+    TStringList copy = shared;
+    copy.Delete(1);
+    copy.Insert(1, "z");
+    std::vector<std::string> expected = plain.ToVector();
+    expected[1] = "z";
+    QCOMPARE(copy.ToVector(), expected);
+    QCOMPARE(shared.ToVector(), plain.ToVector());
 }
 
 void TestStringList::headThenTextAppended_data()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ private:
     }
     // The file's lines as a save of a changed file holds them: the loaded
     // lines up to where the file leaves them, then the rest as read.
-    std::optional<std::vector<std::string>> Rebuilt(const QByteArray& file, const QByteArray& loaded)
+    // `head`: how many lines the comparison found the same.
+    std::optional<std::vector<std::string>> Rebuilt(const QByteArray& file, const QByteArray& loaded, int& head)
     {
         const QString path = m_dir->filePath("CvTable");
         WriteBytes(path, file);
@@ -45,6 +47,7 @@ private:
         lines.Share();
         const TTableFile table(path.toStdString(), path.toStdString());
         const TLinesCompared compared = table.Compare(lines);
+        head = compared.head;
         if (compared.same)
             return lines.ToVector();
         TByteBuffer rest = table.BytesFrom(compared.restOffset);
@@ -134,14 +137,20 @@ void TestTableFile::restReadWhereTheLinesDiffer()
             common.prepend(before); // the difference in the second piece
         const QByteArray file = common + RandomText(rng, round % 5 == 0);
         const QByteArray loaded = round % 4 == 0 ? file : common + RandomText(rng, false);
-        const auto rebuilt = Rebuilt(file, loaded);
+        int head = -1;
+        const auto rebuilt = Rebuilt(file, loaded, head);
         const QByteArray name = file.right(60).toPercentEncoding() + " / " + loaded.right(60).toPercentEncoding();
         if (file.contains('\0')) {
             QVERIFY2(!rebuilt, name.constData());
             continue;
         }
         QVERIFY2(rebuilt, name.constData());
-        QVERIFY2(*rebuilt == LinesOf(file).ToVector(), name.constData());
+        const std::vector<std::string> fileLines = LinesOf(file).ToVector();
+        QVERIFY2(*rebuilt == fileLines, name.constData());
+        // Only the lines after those the two have in common were read.
+        const std::vector<std::string> loadedLines = LinesOf(loaded).ToVector();
+        const auto same = std::mismatch(fileLines.begin(), fileLines.end(), loadedLines.begin(), loadedLines.end());
+        QVERIFY2(head == same.first - fileLines.begin(), name.constData());
     }
 }
 
