@@ -6,6 +6,7 @@
 #include "ownlinks.h"
 #include "tablefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -39,12 +40,17 @@ TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char*
 
 constexpr const char* kNotSaved = "la tabella non viene salvata, perché le righe che seguono andrebbero perse.";
 
-// The file's lines, where they agree with `loaded` up to `compared.head`:
-// those are the loaded lines themselves, and only the rest is read. The
-// table held meanwhile is the loaded one and what the file has beyond it.
+// The file's lines, as far as they agree with `loaded` the loaded lines
+// themselves. A file whose lines are the loaded ones, some changed in place
+// or added at the end, costs the save those lines only; one with lines
+// inserted or deleted costs it the file from the first difference on.
 TStringList TheirLines(const TTableFile& file, const TStringList& loaded, const TLinesCompared& compared,
                        const std::string& path)
 {
+    const int maxRead = std::max(1024, static_cast<int>(loaded.Count() / 64));
+    const auto maxBytes = std::max<std::size_t>(64 << 10, static_cast<std::size_t>(file.Identity().size) / 16);
+    if (std::optional<TStringList> lines = file.LinesOnto(loaded, compared, maxRead, maxBytes))
+        return std::move(*lines);
     TByteBuffer rest = file.BytesFrom(compared.restOffset);
     RefuseNul(rest, compared.restOffset, path, kNotSaved);
     TStringList lines = loaded.Head(compared.head);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -164,6 +166,84 @@ TByteBuffer TTableFile::BytesFrom(off_t offset) const
 }
 
 bool TTableFile::Holds(const TStringList& lines) const { return Exists() && Compare(lines).same; }
+
+std::optional<TStringList> TTableFile::LinesOnto(const TStringList& lines, const TLinesCompared& compared,
+                                                 int maxRead, std::size_t maxBytes) const
+{
+    if (!Exists())
+        return std::nullopt;
+    const int count = static_cast<int>(lines.Count());
+    // The lines that differ, in order, and where they are.
+    TStringList read;
+    std::vector<int> at;
+    std::size_t readBytes = 0;
+    int index = compared.head;
+    // False once too much differs.
+    const auto take = [&](std::string_view line) {
+        if (index < count && lines[index] == line) {
+            ++index;
+            return true;
+        }
+        readBytes += line.size();
+        if (static_cast<int>(at.size()) >= maxRead || readBytes > maxBytes)
+            return false;
+        read.Add(line);
+        at.push_back(index++);
+        return true;
+    };
+    TByteBuffer piece;
+    piece.Resize(kReadPiece);
+    std::string partial; // a line that runs over pieces
+    bool open = false;   // some of the current line has come
+    bool afterCR = false;
+    for (off_t offset = compared.restOffset;;) {
+        const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), kReadPiece, offset, m_shownPath);
+        const std::string_view bytes(piece.Data(), got);
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t end = std::min(bytes.find_first_of(std::string_view("\r\n\0", 3), i), bytes.size());
+            if (end == bytes.size()) {
+                partial.append(bytes.substr(lineStart));
+                open = open || end > lineStart;
+                break;
+            }
+            const char c = bytes[end];
+            if (c == '\0')
+                return std::nullopt; // refused by the caller
+            if (afterCR && c == '\n' && end == i && end == lineStart && !open) {
+                // The LF of a CR LF.
+                afterCR = false;
+                lineStart = i = end + 1;
+                continue;
+            }
+            std::string_view line = bytes.substr(lineStart, end - lineStart);
+            if (!partial.empty()) {
+                partial.append(line);
+                line = partial;
+            }
+            if (!take(line))
+                return std::nullopt;
+            partial.clear();
+            open = false;
+            afterCR = c == '\r';
+            lineStart = i = end + 1;
+        }
+        if (got < kReadPiece)
+            break;
+        offset += static_cast<off_t>(got);
+    }
+    if (open && !take(partial))
+        return std::nullopt;
+    const int fileLines = index;
+    TStringList result = lines.Head(std::min(count, fileLines));
+    for (std::size_t j = 0; j < at.size(); ++j) {
+        if (at[j] < count)
+            result.SetStrings(at[j], read[static_cast<TLineIndex>(j)]);
+        else
+            result.Add(read[static_cast<TLineIndex>(j)]);
+    }
+    return result;
+}
 
 TLinesCompared TTableFile::Compare(const TStringList& lines) const
 {

@@ -4,6 +4,7 @@
 #include "tableidentity.h"
 #include "unixfd.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -47,6 +48,15 @@ public:
     // The same, saying where the file's lines leave `lines` (a NUL byte
     // counts as a difference). A file that is not there holds no lines.
     TLinesCompared Compare(const TStringList& lines) const;
+    // The file's lines made from `lines` (`compared` being how the file
+    // compares with them): each line of the file that differs from the line
+    // of `lines` at the same place is read, the others are those of `lines`
+    // (shared, for a shared list). Read from the first difference on, a
+    // piece at a time. None when more than `maxRead` lines, or more than
+    // `maxBytes` bytes, differ (lines inserted or deleted move all that
+    // follow), or the file holds a NUL.
+    std::optional<TStringList> LinesOnto(const TStringList& lines, const TLinesCompared& compared, int maxRead,
+                                         std::size_t maxBytes) const;
 
 private:
     std::string m_shownPath;
