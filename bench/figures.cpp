@@ -399,6 +399,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
                                       (changed ? ", a line added by another program" : ", as loaded");
             table.TableSave(label, BenchName::TableSave(kind, changed), BenchName::TableCopy(kind), 100, 3);
         }
+        table.TableSave(std::string("Salva, table ") + kind + ", its first line changed by another program",
+                        BenchName::TableSaveInPlace(kind), BenchName::TableCopy(kind), 100, 3);
     }
     {
         const std::string folder = BenchName::FolderWindow("folder");

@@ -66,6 +66,8 @@ inline std::string TableSave(const std::string& table, bool changed)
 {
     return "tablesave/" + table + (changed ? "/changed" : "");
 }
+// The same, another program having changed a line in place first.
+inline std::string TableSaveInPlace(const std::string& table) { return "tablesave/" + table + "/changed-in-place"; }
 // The baseline of a table: read, written anew and flushed.
 inline std::string TableCopy(const std::string& table) { return "baseline/copy/" + table; }
 } // namespace BenchName

@@ -21,6 +21,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,11 +73,12 @@ void CopyTable(const std::string& from, const std::string& to)
     ::close(fd);
 }
 
-std::map<std::string, double> RunChildOnce(const std::string& folder, bool changed)
+// `change`: the child's flag of the change another program makes, or none.
+std::map<std::string, double> RunChildOnce(const std::string& folder, const std::string& change)
 {
     std::vector<std::string> argv = {"/proc/self/exe", kTableSaveChildFlag, folder};
-    if (changed)
-        argv.emplace_back(kChangedFlag);
+    if (!change.empty())
+        argv.emplace_back(change);
     const TChildRun child = RunChild(argv);
     std::map<std::string, double> figures = ChildFigures(child.out);
     if (!figures.count(TableSaveCounter::SaveMs))
@@ -106,9 +109,12 @@ void RegisterKind(const TBenchSpools& spools, const TTableKind& kind)
         }
         state.counters[TableSaveCounter::TableBytes] = static_cast<double>(FileSize(pristine));
     })->Iterations(1);
-    for (const bool changed : {false, true}) {
-        RegisterFigure(BenchName::TableSave(kind.name, changed),
-                       [prepare, pristine, table, folder, changed](benchmark::State& state) {
+    const std::pair<std::string, std::string> changes[] = {{BenchName::TableSave(kind.name, false), ""},
+                                                           {BenchName::TableSave(kind.name, true), kChangedFlag},
+                                                           {BenchName::TableSaveInPlace(kind.name), kChangedInPlaceFlag}};
+    for (const auto& [name, change] : changes) {
+        RegisterFigure(name,
+                       [prepare, pristine, table, folder, change](benchmark::State& state) {
                            std::map<std::string, double> figures;
                            try {
                                prepare();
@@ -116,7 +122,7 @@ void RegisterKind(const TBenchSpools& spools, const TTableKind& kind)
                                    state.PauseTiming();
                                    CopyTable(pristine, table);
                                    state.ResumeTiming();
-                                   figures = RunChildOnce(folder, changed);
+                                   figures = RunChildOnce(folder, change);
                                }
                            } catch (const std::exception& e) {
                                state.SkipWithError(e.what());

@@ -35,10 +35,12 @@ void Print(const std::string& name, double value) { std::printf("%s %.0f\n", nam
 int RunTableSaveChild(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s %s APPFOLDER [%s]\n", argv[0], kTableSaveChildFlag, kChangedFlag);
+        std::fprintf(stderr, "usage: %s %s APPFOLDER [%s | %s]\n", argv[0], kTableSaveChildFlag, kChangedFlag,
+                     kChangedInPlaceFlag);
         return 1;
     }
-    const bool changed = argc > 3 && std::string(argv[3]) == kChangedFlag;
+    const bool added = argc > 3 && std::string(argv[3]) == kChangedFlag;
+    const bool inPlace = argc > 3 && std::string(argv[3]) == kChangedInPlaceFlag;
     SetApplicationFolderOverride(QString::fromLocal8Bit(argv[2]));
     const std::string table = ConversionTablePath();
     // The operator: an error ends the run; the question about the new entry,
@@ -64,8 +66,15 @@ int RunTableSaveChild(int argc, char** argv)
         QEventLoop settle;
         QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
         settle.exec();
-        if (changed) {
-            std::ofstream(table, std::ios::app) << "w=1\r\n";
+        if (added || inPlace) {
+            if (added) {
+                std::ofstream(table, std::ios::app) << "w=1\r\n";
+            } else {
+                // The first line is a byte, "=" and its replacement.
+                std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(2);
+                file.put('S');
+            }
             // Past the moment a file must keep still before it is merged.
             std::this_thread::sleep_for(TStillTiming{}.still + std::chrono::milliseconds(100));
         }

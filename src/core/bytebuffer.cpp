@@ -172,6 +172,17 @@ void TByteBuffer::Release()
     m_mapped = false;
 }
 
+void TByteBuffer::Discard()
+{
+    if (m_mapped)
+        munmap(m_data, m_capacity);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_mapped = false;
+}
+
 void TByteBuffer::Reserve(std::size_t capacity)
 {
     if (capacity > m_capacity)

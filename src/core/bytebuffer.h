@@ -37,6 +37,9 @@ public:
     void Append(std::string_view bytes);
     void Clear() { m_size = 0; }
     void Release();
+    // Releases the memory for good, never kept for the next large block:
+    // for a block given up while the memory it held is still wanted.
+    void Discard();
 
 private:
     void Grow(std::size_t size);

@@ -61,6 +61,11 @@ public:
         m_bytes.Release();
         m_front = 0;
     }
+    void Discard()
+    {
+        m_bytes.Discard();
+        m_front = 0;
+    }
 
     // Room for `n` more values past the end, to be written there and then
     // made part of the array with Commit: how a splitter appends a block of

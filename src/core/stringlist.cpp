@@ -46,6 +46,29 @@ std::size_t UnquotedItemEnd(std::string_view text, std::size_t i)
 
 } // namespace
 
+// None also for lines out of order, a line that holds a CR or LF, or a
+// text of 4 GiB or more.
+TPodArray<std::uint32_t> TStringList::StartsOf(const TByteBuffer& bytes, const TPodArray<TLineSpan>& lines)
+{
+    TPodArray<std::uint32_t> starts;
+    const std::size_t n = lines.Size();
+    if (n == 0 || bytes.Size() > UINT32_MAX)
+        return starts;
+    starts.Reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TLineSpan& line = lines[i];
+        const std::size_t next = i + 1 < n ? static_cast<std::size_t>(lines[i + 1].pos) : line.pos + line.Len();
+        if (next < line.pos || next > bytes.Size() || line.pos + line.Len() > next ||
+            LineLength(bytes.Data(), static_cast<std::size_t>(line.pos), next) != line.Len()) {
+            starts.Discard();
+            return starts;
+        }
+        starts.PushBack(static_cast<std::uint32_t>(line.pos));
+    }
+    starts.PushBack(static_cast<std::uint32_t>(lines[n - 1].pos + lines[n - 1].Len()));
+    return starts;
+}
+
 TStringList::TStringList(std::initializer_list<std::string_view> lines)
 {
     for (std::string_view line : lines)
@@ -90,7 +113,7 @@ void TStringList::Compact()
     TPodArray<TLineSpan> lines;
     lines.Reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const TLineSpan& s = Span(i);
+        const TLineSpan s = Span(i);
         const std::size_t pos = packed.Size();
         packed.Append({At(s.pos), s.Len()});
         lines.PushBack(TLineSpan::Make(pos, s.Len(), s.Last()));
@@ -121,13 +144,20 @@ void TStringList::Share()
         return; // shared already, with nothing of its own
     if (m_shared)
         Compact(); // one buffer of its own, then shared
+    const std::size_t count = m_lines.Size();
     auto shared = std::make_shared<TShared>();
+    shared->starts = StartsOf(m_bytes, m_lines);
     shared->bytes = std::move(m_bytes);
-    shared->lines = std::move(m_lines);
+    if (shared->starts.Empty()) {
+        shared->lines = std::move(m_lines);
+    } else {
+        // Its memory is wanted back at once, not kept for the next table.
+        m_lines.Discard();
+    }
     m_bytes = TByteBuffer();
     m_lines = TPodArray<TLineSpan>();
     m_sharedFirst = 0;
-    m_sharedCount = shared->lines.Size();
+    m_sharedCount = count;
     m_sharedBytes = shared->bytes.Size();
     m_shared = std::move(shared);
 }
@@ -218,6 +248,49 @@ void TStringList::AdoptText(TByteBuffer&& text)
     lines.Reserve(ExpectedLines(text.Size()));
     TLineSplitter(text.Data(), lines).Finish(text.Size());
     TakeLines(std::move(text), std::move(lines));
+}
+
+void TStringList::AppendText(TByteBuffer&& text)
+{
+    if (m_bytes.Size() != 0 || !m_lines.Empty()) {
+        TStringList added;
+        added.AdoptText(std::move(text));
+        for (const std::string_view line : added)
+            Add(line);
+        return;
+    }
+    TPodArray<TLineSpan> lines;
+    lines.Reserve(ExpectedLines(text.Size()));
+    TLineSplitter(text.Data(), lines).Finish(text.Size());
+    if (m_sharedCount + lines.Size() > static_cast<std::size_t>(INT32_MAX))
+        throw EError("Too many lines");
+    // Positions past the shared bytes are in the list's own buffer.
+    for (std::size_t i = 0; i < lines.Size(); ++i)
+        lines[i].pos += m_sharedBytes;
+    m_bytes = std::move(text);
+    m_lines = std::move(lines);
+    m_deadBytes = 0;
+}
+
+TStringList TStringList::Head(TLineIndex count) const
+{
+    const std::size_t n = static_cast<std::size_t>(std::clamp<TLineIndex>(count, 0, Count()));
+    TStringList head;
+    if (m_shared && n <= m_sharedCount) {
+        head.m_shared = m_shared;
+        head.m_sharedFirst = m_sharedFirst;
+        head.m_sharedCount = n;
+        head.m_sharedBytes = m_sharedBytes;
+        for (const auto& [at, span] : m_replaced) {
+            // A replaced line's bytes are this list's own: copied.
+            if (at < m_sharedFirst + n)
+                head.m_replaced[at] = head.Store({At(span.pos), span.Len()});
+        }
+        return head;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        head.Add((*this)[static_cast<TLineIndex>(i)]);
+    return head;
 }
 
 void TStringList::ReadText(std::size_t size, const TReadBytes& read)

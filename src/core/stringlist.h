@@ -24,6 +24,9 @@
 //
 // A list made shared (Share) hands its bytes and its table of lines to every
 // copy of it instead of copying them: a copy then costs only what it changes.
+// A list whose lines follow each other in its buffer, each after the line
+// end of the one before (a text as read), shares a table of 4 bytes a line:
+// where each line starts; its length is up to the next line's line end.
 // Lines added, replaced or deleted at the front are kept apart from the
 // shared ones; a line inserted or deleted among them gives the copy a table
 // of lines of its own (16 bytes a line), never the bytes. The shared part is
@@ -77,7 +80,7 @@ public:
     std::string_view operator[](TLineIndex index) const
     {
         CheckIndex(index);
-        const TLineSpan& s = Span(static_cast<std::size_t>(index));
+        const TLineSpan s = Span(static_cast<std::size_t>(index));
         return {At(s.pos), s.Len()};
     }
     std::string Strings(TLineIndex index) const { return std::string((*this)[index]); }
@@ -103,6 +106,13 @@ public:
     void SetText(std::string_view text);
     // Takes the bytes of `text` as the list's buffer and splits them in place.
     void AdoptText(TByteBuffer&& text);
+    // Appends the lines of `text`, taking its bytes as the list's own
+    // buffer when it has none yet (a Head of a shared list): a list made of
+    // lines already held and lines just read costs only the new ones.
+    void AppendText(TByteBuffer&& text);
+    // The first `count` lines (all of them when there are fewer); a shared
+    // list hands them over without copying a byte or a line.
+    TStringList Head(TLineIndex count) const;
     // Takes `size` bytes from `read` as the list's text, splitting each piece
     // as it arrives, while it is still in the cache. `read(into, count)`
     // fills `into` and returns how many bytes it put there, fewer than
@@ -141,9 +151,37 @@ private:
     // What a shared list hands to its copies.
     struct TShared {
         TByteBuffer bytes;
+        // The lines, or where they start (and one past the last line's end)
+        // when `lines` is empty.
         TPodArray<TLineSpan> lines;
+        TPodArray<std::uint32_t> starts;
+
+        TLineSpan Line(std::size_t at) const
+        {
+            if (starts.Empty())
+                return lines[at];
+            const std::size_t start = starts[at];
+            const std::size_t len = LineLength(bytes.Data(), start, starts[at + 1]);
+            return TLineSpan::Make(start, len, len ? bytes.Data()[start + len - 1] : '\0');
+        }
     };
-    const TLineSpan& Span(std::size_t index) const
+    // The bytes from `start` up to `next`, less the line end at their end.
+    static std::size_t LineLength(const char* bytes, std::size_t start, std::size_t next)
+    {
+        std::size_t len = next - start;
+        if (len > 0 && bytes[next - 1] == '\n') {
+            --len;
+            if (len > 0 && bytes[next - 2] == '\r')
+                --len;
+        } else if (len > 0 && bytes[next - 1] == '\r') {
+            --len;
+        }
+        return len;
+    }
+    // Where each of `lines` starts in `bytes`, and one past the last line's
+    // end; none when some line's length would not come out of that.
+    static TPodArray<std::uint32_t> StartsOf(const TByteBuffer& bytes, const TPodArray<TLineSpan>& lines);
+    TLineSpan Span(std::size_t index) const
     {
         if (index >= m_sharedCount)
             return m_lines[index - m_sharedCount];
@@ -153,7 +191,7 @@ private:
             if (it != m_replaced.end())
                 return it->second;
         }
-        return m_shared->lines[at];
+        return m_shared->Line(at);
     }
     // The bytes at position `pos` of the list's buffers: the shared ones
     // first, then its own.

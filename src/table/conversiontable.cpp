@@ -6,6 +6,7 @@
 #include "ownlinks.h"
 #include "tablefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -18,16 +19,42 @@ constexpr int kMaxRounds = 20;
 // The deletions question names this many lines.
 constexpr std::size_t kDeletionsNamed = 5;
 
-TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char* consequence)
+// Refuses `bytes`, found at byte `base` of the file, when they hold a NUL.
+void RefuseNul(const TByteBuffer& bytes, off_t base, const std::string& path, const char* consequence)
 {
     const void* nul = bytes.Size() ? std::memchr(bytes.Data(), '\0', bytes.Size()) : nullptr;
     if (nul) {
-        const auto offset = static_cast<const char*>(nul) - bytes.Data();
+        const auto offset = base + (static_cast<const char*>(nul) - bytes.Data());
         throw EError("Il file \"" + path + "\" contiene un byte nullo (0x00) all'offset " + std::to_string(offset) +
                      ": " + consequence);
     }
+}
+
+TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char* consequence)
+{
+    RefuseNul(bytes, 0, path, consequence);
     TStringList lines;
     lines.AdoptText(std::move(bytes));
+    return lines;
+}
+
+constexpr const char* kNotSaved = "la tabella non viene salvata, perché le righe che seguono andrebbero perse.";
+
+// The file's lines, as far as they agree with `loaded` the loaded lines
+// themselves. A file whose lines are the loaded ones, some changed in place
+// or added at the end, costs the save those lines only; one with lines
+// inserted or deleted costs it the file from the first difference on.
+TStringList TheirLines(const TTableFile& file, const TStringList& loaded, const TLinesCompared& compared,
+                       const std::string& path)
+{
+    const int maxRead = std::max(1024, static_cast<int>(loaded.Count() / 64));
+    const auto maxBytes = std::max<std::size_t>(64 << 10, static_cast<std::size_t>(file.Identity().size) / 16);
+    if (std::optional<TStringList> lines = file.LinesOnto(loaded, compared, maxRead, maxBytes))
+        return std::move(*lines);
+    TByteBuffer rest = file.BytesFrom(compared.restOffset);
+    RefuseNul(rest, compared.restOffset, path, kNotSaved);
+    TStringList lines = loaded.Head(compared.head);
+    lines.AppendText(std::move(rest));
     return lines;
 }
 
@@ -65,10 +92,16 @@ std::optional<TTableFile> OpenUnlessReplacing(const std::string& target, const s
 
 // Whether `file` is the table as the editor loaded it: the version loaded,
 // or one that holds its lines. A file gone counts as one, so that the
-// editor's table is written whole.
-bool AsLoaded(const TTableFile& file, const TTableSnapshot& loaded)
+// editor's table is written whole. Where the lines were compared, `compared`
+// says how.
+bool AsLoaded(const TTableFile& file, const TTableSnapshot& loaded, std::optional<TLinesCompared>* compared = nullptr)
 {
-    return !file.Exists() || (loaded.settled && file.Identity() == loaded.identity) || file.Holds(loaded.lines);
+    if (!file.Exists() || (loaded.settled && file.Identity() == loaded.identity))
+        return true;
+    const TLinesCompared result = file.Compare(loaded.lines);
+    if (compared)
+        *compared = result;
+    return result.same;
 }
 
 TTableDeletions DeletionsOf(const TTableMerge& merge, const TStringList& loaded)
@@ -98,16 +131,17 @@ TFoundTable FindTable(const TFileSaver& saver, const std::string& path, const TT
     // loaded is replaced at once; any other is merged once it keeps still.
     std::optional<TTableFile> file = OpenUnlessReplacing(saver.Target(), path);
     bool asLoaded = file && !OpenForWritingElsewhere(file->Descriptor(), false) && AsLoaded(*file, loaded);
+    std::optional<TLinesCompared> compared;
     if (!asLoaded) {
         file.reset();
         file.emplace(OpenStillTable(saver.Target(), path, timing, waiting, {loaded.identity, loaded.readAt}));
-        asLoaded = AsLoaded(*file, loaded);
+        asLoaded = AsLoaded(*file, loaded, &compared);
     }
     TFoundTable found;
     found.identity = file->Identity();
     if (!asLoaded)
-        found.lines = TableLines(file->Bytes(), path,
-                                 "la tabella non viene salvata, perché le righe che seguono andrebbero perse.");
+        found.lines = TheirLines(*file, loaded.lines, *compared, path);
+    // A change after the comparison, before the rest was read, shows here.
     found.consistent = file->Unchanged();
     return found;
 }

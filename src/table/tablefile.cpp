@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,7 +40,7 @@ std::size_t ReadAt(int fd, char* into, std::size_t count, off_t offset, const st
 
 // Compares a text, arriving piece by piece, with a list of lines by the
 // text-to-lines rule. A NUL byte, which would end the text, counts as a
-// difference: the caller reads the file whole and refuses it then.
+// difference: the caller reads the rest and refuses it then.
 class TLineComparer {
 public:
     explicit TLineComparer(const TStringList& lines) : m_lines(lines) {}
@@ -52,6 +54,7 @@ public:
                 m_afterCR = false;
                 if (c == '\n') {
                     ++i;
+                    m_lineStart = m_fed + static_cast<off_t>(i);
                     continue;
                 }
             }
@@ -59,6 +62,8 @@ public:
                 EndLine();
                 m_afterCR = c == '\r';
                 ++i;
+                if (m_same)
+                    m_lineStart = m_fed + static_cast<off_t>(i);
                 continue;
             }
             // The rest of the line in this piece, compared at once.
@@ -74,21 +79,31 @@ public:
             m_open = true;
             i = end;
         }
+        m_fed += static_cast<off_t>(piece.size());
         return m_same;
     }
 
     bool Finish()
     {
-        if (m_open)
+        if (m_open) {
             EndLine();
+            if (m_same)
+                m_lineStart = m_fed; // the last line had no line end
+        }
         return m_same && m_line == m_lines.Count();
     }
+
+    // Once the text differs (or Finish said so): the lines before the one
+    // that differs, and where that one starts.
+    TLinesCompared Result(bool same) const { return {same, m_line, same ? m_fed : m_lineStart}; }
 
 private:
     void EndLine()
     {
-        if (m_line >= m_lines.Count() || m_at != m_lines[m_line].size())
+        if (m_line >= m_lines.Count() || m_at != m_lines[m_line].size()) {
             m_same = false;
+            return;
+        }
         ++m_line;
         m_at = 0;
         m_open = false;
@@ -100,6 +115,8 @@ private:
     bool m_open = false;     // some of line m_line has come
     bool m_afterCR = false;
     bool m_same = true;
+    off_t m_fed = 0;       // bytes fed before the current piece
+    off_t m_lineStart = 0; // where line m_line starts
 };
 
 } // namespace
@@ -137,19 +154,110 @@ TByteBuffer TTableFile::Bytes() const
     return buffer;
 }
 
-bool TTableFile::Holds(const TStringList& lines) const
+TByteBuffer TTableFile::BytesFrom(off_t offset) const
+{
+    TByteBuffer buffer;
+    if (!Exists())
+        return buffer;
+    const off_t size = TTableIdentity::Of(m_fd.Get()).size;
+    buffer.Resize(static_cast<std::size_t>(std::max<off_t>(size - offset, 0)));
+    buffer.Resize(ReadAt(m_fd.Get(), buffer.Data(), buffer.Size(), offset, m_shownPath));
+    return buffer;
+}
+
+bool TTableFile::Holds(const TStringList& lines) const { return Exists() && Compare(lines).same; }
+
+std::optional<TStringList> TTableFile::LinesOnto(const TStringList& lines, const TLinesCompared& compared,
+                                                 int maxRead, std::size_t maxBytes) const
 {
     if (!Exists())
-        return false;
+        return std::nullopt;
+    const int count = static_cast<int>(lines.Count());
+    // The lines that differ, in order, and where they are.
+    TStringList read;
+    std::vector<int> at;
+    std::size_t readBytes = 0;
+    int index = compared.head;
+    // False once too much differs.
+    const auto take = [&](std::string_view line) {
+        if (index < count && lines[index] == line) {
+            ++index;
+            return true;
+        }
+        readBytes += line.size();
+        if (static_cast<int>(at.size()) >= maxRead || readBytes > maxBytes)
+            return false;
+        read.Add(line);
+        at.push_back(index++);
+        return true;
+    };
+    TByteBuffer piece;
+    piece.Resize(kReadPiece);
+    std::string partial; // a line that runs over pieces
+    bool open = false;   // some of the current line has come
+    bool afterCR = false;
+    for (off_t offset = compared.restOffset;;) {
+        const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), kReadPiece, offset, m_shownPath);
+        const std::string_view bytes(piece.Data(), got);
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t end = std::min(bytes.find_first_of(std::string_view("\r\n\0", 3), i), bytes.size());
+            if (end == bytes.size()) {
+                partial.append(bytes.substr(lineStart));
+                open = open || end > lineStart;
+                break;
+            }
+            const char c = bytes[end];
+            if (c == '\0')
+                return std::nullopt; // refused by the caller
+            if (afterCR && c == '\n' && end == i && end == lineStart && !open) {
+                // The LF of a CR LF.
+                afterCR = false;
+                lineStart = i = end + 1;
+                continue;
+            }
+            std::string_view line = bytes.substr(lineStart, end - lineStart);
+            if (!partial.empty()) {
+                partial.append(line);
+                line = partial;
+            }
+            if (!take(line))
+                return std::nullopt;
+            partial.clear();
+            open = false;
+            afterCR = c == '\r';
+            lineStart = i = end + 1;
+        }
+        if (got < kReadPiece)
+            break;
+        offset += static_cast<off_t>(got);
+    }
+    if (open && !take(partial))
+        return std::nullopt;
+    const int fileLines = index;
+    TStringList result = lines.Head(std::min(count, fileLines));
+    for (std::size_t j = 0; j < at.size(); ++j) {
+        if (at[j] < count)
+            result.SetStrings(at[j], read[static_cast<TLineIndex>(j)]);
+        else
+            result.Add(read[static_cast<TLineIndex>(j)]);
+    }
+    return result;
+}
+
+TLinesCompared TTableFile::Compare(const TStringList& lines) const
+{
+    if (!Exists())
+        return {};
     TLineComparer comparer(lines);
     TByteBuffer piece;
     piece.Resize(kReadPiece);
     for (off_t offset = 0;;) {
         const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), kReadPiece, offset, m_shownPath);
         if (!comparer.Feed(std::string_view(piece.Data(), got)))
-            return false;
+            return comparer.Result(false);
         if (got < kReadPiece)
-            return comparer.Finish();
+            return comparer.Result(comparer.Finish());
         offset += static_cast<off_t>(got);
     }
 }

@@ -4,9 +4,20 @@
 #include "tableidentity.h"
 #include "unixfd.h"
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 class TStringList;
+
+// How a file's lines compare with a list of lines: the same, or the same
+// up to line `head`, which starts at byte `restOffset` of the file (where
+// a line end, CR LF included, has ended the line before).
+struct TLinesCompared {
+    bool same = false;
+    int head = 0;
+    off_t restOffset = 0;
+};
 
 // One opening of the conversion table for reading: the file itself, never
 // a link in its place (the caller has followed the operator's own links),
@@ -29,9 +40,23 @@ public:
 
     // The whole file, read from its start.
     TByteBuffer Bytes() const;
+    // The file from byte `offset` to its end.
+    TByteBuffer BytesFrom(off_t offset) const;
     // Whether the file's lines, by the text-to-lines rule, are `lines`; read
     // from its start a piece at a time, so the file is never held whole.
     bool Holds(const TStringList& lines) const;
+    // The same, saying where the file's lines leave `lines` (a NUL byte
+    // counts as a difference). A file that is not there holds no lines.
+    TLinesCompared Compare(const TStringList& lines) const;
+    // The file's lines made from `lines` (`compared` being how the file
+    // compares with them): each line of the file that differs from the line
+    // of `lines` at the same place is read, the others are those of `lines`
+    // (shared, for a shared list). Read from the first difference on, a
+    // piece at a time. None when more than `maxRead` lines, or more than
+    // `maxBytes` bytes, differ (lines inserted or deleted move all that
+    // follow), or the file holds a NUL.
+    std::optional<TStringList> LinesOnto(const TStringList& lines, const TLinesCompared& compared, int maxRead,
+                                         std::size_t maxBytes) const;
 
 private:
     std::string m_shownPath;

@@ -185,20 +185,21 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
                 }
                 continue;
             }
-            m_steps.insert(m_steps.end(), pending.begin(), pending.end());
+            for (const TStep& step : pending)
+                Push(step);
             pending.clear();
             for (int t = next; t < partner; ++t)
                 AddTheirs(t);
             settleChanged(line, partner);
             next = partner + 1;
         }
-        m_steps.insert(m_steps.end(), pending.begin(), pending.end());
+        for (const TStep& step : pending)
+            Push(step);
         for (int t = next; t < t1; ++t)
             AddTheirs(t);
     };
 
     const TUnchanged unchanged = UnchangedLines(loaded, theirs);
-    m_steps.reserve(static_cast<std::size_t>(std::max<TLineIndex>(nTheirs, mine.Count())) + 1);
     for (int line = 0; line < unchanged.head; ++line)
         keepOrApplyMine(line);
     int loadedPos = unchanged.head;
@@ -221,12 +222,23 @@ TTableMerge::TStep TTableMerge::MineStep(int row, int conflict)
     return {static_cast<std::uint32_t>(row), 1, conflict};
 }
 
-void TTableMerge::AddMine(int row, int conflict) { m_steps.push_back(MineStep(row, conflict)); }
-
-void TTableMerge::AddTheirs(int line, int conflict)
+void TTableMerge::Push(const TStep& step)
 {
-    m_steps.push_back({static_cast<std::uint32_t>(line), 0, conflict});
+    // A line of a conflict is settled alone; plain lines, and lines the
+    // file deleted, run together.
+    if (!m_steps.empty() && step.conflict < 0) {
+        TStep& last = m_steps.back();
+        if (last.conflict == step.conflict && last.mine == step.mine && last.index + last.count == step.index) {
+            ++last.count;
+            return;
+        }
+    }
+    m_steps.push_back(step);
 }
+
+void TTableMerge::AddMine(int row, int conflict) { Push(MineStep(row, conflict)); }
+
+void TTableMerge::AddTheirs(int line, int conflict) { Push({static_cast<std::uint32_t>(line), 0, conflict}); }
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                              const std::optional<std::string_view>& theirs)
@@ -255,8 +267,9 @@ void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDelete
             if (mineKept != (step.mine != 0))
                 continue;
         }
-        const int index = static_cast<int>(step.index);
-        take(step.mine != 0 ? m_mine[index] : m_theirs[index]);
+        const TStringList& lines = step.mine != 0 ? m_mine : m_theirs;
+        for (std::uint32_t i = 0; i < step.count; ++i)
+            take(lines[static_cast<int>(step.index + i)]);
     }
 }
 

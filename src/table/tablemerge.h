@@ -53,14 +53,18 @@ private:
     // side (the editor's line for the editor), one of DeletedThere only when
     // the deletions are kept out.
     static constexpr int kDeletedThere = -2;
-    // Eight bytes a line of the table: a list holds fewer than 2^31 lines.
+    // A run of lines that follow each other on one side: most of a merge
+    // is a few runs, whatever the size of the table. A list holds fewer
+    // than 2^31 lines.
     struct TStep {
         std::uint32_t index : 31 = 0;
         std::uint32_t mine : 1 = 0;
         std::int32_t conflict = -1;
+        std::uint32_t count = 1;
     };
-    static_assert(sizeof(TStep) == 8);
     static TStep MineStep(int row, int conflict = -1);
+    // Appends `step`, as part of the last run when it continues it.
+    void Push(const TStep& step);
     void AddMine(int row, int conflict = -1);
     void AddTheirs(int line, int conflict = -1);
     int AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,

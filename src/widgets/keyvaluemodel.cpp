@@ -15,6 +15,11 @@ void TKeyValueModel::SetStrings(TStringList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    // Room for the rows an operator adds: appending to a table of millions
+    // of lines does not copy its origins into a table twice the size. Room
+    // never written takes no memory.
+    m_origins.clear();
+    m_origins.reserve(static_cast<std::size_t>(m_lines.Count()) + 4096);
     m_origins.resize(static_cast<std::size_t>(m_lines.Count()));
     std::iota(m_origins.begin(), m_origins.end(), 0);
     m_proposed.assign(m_origins.size(), false);
@@ -68,19 +73,58 @@ int TKeyValueModel::EarlierLineWithKey(int index) const
     if (index < 0 || index >= m_lines.Count())
         return -1;
     if (!m_earlierValid) {
-        std::unordered_map<std::string_view, int> first;
-        m_earlier.assign(static_cast<std::size_t>(m_lines.Count()), -1);
-        for (int i = 0; i < m_lines.Count(); ++i) {
-            const std::string_view key = Split(i).first;
-            if (key.empty())
-                continue;
-            const auto [at, added] = first.emplace(key, i);
-            if (!added)
-                m_earlier[static_cast<std::size_t>(i)] = at->second;
-        }
+        FindFirstLines();
         m_earlierValid = true;
     }
-    return m_earlier[static_cast<std::size_t>(index)];
+    if (!m_earlier.empty())
+        return m_earlier[static_cast<std::size_t>(index)];
+    const std::string_view key = Split(index).first;
+    int first = -1;
+    if (key.size() == 1) {
+        first = m_firstOfByte[static_cast<unsigned char>(key[0])];
+    } else if (!key.empty()) {
+        const auto it = m_firstOfKey.find(std::string(key));
+        first = it == m_firstOfKey.end() ? -1 : it->second;
+    }
+    return first < index ? first : -1;
+}
+
+void TKeyValueModel::FindFirstLines() const
+{
+    // A table of a million lines keeps a few hundred first lines, not one
+    // for every line.
+    m_firstOfByte.fill(-1);
+    m_firstOfKey.clear();
+    m_earlier.clear();
+    m_earlier.shrink_to_fit();
+    const int count = m_lines.Count();
+    int i = 0;
+    for (; i < count; ++i) {
+        const std::string_view key = Split(i).first;
+        if (key.size() == 1) {
+            int& first = m_firstOfByte[static_cast<unsigned char>(key[0])];
+            if (first < 0)
+                first = i;
+        } else if (!key.empty()) {
+            m_firstOfKey.emplace(key, i);
+            if (m_firstOfKey.size() > static_cast<std::size_t>(kManyLongKeys))
+                break;
+        }
+    }
+    if (i == count)
+        return;
+    // Many keys of several bytes: the line of each one's first.
+    std::unordered_map<std::string_view, int> first;
+    m_firstOfKey.clear();
+    m_earlier.assign(static_cast<std::size_t>(count), -1);
+    for (i = 0; i < count; ++i) {
+        const std::string_view key = Split(i).first;
+        if (key.empty())
+            continue;
+        const auto [at, added] = first.emplace(key, i);
+        if (!added)
+            m_earlier[static_cast<std::size_t>(i)] = at->second;
+    }
 }
 
 void TKeyValueModel::SetMarkEmptyValues(bool on)

@@ -2,7 +2,10 @@
 
 #include "stringlist.h"
 
+#include <array>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,6 +98,13 @@ private:
     bool m_equalsSignKey = false;
     bool m_markDuplicates = false;
     bool m_markEmptyValues = false;
+    // The first line of each key: of each one-byte key, and of the longer
+    // ones (few, in a conversion table); past kManyLongKeys of those, the
+    // first line of its key for every line instead.
+    void FindFirstLines() const;
+    static constexpr int kManyLongKeys = 4096;
+    mutable std::array<int, 256> m_firstOfByte{};
+    mutable std::unordered_map<std::string, int> m_firstOfKey;
     mutable std::vector<int> m_earlier;
     mutable bool m_earlierValid = false;
     const TCodePage* m_keyCodePage = nullptr;

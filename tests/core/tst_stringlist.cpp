@@ -35,6 +35,10 @@ private slots:
     void sharedCopiesKeepTheirEditsApart_data();
     void sharedCopiesKeepTheirEditsApart();
     void lineOfTheListItself();
+    void sharedTextKeepsEveryLine_data();
+    void sharedTextKeepsEveryLine();
+    void headThenTextAppended_data();
+    void headThenTextAppended();
     void walkedInOrder();
     void loadAndSave();
     void openErrors_data();
@@ -331,6 +335,87 @@ void TestStringList::sharedCopiesKeepTheirEditsApart()
     QCOMPARE(original.ToVector(), originalLines);
     for (std::size_t i = 0; i < older.size(); ++i)
         QCOMPARE(older[i].ToVector(), olderLines[i]);
+}
+
+void TestStringList::sharedTextKeepsEveryLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("CR LF") << QByteArray("a=1\r\nb=2\r\n");
+    QTest::newRow("every line end, empty lines") << QByteArray("a\rb\n\n\r\r\nc\n\rd\r\r\n");
+    QTest::newRow("no final line end") << QByteArray("a=1\r\n=\r\nlast");
+    QTest::newRow("a final lone CR") << QByteArray("x\r");
+    QTest::newRow("empty lines only") << QByteArray("\r\n\n\r");
+    QTest::newRow("ends at a NUL") << QByteArray("a\r\nb\0c\r\n", 8);
+}
+
+// A text as read is shared with a table of where its lines start; each
+// line, its length and its last byte must come out as the split gave them.
+void TestStringList::sharedTextKeepsEveryLine()
+{
+    QFETCH(QByteArray, text);
+    TStringList plain;
+    plain.SetText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    TStringList shared = plain;
+    shared.Share();
+    QCOMPARE(shared.ToVector(), plain.ToVector());
+    for (int i = 0; i < plain.Count(); ++i)
+        QCOMPARE(shared.Last(i), plain.Last(i));
+    if (plain.Count() < 2)
+        return;
+    TStringList copy = shared;
+    copy.Delete(1);
+    copy.Insert(1, "z");
+    std::vector<std::string> expected = plain.ToVector();
+    expected[1] = "z";
+    QCOMPARE(copy.ToVector(), expected);
+    QCOMPARE(shared.ToVector(), plain.ToVector());
+}
+
+void TestStringList::headThenTextAppended_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("replaced"); // a line of the head replaced first
+    QTest::addColumn<int>("count");
+    QTest::newRow("shared, part of it") << true << false << 3;
+    QTest::newRow("shared, a replaced line kept") << true << true << 3;
+    QTest::newRow("shared, none of it") << true << false << 0;
+    QTest::newRow("shared, more than it has") << true << false << 9;
+    QTest::newRow("not shared") << false << false << 2;
+    QTest::newRow("not shared, a replaced line kept") << false << true << 3;
+}
+
+// The file's lines as the save holds them: the first lines of the table as
+// loaded and the rest as read. A shared list gives its head without a copy
+// of its bytes, and what is appended never shows in the list it came from.
+void TestStringList::headThenTextAppended()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, replaced);
+    QFETCH(int, count);
+    TStringList list{"a=1", "b=2", "c=3", "d=4", "e=5"};
+    std::vector<std::string> expected = list.ToVector();
+    if (shared)
+        list.Share();
+    if (replaced) {
+        list.SetStrings(1, "b=due");
+        expected[1] = "b=due";
+    }
+    TStringList head = list.Head(count);
+    expected.resize(std::min<std::size_t>(expected.size(), static_cast<std::size_t>(count)));
+    QCOMPARE(head.ToVector(), expected);
+    if (shared && count > 0)
+        QCOMPARE(static_cast<const void*>(head[0].data()), static_cast<const void*>(list[0].data()));
+    const std::vector<std::string> before = list.ToVector();
+    TByteBuffer text;
+    text.Append("x=9\r\ny=8\nz");
+    head.AppendText(std::move(text));
+    for (const char* line : {"x=9", "y=8", "z"})
+        expected.emplace_back(line);
+    QCOMPARE(head.ToVector(), expected);
+    QCOMPARE(list.ToVector(), before);
+    head.Add("w=7");
+    head.SetStrings(0, "A=1");
+    QCOMPARE(list.ToVector(), before);
 }
 
 void TestStringList::lineOfTheListItself()

@@ -3,7 +3,14 @@
 #include "../testbytes.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Whether the file still holds the lines loaded, read a piece at a time:
 // it must agree with the text-to-lines rule byte for byte, or "Salva" would
@@ -16,6 +23,9 @@ private slots:
     void holdsAgreesWithTheLineRule();
     void lineEndsAcrossPieces_data();
     void lineEndsAcrossPieces();
+    void restReadWhereTheLinesDiffer();
+    void linesChangedInPlaceAreReadAlone_data();
+    void linesChangedInPlaceAreReadAlone();
 
 private:
     bool Holds(const QByteArray& file, const QByteArray& loaded)
@@ -26,6 +36,46 @@ private:
         lines.SetText(Bytes(loaded));
         const TTableFile table(path.toStdString(), path.toStdString());
         return table.Holds(lines);
+    }
+    // The file's lines as a save of a changed file holds them: the loaded
+    // lines up to where the file leaves them, then the rest as read.
+    // `head`: how many lines the comparison found the same.
+    std::optional<std::vector<std::string>> Rebuilt(const QByteArray& file, const QByteArray& loaded, int& head)
+    {
+        const QString path = m_dir->filePath("CvTable");
+        WriteBytes(path, file);
+        TStringList lines;
+        lines.SetText(Bytes(loaded));
+        lines.Share();
+        const TTableFile table(path.toStdString(), path.toStdString());
+        const TLinesCompared compared = table.Compare(lines);
+        head = compared.head;
+        if (compared.same)
+            return lines.ToVector();
+        // Built on the loaded lines, reading only those that differ in
+        // place: the same lines, or none when a bound is passed or a NUL is
+        // there.
+        const std::optional<TStringList> onto = table.LinesOnto(lines, compared, 1 << 20, 1 << 30);
+        const std::optional<TStringList> bounded = table.LinesOnto(lines, compared, 1, 1 << 30);
+        TByteBuffer whole = table.BytesFrom(0);
+        const bool nul = whole.View().find('\0') != std::string_view::npos;
+        TStringList fileLines;
+        fileLines.SetText(whole.View());
+        if (nul) {
+            if (onto || bounded)
+                return std::vector<std::string>{"LinesOnto read past a NUL"};
+        } else {
+            if (!onto || onto->ToVector() != fileLines.ToVector())
+                return std::vector<std::string>{"LinesOnto gave other lines"};
+            if (bounded && bounded->ToVector() != fileLines.ToVector())
+                return std::vector<std::string>{"LinesOnto, bounded, gave other lines"};
+        }
+        TByteBuffer rest = table.BytesFrom(compared.restOffset);
+        if (rest.View().find('\0') != std::string_view::npos)
+            return std::nullopt;
+        TStringList rebuilt = lines.Head(compared.head);
+        rebuilt.AppendText(std::move(rest));
+        return rebuilt.ToVector();
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -91,6 +141,77 @@ void TestTableFile::lineEndsAcrossPieces()
     QFETCH(bool, holds);
     QCOMPARE(Holds(file, loaded), holds);
     QCOMPARE(LinesOf(file) == LinesOf(loaded), holds);
+}
+
+// Random files against random loaded texts, with a common start now and
+// then: the loaded lines before the place the comparison gives, and the
+// file read from there, are the file's lines, whatever the line ends. A
+// NUL is always in the part read.
+void TestTableFile::restReadWhereTheLinesDiffer()
+{
+    QRandomGenerator rng(21);
+    const QByteArray before(256 * 1024 - 2, 'x');
+    for (int round = 0; round < 1000; ++round) {
+        QByteArray common = RandomText(rng, false);
+        if (round % 7 == 0)
+            common.prepend(before); // the difference in the second piece
+        const QByteArray file = common + RandomText(rng, round % 5 == 0);
+        const QByteArray loaded = round % 4 == 0 ? file : common + RandomText(rng, false);
+        int head = -1;
+        const auto rebuilt = Rebuilt(file, loaded, head);
+        const QByteArray name = file.right(60).toPercentEncoding() + " / " + loaded.right(60).toPercentEncoding();
+        if (file.contains('\0')) {
+            QVERIFY2(!rebuilt, name.constData());
+            continue;
+        }
+        QVERIFY2(rebuilt, name.constData());
+        const std::vector<std::string> fileLines = LinesOf(file).ToVector();
+        QVERIFY2(*rebuilt == fileLines, name.constData());
+        // Only the lines after those the two have in common were read.
+        const std::vector<std::string> loadedLines = LinesOf(loaded).ToVector();
+        const auto same = std::mismatch(fileLines.begin(), fileLines.end(), loadedLines.begin(), loadedLines.end());
+        QVERIFY2(head == same.first - fileLines.begin(), name.constData());
+    }
+}
+
+void TestTableFile::linesChangedInPlaceAreReadAlone_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("read"); // lines that differ in place; -1: too many
+    const QByteArray loaded = "a=1\r\nb=2\r\nc=3\r\nd=4\r\n";
+    QTest::newRow("first line changed") << QByteArray("a=X\r\nb=2\r\nc=3\r\nd=4\r\n") << 1;
+    QTest::newRow("two changed, LF line ends") << QByteArray("a=1\nb=Y\nc=3\nd=Z\n") << 2;
+    QTest::newRow("changed and added") << QByteArray("a=1\r\nB=2\r\nc=3\r\nd=4\r\ne=5\r\nf=6") << 3;
+    QTest::newRow("last lines gone") << QByteArray("a=1\r\nb=X\r\n") << 1;
+    QTest::newRow("a line inserted at the top") << QByteArray("z=0\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n") << -1;
+    QTest::newRow("empty lines, CR alone") << QByteArray("a=1\r\r\nc=3\rd=4") << 1;
+}
+
+// A table whose lines another program changed in place: with a bound of
+// two lines, only those are read and the rest are the loaded lines, shared;
+// a line inserted moves every line after it, past the bound.
+void TestTableFile::linesChangedInPlaceAreReadAlone()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, read);
+    const QString path = m_dir->filePath("CvTable");
+    WriteBytes(path, file);
+    TStringList lines;
+    lines.SetText("a=1\r\nb=2\r\nc=3\r\nd=4\r\n");
+    lines.Share();
+    const TTableFile table(path.toStdString(), path.toStdString());
+    const TLinesCompared compared = table.Compare(lines);
+    QVERIFY(!compared.same);
+    const std::optional<TStringList> onto = table.LinesOnto(lines, compared, 3, 1 << 20);
+    QCOMPARE(onto.has_value(), read >= 0);
+    if (!onto)
+        return;
+    QCOMPARE(onto->ToVector(), LinesOf(file).ToVector());
+    // The lines kept are the loaded ones themselves.
+    for (int i = 0; i < std::min(onto->Count(), lines.Count()); ++i) {
+        if ((*onto)[i] == lines[i])
+            QCOMPARE(static_cast<const void*>((*onto)[i].data()), static_cast<const void*>(lines[i].data()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)

@@ -91,6 +91,8 @@ private slots:
     void pauseWithTheFileClosedAsksAboutTheMissingEntries();
     void writerThatNeverStopsIsReported();
     void changeWhileTheNewTableIsWrittenStartsOver();
+    void changeWhileTheFileIsComparedIsMerged_data();
+    void changeWhileTheFileIsComparedIsMerged();
 
 private:
     // The questions "Salva" asked about the file, by their text.
@@ -280,6 +282,79 @@ void TestTableWriters::changeWhileTheNewTableIsWrittenStartsOver()
     QByteArray expected = QByteArray::fromStdString(loadedLines.Text());
     expected += "w=1\r\nX=ics\r\n";
     QCOMPARE(m_fx.Table(), expected);
+    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+}
+
+void TestTableWriters::changeWhileTheFileIsComparedIsMerged_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("near the end: the rest read is short") << 299990;
+    QTest::newRow("the first line: the whole file read") << 0;
+    QTest::newRow("the last line") << 299999;
+}
+
+// Another program changes a line in place as soon as "Salva" holds the
+// save's lock, while the file is being compared with the lines loaded and
+// what differs is read: whichever part of the change the save saw, the
+// table written is the file with that line changed and the editor's new
+// entry after it.
+void TestTableWriters::changeWhileTheFileIsComparedIsMerged()
+{
+    QFETCH(int, line);
+    TStringList loadedLines;
+    for (int i = 0; i < 300000; ++i)
+        loadedLines.Add("k" + std::to_string(i) + "=valore");
+    const std::string path = m_fx.TablePath().toStdString();
+    {
+        TStringList copy = loadedLines;
+        copy.SaveToFile(path);
+    }
+    TTableSnapshot loaded = ReadConversionTableSnapshot(path);
+    loaded.lines.Share(); // as the dialog holds it
+    TStringList mine = loaded.lines;
+    mine.Add("X=ics");
+    std::vector<int> origins(static_cast<std::size_t>(loadedLines.Count()));
+    std::iota(origins.begin(), origins.end(), 0);
+    origins.push_back(-1);
+    // Where line `line` has its value's first byte.
+    off_t offset = 0;
+    for (int i = 0; i < line; ++i)
+        offset += static_cast<off_t>(loadedLines[i].size() + 2);
+    offset += static_cast<off_t>(loadedLines[line].find('=') + 1);
+
+    const std::string lock = path + ".spooltab-lock";
+    std::atomic<bool> stop{false};
+    std::atomic<bool> changed{false};
+    std::atomic<bool> duringSave{false};
+    std::thread writer([&] {
+        while (!stop && !changed) {
+            if (::access(lock.c_str(), F_OK) != 0)
+                continue;
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            if (fd < 0)
+                continue;
+            if (::pwrite(fd, "V", 1, offset) == 1)
+                changed = true;
+            ::close(fd);
+            duringSave = ::access(lock.c_str(), F_OK) == 0;
+        }
+    });
+    bool saved = false;
+    try {
+        saved = SaveConversionTable(path, loaded, mine, origins, {});
+    } catch (...) {
+        stop = true;
+        writer.join();
+        throw;
+    }
+    stop = true;
+    writer.join();
+    QVERIFY(saved);
+    QVERIFY(changed);
+    QVERIFY(duringSave);
+    loadedLines.SetStrings(line, "k" + std::to_string(line) + "=Valore");
+    loadedLines.Add("X=ics");
+    QCOMPARE(m_fx.Table(), QByteArray::fromStdString(loadedLines.Text()));
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
 

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <map>
+#include <string>
+
 // What the key/value list's cells and hints show of a line: a cell shows a
 // bounded prefix of a long key or value, its hint a longer, still bounded
 // part in lines of bounded length. A value of megabytes (a text file without
@@ -13,6 +16,8 @@ class TestKeyValueModel : public QObject {
 private slots:
     void cellsAndHintsAreBounded_data();
     void cellsAndHintsAreBounded();
+    void earlierLineOfTheSameKey_data();
+    void earlierLineOfTheSameKey();
 };
 
 void TestKeyValueModel::cellsAndHintsAreBounded_data()
@@ -57,6 +62,45 @@ void TestKeyValueModel::cellsAndHintsAreBounded()
         QCOMPARE(hint, expectedHint);
         QCOMPARE(cell.data(Qt::EditRole).toString().size(), full.size());
     }
+}
+
+void TestKeyValueModel::earlierLineOfTheSameKey_data()
+{
+    QTest::addColumn<int>("longKeys");
+    QTest::newRow("one-byte keys and a few longer ones") << 10;
+    QTest::newRow("many longer keys") << 12000; // past the thousands the model keeps apart
+}
+
+// Each line whose key an earlier line has names the first line of that key,
+// for tables of one-byte keys and of many longer ones alike, and again after
+// lines are added and removed.
+void TestKeyValueModel::earlierLineOfTheSameKey()
+{
+    QFETCH(int, longKeys);
+    TStringList lines;
+    for (int i = 0; i < 2 * longKeys; ++i) {
+        lines.Add(std::string(1, static_cast<char>('A' + i % 7)) + "=" + std::to_string(i));
+        lines.Add("k" + std::to_string(i % longKeys) + "=x");
+        lines.Add(i % 3 ? "senza uguale" : "=");
+    }
+    TKeyValueModel model;
+    model.SetMarkDuplicateKeys(true);
+    model.SetStrings(lines);
+    const auto check = [&model] {
+        std::map<std::string, int> first;
+        for (int i = 0; i < model.Strings().Count(); ++i) {
+            const std::string key(model.Split(i).first);
+            const int expected = key.empty() ? -1 : first.emplace(key, i).first->second;
+            if (model.EarlierLineWithKey(i) != (expected == i ? -1 : expected))
+                return i;
+        }
+        return -1;
+    };
+    QCOMPARE(check(), -1);
+    model.RemoveLine(0);
+    model.AppendLine("A=ultimo");
+    model.AppendLine("k1=ultimo");
+    QCOMPARE(check(), -1);
 }
 
 QTEST_MAIN(TestKeyValueModel)
