@@ -315,16 +315,27 @@ void TFrmTab::Button1Click() { close(); }
 
 void TFrmTab::Elimina1Click() { ValueListEditor1->DeleteRow(ValueListEditor1->CurrentRow()); }
 
+TInterchangeDialog TFrmTab::Interchange()
+{
+    TInterchangeDialog dialog;
+    dialog.owner = this;
+    dialog.editor = ValueListEditor1;
+    dialog.appendEntry = [this](std::string_view line) { AppendEntry(line); };
+    dialog.openEntry = [this](int row) { OpenEntry(row); };
+    dialog.setNote = [this](const QString& text) { SetNote(text); };
+    return dialog;
+}
+
 void TFrmTab::Importa1Click()
 {
     if (!m_saving)
-        ImportIntoDialog(*this);
+        ImportIntoDialog(Interchange());
 }
 
 void TFrmTab::Esporta1Click()
 {
     if (!m_saving)
-        ExportFromDialog(*this);
+        ExportFromDialog(Interchange());
 }
 
 void TFrmTab::keyPressEvent(QKeyEvent* event)

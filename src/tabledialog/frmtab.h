@@ -15,6 +15,7 @@ class TCodePage;
 class QPushButton;
 class QToolButton;
 class TValueListEditor;
+struct TInterchangeDialog;
 
 // The editor dialog "Tabella" of the conversion table. The table lives in
 // ValueListEditor1's lines while the dialog is open; "Salva" writes it to
@@ -98,6 +99,8 @@ protected:
 
 private:
     void BuildControls();
+    // The parts of the dialog that "Importa…" and "Esporta…" work on.
+    TInterchangeDialog Interchange();
     void ConnectHandlers();
     // The rows added or changed here whose empty replacement deletes their
     // character; true when there are none or the operator saves them all

@@ -6,7 +6,6 @@
 #include "errors.h"
 #include "filechoice.h"
 #include "filesaver.h"
-#include "frmtab.h"
 #include "lockedfile.h"
 #include "operatorbox.h"
 #include "tableentries.h"
@@ -26,7 +25,7 @@ constexpr int kNamedInBox = 15;
 
 std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-void Warn(TFrmTab& dialog, const QString& caption, const QString& text)
+void Warn(const TInterchangeDialog& dialog, const QString& caption, const QString& text)
 {
     TOperatorBox box;
     box.icon = TBoxIcon::Warning;
@@ -35,7 +34,7 @@ void Warn(TFrmTab& dialog, const QString& caption, const QString& text)
     box.buttons = {{TBoxRole::Ok, {}}};
     box.defaultButton = 0;
     box.escapeButton = 0;
-    box.owner = &dialog;
+    box.owner = dialog.owner;
     AskOperator(box);
 }
 
@@ -64,13 +63,13 @@ constexpr TTableFormat kExportForms[] = {TTableFormat::Tbl, TTableFormat::Mappin
 
 } // namespace
 
-void ImportIntoDialog(TFrmTab& dialog)
+void ImportIntoDialog(const TInterchangeDialog& dialog)
 {
     TFileChoice choice;
     choice.mode = TFileChoiceMode::Open;
     choice.caption = QStringLiteral("Importa nella tabella");
     choice.filters = {QStringLiteral("Tabelle (*.tbl *.txt *.map *.json)"), QStringLiteral("Tutti i file (*)")};
-    choice.owner = &dialog;
+    choice.owner = dialog.owner;
     const TFileChosen chosen = ChooseFile(choice);
     if (chosen.path.isEmpty())
         return;
@@ -88,14 +87,14 @@ void ImportIntoDialog(TFrmTab& dialog)
     } catch (const EError& e) {
         throw EError(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(chosen.path, QString::fromUtf8(e.what())).toStdString());
     }
-    TValueListEditor& editor = *dialog.ValueListEditor1;
+    TValueListEditor& editor = *dialog.editor;
     const TImportPlan plan = PlanImport(editor.Strings(), imported);
     const int first = editor.Strings().Count();
     for (const std::string& line : plan.appended)
-        dialog.AppendEntry(line);
+        dialog.appendEntry(line);
     if (!plan.appended.empty())
-        dialog.OpenEntry(first);
-    dialog.SetNote(plan.appended.empty()
+        dialog.openEntry(first);
+    dialog.setNote(plan.appended.empty()
                        ? QStringLiteral("Nessuna voce nuova da %1").arg(name)
                        : QStringLiteral("%1 da %2: da rivedere, «Salva» le scrive")
                              .arg(plan.appended.size() == 1 ? QStringLiteral("1 voce nuova")
@@ -114,14 +113,14 @@ void ImportIntoDialog(TFrmTab& dialog)
                  .arg(name, Listed(messages, all)));
 }
 
-void ExportFromDialog(TFrmTab& dialog)
+void ExportFromDialog(const TInterchangeDialog& dialog)
 {
     TFileChoice choice;
     choice.mode = TFileChoiceMode::Save;
     choice.caption = QStringLiteral("Esporta la tabella");
     choice.filters = {QStringLiteral("Tabella per editor esadecimali (*.tbl)"),
                       QStringLiteral("File di mappatura (*.txt)"), QStringLiteral("Tabella JSON (*.json)")};
-    choice.owner = &dialog;
+    choice.owner = dialog.owner;
     const TFileChosen chosen = ChooseFile(choice);
     if (chosen.path.isEmpty())
         return;
@@ -130,11 +129,11 @@ void ExportFromDialog(TFrmTab& dialog)
                          .arg(chosen.path)
                          .toStdString());
     const TTableFormat format = kExportForms[chosen.filter >= 0 && chosen.filter < 3 ? chosen.filter : 0];
-    const TTableEntries entries(dialog.ValueListEditor1->Strings());
+    const TTableEntries entries(dialog.editor->Strings());
     const TTableExport exported = ExportTable(entries, format);
     WriteFileAtomically(FileBytes(chosen.path), exported.bytes);
     const QString name = QFileInfo(chosen.path).fileName();
-    dialog.SetNote(QStringLiteral("Tabella esportata in %1").arg(name));
+    dialog.setNote(QStringLiteral("Tabella esportata in %1").arg(name));
     if (exported.leftOut.empty())
         return;
     std::vector<QString> messages;

@@ -1,6 +1,21 @@
 #pragma once
 
-class TFrmTab;
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+class TValueListEditor;
+
+// What "Importa…" and "Esporta…" need of the dialog they work in.
+struct TInterchangeDialog {
+    QWidget* owner = nullptr;
+    TValueListEditor* editor = nullptr;
+    std::function<void(std::string_view line)> appendEntry;
+    std::function<void(int row)> openEntry;
+    std::function<void(const QString& text)> setNote;
+};
 
 // "Importa…" and "Esporta…" of "Tabella": tables to and from other tools,
 // with the command line's rules (tableimport.h, tableexport.h), files
@@ -14,5 +29,5 @@ class TFrmTab;
 // of each key), in the form of the filter chosen, written atomically; what
 // a mapping cannot hold is named in a "Warning" box. A file that cannot be
 // read or written raises its EError.
-void ImportIntoDialog(TFrmTab& dialog);
-void ExportFromDialog(TFrmTab& dialog);
+void ImportIntoDialog(const TInterchangeDialog& dialog);
+void ExportFromDialog(const TInterchangeDialog& dialog);
