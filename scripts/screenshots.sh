@@ -101,28 +101,26 @@ sleep 0.5
 shoot find.png
 
 # cedolini.spool's coverage: the marks in the grid, and "Solo da
-# convertire" in the Caratteri panel (its check box 233 pixels from the
-# window's right edge, 155 from its bottom).
+# convertire" in the Caratteri panel, by its mnemonic (the strip's
+# controls move when it wraps).
 xdotool key Escape
 sleep 0.5
 xdotool mousemove $(entry 0) click 1
 sleep 1
-only_x=$((wx + WIDTH - 233)) only_y=$((wy + HEIGHT - 155))
-xdotool mousemove "$only_x" "$only_y" click 1
+xdotool key alt+s
 sleep 0.5
 xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
 sleep 0.5
 shoot coverage.png
 
-# The same page as it will come out: "Anteprima", right of "Evidenzia" at
-# the page buttons' level.
-xdotool mousemove $((wx + WIDTH - 81)) "$forward_y" click 1
+# The same page as it will come out: "Anteprima", by its mnemonic.
+xdotool key alt+a
 sleep 1
 xdotool mousemove $((wx + WIDTH - 20)) $((wy + 12))
 sleep 0.5
 shoot preview.png
-xdotool mousemove $((wx + WIDTH - 81)) "$forward_y" click 1
-xdotool mousemove "$only_x" "$only_y" click 1
+xdotool key alt+a
+xdotool key alt+s
 sleep 0.5
 
 # Back to cedolini.spool with its à clicked, the find bar closed.
