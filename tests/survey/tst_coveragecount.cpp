@@ -228,6 +228,44 @@ private slots:
         QCOMPARE(plain.first[0xE9].column, std::uint64_t(13));
     }
 
+    // Raster data over many pieces, its bytes line ends and form feeds
+    // among them: é shows inside the data from the start and outside only
+    // at the very end, where the grid shows the last byte.
+    void sequencesOverManyPieces()
+    {
+        std::mt19937 random(11);
+        std::string text;
+        while (text.size() < 1200 * 1024) {
+            text += "row " + std::to_string(text.size()) + "\r\n";
+            if (random() % 3 == 0) {
+                text += "\x1B*b200W";
+                for (int i = 0; i < 200; ++i) {
+                    const unsigned r = random() % 10;
+                    text += r == 0 ? '\xE9' : r == 1 ? '\xFC' : r == 2 ? '\n' : r == 3 ? '\f' : r == 4 ? '\r' : 'q';
+                }
+                text += "\r\n";
+            }
+        }
+        text += "\fx\xB5\r\n"; // the marker, standing for the é outside
+        QTemporaryDir dir;
+        const QString path = dir.filePath("raster.spool");
+        std::string written = text;
+        written[written.size() - 3] = '\xE9';
+        WriteBytes(path, Container("K=V", QByteArray::fromStdString(written)));
+        for (const TPageBreak kind : TPageRule::All()) {
+            const TPageRule rule(kind);
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {rule, TSequenceSet::Pcl});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            QVERIFY(!got.HoldsOutside(0xFC));
+            QCOMPARE(got.inSequences[0xE9], got.count[0xE9] - 1);
+            const TFirstOccurrence want = ReferenceCoverage(text, rule).first[0xB5];
+            QCOMPARE(got.first[0xE9].page, want.page);
+            QCOMPARE(got.first[0xE9].line, want.line);
+            QCOMPARE(got.first[0xE9].column, want.column);
+            QCOMPARE(QByteArray::fromStdString(got.first[0xE9].before), QByteArray::fromStdString(want.before));
+        }
+    }
+
     void identityOfTheFileRead()
     {
         QTemporaryDir dir;
