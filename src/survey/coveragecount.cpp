@@ -186,7 +186,8 @@ public:
         const std::uint64_t limit = document.TextLimit();
         std::uint64_t pos = document.TextStart();
         m_lineStart = m_pageStart = pos;
-        std::vector<char> buffer(kPiece);
+        // No larger than the text: a small spool costs a small buffer.
+        std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, limit - pos)));
         bool ended = false;
         while (m_left && pos < limit && !ended) {
             if (cancelled && cancelled())
