@@ -22,8 +22,8 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
 // --check: the header line `codice hex carattere file pagina riga colonna
 // contesto`, then for every byte that `table` must still learn, by code,
 // one row per spool that holds it outside control sequences (in the order
-// of `paths`) with its first occurrence. Spools that could not be read are left out; their messages
-// are the caller's to give.
+// of `paths`) with its first occurrence. Spools that could not be read are
+// left out; their messages are the caller's to give.
 void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                 const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out);
 // The same, and the spools that could not be read with their reasons, as

@@ -152,9 +152,9 @@ TCommandLine::TCommandLine(const QStringList& arguments)
                                        "da convertire. Se manca, quelle scelte nella finestra."),
                         QStringLiteral("tipo")});
     m_parser.addOption({kPageBreak,
-                        QStringLiteral("Con --inventory, --convert e --check: dove finiscono le pagine: end (FF a fine riga, "
-                                       "il predefinito), start (FF a inizio riga), any (FF a inizio o fine riga), "
-                                       "asa (controllo ASA, \"1\" in colonna 1)."),
+                        QStringLiteral("Con --inventory, --convert e --check: dove finiscono le pagine: end (FF a "
+                                       "fine riga, il predefinito), start (FF a inizio riga), any (FF a inizio o "
+                                       "fine riga), asa (controllo ASA, \"1\" in colonna 1)."),
                         QStringLiteral("regola")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
