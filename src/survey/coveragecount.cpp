@@ -383,6 +383,10 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
             std::array<bool, 256> wanted{};
             for (int b = 0; b < 256; ++b)
                 wanted[b] = inventory.count[b] > inventory.inSequences[b];
+            // The form feeds inside sequences are counted as a form feed at a
+            // line's end is hidden; under another rule that count may be too
+            // high, so a form feed outside is looked for whenever one shows.
+            wanted['\f'] = inventory.count['\f'] != 0;
             const std::array<bool, 256> counted = wanted;
             TOutsideFinder(reading.rule, reading.sequences).Find(*document, wanted, inventory, cancelled);
             if (cancelled && cancelled())
@@ -391,6 +395,8 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
                 // Not met outside sequences after all: every occurrence lies inside.
                 coverage.inSequences[b] = counted[b] && !wanted[b] ? inventory.count[b] : inventory.inSequences[b];
             }
+            if (wanted['\f'])
+                coverage.inSequences['\f'] = std::min(coverage.inSequences['\f'], inventory.count['\f'] - 1);
         }
         Locate(*document, inventory, coverage, cancelled, reading.rule);
         document->Source().CheckUnchanged();

@@ -228,6 +228,28 @@ private slots:
         QCOMPARE(plain.first[0xE9].column, std::uint64_t(13));
     }
 
+    // A form feed that begins a page inside a sequence's data is not
+    // shown, so it is no form feed inside sequences: the one outside, in
+    // the middle of a line, is still to convert.
+    void formFeedInsideDataByAnotherRule()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.txt");
+        WriteBytes(path, "H\r\n\x1B*b3W\r\n\fzok a\fb\r\n");
+        const TSpoolCoverage start = CountCoverage(path.toStdString(), {}, {TPageRule(TPageBreak::Start), TSequenceSet::Pcl});
+        QCOMPARE(start.count['\f'], std::uint64_t(1));
+        QVERIFY(start.HoldsOutside('\f'));
+        QCOMPARE(start.first['\f'].page, std::uint64_t(2));
+        QCOMPARE(start.first['\f'].line, std::uint64_t(1));
+        QCOMPARE(start.first['\f'].column, std::uint64_t(6));
+        const TSpoolCoverage end = CountCoverage(path.toStdString(), {}, {TPageRule(), TSequenceSet::Pcl});
+        QCOMPARE(end.count['\f'], std::uint64_t(2));
+        QCOMPARE(end.inSequences['\f'], std::uint64_t(1));
+        QCOMPARE(end.first['\f'].page, std::uint64_t(1));
+        QCOMPARE(end.first['\f'].line, std::uint64_t(2));
+        QCOMPARE(end.first['\f'].column, std::uint64_t(7));
+    }
+
     // Raster data over many pieces, its bytes line ends and form feeds
     // among them: é shows inside the data from the start and outside only
     // at the very end, where the grid shows the last byte.
