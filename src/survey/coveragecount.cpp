@@ -386,7 +386,8 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
             // The form feeds inside sequences are counted as a form feed at a
             // line's end is hidden; under another rule that count may be too
             // high, so a form feed outside is looked for whenever one shows.
-            wanted['\f'] = inventory.count['\f'] != 0;
+            if (!reading.rule.IsDefault())
+                wanted['\f'] = inventory.count['\f'] != 0;
             const std::array<bool, 256> counted = wanted;
             TOutsideFinder(reading.rule, reading.sequences).Find(*document, wanted, inventory, cancelled);
             if (cancelled && cancelled())
