@@ -48,10 +48,11 @@ void WriteJson(const QJsonObject& document, const TOutputSink& out)
 }
 
 // A character's first occurrence in a spool, as a JSON record.
-QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, const TCodePage& codePage)
+// With `apart`, how many of its occurrences lie inside control sequences too.
+QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, const TCodePage& codePage, bool apart)
 {
     const TFirstOccurrence& first = coverage.first[byte];
-    return {{"codice", byte},
+    QJsonObject record{{"codice", byte},
             {"hex", Hex(byte)},
             {"carattere", QString(codePage.Symbol(byte))},
             {"occorrenze", static_cast<double>(coverage.count[byte])},
@@ -59,6 +60,9 @@ QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, 
             {"riga", static_cast<double>(first.line)},
             {"colonna", static_cast<double>(first.column)},
             {"contesto", ContextText(coverage, byte, codePage)}};
+    if (apart)
+        record.insert("in_sequenze", static_cast<double>(coverage.inSequences[byte]));
+    return record;
 }
 
 } // namespace
@@ -107,7 +111,7 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
         const std::string lead = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + symbols[byte] + '\t';
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const TSpoolCoverage& coverage = *coverages[i];
-            if (!coverage.Readable() || !coverage.Holds(byte))
+            if (!coverage.Readable() || !coverage.HoldsOutside(byte))
                 continue;
             const TFirstOccurrence& first = coverage.first[byte];
             text += lead;
@@ -133,7 +137,7 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
 }
 
 void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
-                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
+                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out, bool apart)
 {
     QJsonArray spools;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -145,8 +149,8 @@ void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCo
             QJsonArray characters;
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<unsigned char>(b);
-                if (coverage.Holds(byte) && table.ToConvert(byte))
-                    characters.append(CharacterRecord(coverage, byte, codePage));
+                if (coverage.HoldsOutside(byte) && table.ToConvert(byte))
+                    characters.append(CharacterRecord(coverage, byte, codePage, apart));
             }
             record.insert("da_convertire", characters);
         }
@@ -157,7 +161,7 @@ void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCo
 
 void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                         const TTableEntries& table, const TCodePage& codePage, bool missingOnly,
-                        const TOutputSink& out)
+                        const TOutputSink& out, bool apart)
 {
     QJsonArray spools;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -165,9 +169,10 @@ void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector
         QJsonArray characters;
         for (int b = 0; b < 256; ++b) {
             const auto byte = static_cast<unsigned char>(b);
-            if (!coverage.Holds(byte) || (missingOnly && !table.ToConvert(byte)))
+            // A byte to convert that shows only inside sequences is none of the text's.
+            if (!coverage.Holds(byte) || (missingOnly && (!table.ToConvert(byte) || !coverage.HoldsOutside(byte))))
                 continue;
-            QJsonObject character = CharacterRecord(coverage, byte, codePage);
+            QJsonObject character = CharacterRecord(coverage, byte, codePage, apart);
             character.insert("in_tabella", table.Has(byte));
             character.insert("sostituzione", Cp1252ToString(table.Replacement(byte)));
             characters.append(character);
@@ -193,7 +198,7 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
         ++read;
         bool holds = false;
         for (int b = 0; b < 256; ++b) {
-            if (coverage->Holds(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b))) {
+            if (coverage->HoldsOutside(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b))) {
                 missing[b] = true;
                 holds = true;
             }
@@ -209,8 +214,9 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
 }
 
 int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err)
+             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences)
 {
+    const TCoverageReading reading{command.PageBreak(), sequences};
     const auto fail = [&](const std::string& message) { err(Utf8(ErrorBoxText(QString::fromStdString(message))) + '\n'); };
     try {
         const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
@@ -223,12 +229,13 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
         }
         std::vector<std::string> unreadable;
         const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable);
-        const std::vector<TCoverageRef> coverages = SurveyNow(paths, cache);
+        // Another reading than the default is counted afresh: the cache holds the default's.
+        const std::vector<TCoverageRef> coverages = SurveyNow(paths, cache, 0, reading);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())
                 unreadable.push_back(coverage->error);
         if (command.Json())
-            WriteCheckJson(paths, coverages, table, codePage, out);
+            WriteCheckJson(paths, coverages, table, codePage, out, sequences != TSequenceSet::None);
         else
             WriteCheck(paths, coverages, table, codePage, out);
         for (const std::string& message : unreadable)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spoolcommands.h"
+#include "controlsequences.h"
 #include "spoolcoverage.h"
 
 #include <string>
@@ -20,20 +21,22 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
 
 // --check: the header line `codice hex carattere file pagina riga colonna
 // contesto`, then for every byte that `table` must still learn, by code,
-// one row per spool that holds it (in the order of `paths`) with its first
-// occurrence. Spools that could not be read are left out; their messages
-// are the caller's to give.
+// one row per spool that holds it outside control sequences (in the order
+// of `paths`) with its first occurrence. Spools that could not be read are
+// left out; their messages are the caller's to give.
 void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                 const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out);
 // The same, and the spools that could not be read with their reasons, as
-// one JSON document (shape in the README).
+// one JSON document (shape in the README); with `apart` (sequences looked
+// for), each character says how many of its occurrences lie inside them.
 void WriteCheckJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
-                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out);
+                    const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out,
+                    bool apart = false);
 // --inventory --json: one record per spool with its characters (only those
-// to convert with `missingOnly`).
+// to convert, outside control sequences, with `missingOnly`); `apart` as above.
 void WriteInventoryJson(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                         const TTableEntries& table, const TCodePage& codePage, bool missingOnly,
-                        const TOutputSink& out);
+                        const TOutputSink& out, bool apart = false);
 
 // The summary on standard error: "N caratteri da convertire in M spool su
 // K" ("1 carattere ..."), or "Tutto convertito: K spool", K the spools read,
@@ -47,7 +50,10 @@ constexpr int kCheckConverted = 0;
 constexpr int kCheckToConvert = 1;
 constexpr int kCheckUnreadable = 3;
 
-// Runs --check: the table, then every spool with `cache` (may be null) on
-// all cores; the rows to `out`, messages and the summary to `err`.
+// Runs --check: the table, then every spool on all cores, pages breaking
+// by --page-break and `sequences` told apart, with `cache` (may be null)
+// for the default reading only; the rows to `out`, messages and the
+// summary to `err`.
 int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
-             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err);
+             const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err,
+             TSequenceSet sequences = TSequenceSet::None);

@@ -82,8 +82,9 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "           FILE|CARTELLA...\n"
         "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
         "  spooltab --import-table FILE [--format tbl|mapping|json] [--table PERCORSO] [--dry-run]\n"
-        "  spooltab --check [--json] [--table PERCORSO] [--codepage NOME] FILE|CARTELLA...\n"
-        "  (--inventory e --convert con --page-break end|start|any|asa: dove finiscono le pagine)\n"
+        "  spooltab --check [--json] [--sequences none|pcl|escp] [--table PERCORSO] [--codepage NOME]\n"
+        "           FILE|CARTELLA...\n"
+        "  (--inventory, --convert e --check con --page-break end|start|any|asa: dove finiscono le pagine)\n"
         "\n"
         "Cartella dei dati (MSpool, Modelli e CvTable): quella del programma, se vi si può scrivere;\n"
         "altrimenti la cartella dei dati dell'utente (~/.local/share/spooltab/)."));
@@ -146,13 +147,14 @@ TCommandLine::TCommandLine(const QStringList& arguments)
     m_parser.addOption({kJson, QStringLiteral("Con --inventory e --check: lo stesso contenuto come un documento "
                                               "JSON.")});
     m_parser.addOption({kSequences,
-                        QStringLiteral("Con --inventory: le sequenze di controllo della stampante da contare a parte "
-                                       "(none, pcl, escp); se manca, quelle scelte nella finestra."),
+                        QStringLiteral("Con --inventory e --check: le sequenze di controllo della stampante da contare a "
+                                       "parte (none, pcl, escp); un carattere che compare solo dentro di esse non è "
+                                       "da convertire. Se manca, quelle scelte nella finestra."),
                         QStringLiteral("tipo")});
     m_parser.addOption({kPageBreak,
-                        QStringLiteral("Con --inventory e --convert: dove finiscono le pagine: end (FF a fine riga, "
-                                       "il predefinito), start (FF a inizio riga), any (FF a inizio o fine riga), "
-                                       "asa (controllo ASA, \"1\" in colonna 1)."),
+                        QStringLiteral("Con --inventory, --convert e --check: dove finiscono le pagine: end (FF a "
+                                       "fine riga, il predefinito), start (FF a inizio riga), any (FF a inizio o "
+                                       "fine riga), asa (controllo ASA, \"1\" in colonna 1)."),
                         QStringLiteral("regola")});
     m_parser.addPositionalArgument(QStringLiteral("FILE"),
                                    QStringLiteral("Un file di spool (.spool o .txt) da aprire subito, in "
@@ -226,8 +228,8 @@ void TCommandLine::Parse(const QStringList& arguments)
                                            std::pair{kPage, QStringLiteral("--convert")},
                                            std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
                                            std::pair{kCodePage, QStringLiteral("--inventory o --check")},
-                                           std::pair{kSequences, QStringLiteral("--inventory")},
-                                           std::pair{kPageBreak, QStringLiteral("--inventory o --convert")}}) {
+                                           std::pair{kSequences, QStringLiteral("--inventory o --check")},
+                                           std::pair{kPageBreak, QStringLiteral("--inventory, --convert o --check")}}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
             return;
@@ -270,12 +272,6 @@ bool TCommandLine::ParseSpoolCommand()
         Refuse(QStringLiteral("--json non vale con --convert."));
         return false;
     }
-    for (const QString& option : {kSequences, kPageBreak}) {
-        if (m_parser.isSet(kJson) && m_parser.isSet(option)) {
-            Refuse(QStringLiteral("--json non vale con --%1.").arg(option));
-            return false;
-        }
-    }
     m_json = m_parser.isSet(kJson);
     // The conversion applies the table to every byte, sequences or not.
     if (!inventory && m_parser.isSet(kSequences)) {
@@ -307,23 +303,8 @@ bool TCommandLine::ParseSpoolCommand()
             return false;
         }
     }
-    if (m_parser.isSet(kSequences)) {
-        m_sequences = m_parser.value(kSequences);
-        if (!SequenceSetNamed(m_sequences.toStdString())) {
-            Refuse(QStringLiteral("Sequenze di controllo sconosciute: \"%1\". Si può scegliere fra none, pcl, escp.")
-                       .arg(ShownArgument(m_sequences)));
-            return false;
-        }
-    }
-    if (m_parser.isSet(kPageBreak)) {
-        const std::optional<TPageRule> rule = TPageRule::ByName(m_parser.value(kPageBreak).toStdString());
-        if (!rule) {
-            Refuse(QStringLiteral("--page-break vuole end, start, any o asa, non \"%1\".")
-                       .arg(ShownArgument(m_parser.value(kPageBreak))));
-            return false;
-        }
-        m_pageBreak = *rule;
-    }
+    if (!ParseReading())
+        return false;
     m_table = m_parser.value(kTable);
     m_missingOnly = m_parser.isSet(kMissing);
     m_action = inventory ? TAction::Inventory : TAction::Convert;
@@ -411,9 +392,31 @@ bool TCommandLine::ParseTableInterchange()
 
 std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
 
+bool TCommandLine::ParseReading()
+{
+    if (m_parser.isSet(kSequences)) {
+        m_sequences = m_parser.value(kSequences);
+        if (!SequenceSetNamed(m_sequences.toStdString())) {
+            Refuse(QStringLiteral("Sequenze di controllo sconosciute: \"%1\". Si può scegliere fra none, pcl, escp.")
+                       .arg(ShownArgument(m_sequences)));
+            return false;
+        }
+    }
+    if (m_parser.isSet(kPageBreak)) {
+        const std::optional<TPageRule> rule = TPageRule::ByName(m_parser.value(kPageBreak).toStdString());
+        if (!rule) {
+            Refuse(QStringLiteral("--page-break vuole end, start, any o asa, non \"%1\".")
+                       .arg(ShownArgument(m_parser.value(kPageBreak))));
+            return false;
+        }
+        m_pageBreak = *rule;
+    }
+    return true;
+}
+
 bool TCommandLine::ParseCheck()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kSequences, kPageBreak}) {
+    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
             return false;
@@ -432,6 +435,8 @@ bool TCommandLine::ParseCheck()
             return false;
         }
     }
+    if (!ParseReading())
+        return false;
     m_table = m_parser.value(kTable);
     m_json = m_parser.isSet(kJson);
     m_action = TAction::Check;

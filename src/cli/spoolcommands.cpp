@@ -190,7 +190,7 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
 {
     const TCoverageCache cache(TCoverageCache::DefaultFolder());
     if (command.Action() == TCommandLine::TAction::Check)
-        return RunCheck(command, codePage, defaultTable, &cache, out, err);
+        return RunCheck(command, codePage, defaultTable, &cache, out, err, sequences);
     QString message;
     try {
         const std::string tablePath = command.Table().isEmpty() ? defaultTable : command.TablePath();
@@ -205,11 +205,13 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
             if (!unreadable.empty())
                 throw EError(unreadable.front());
             if (command.Json()) {
-                const std::vector<TCoverageRef> coverages = SurveyNow(spools, &cache);
+                const std::vector<TCoverageRef> coverages =
+                    SurveyNow(spools, &cache, 0, {command.PageBreak(), sequences});
                 for (const TCoverageRef& coverage : coverages)
                     if (!coverage->Readable())
                         throw EError(coverage->error);
-                WriteInventoryJson(spools, coverages, table, codePage, command.MissingOnly(), out);
+                WriteInventoryJson(spools, coverages, table, codePage, command.MissingOnly(), out,
+                                   sequences != TSequenceSet::None);
             } else
                 WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache, sequences,
                                command.PageBreak());

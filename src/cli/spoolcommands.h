@@ -51,6 +51,6 @@ void WriteConversion(const std::string& file, long long page, const TTableEntrie
 // failure goes to `err` as the window's error box would show it, and the
 // exit status is then 1; otherwise 0. --check goes to RunCheck
 // (checkcommand.h). The spools' counts are remembered in the user's cache.
-// `sequences`: those --inventory counts apart.
+// `sequences`: those --inventory and --check count apart.
 int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
                     const TOutputSink& out, const TOutputSink& err, TSequenceSet sequences = TSequenceSet::None);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -68,8 +69,8 @@ constexpr std::chrono::milliseconds kHeldPause{10};
 bool EndsLine(int b) { return b == '\r' || b == '\n'; }
 
 // Up to kContext bytes of the line after the byte at `offset`; a form feed
-// that ends the line is not shown, so it is not among them.
-std::string After(const TSpoolDocument& document, std::uint64_t offset)
+// that ends the line, when the rule hides it, is not among them.
+std::string After(const TSpoolDocument& document, std::uint64_t offset, TPageRule rule)
 {
     char bytes[TFirstOccurrence::kContext + 1];
     const std::uint64_t from = offset + 1;
@@ -81,8 +82,9 @@ std::string After(const TSpoolDocument& document, std::uint64_t offset)
     std::size_t n = 0;
     while (n < got && bytes[n] != 0 && !EndsLine(static_cast<unsigned char>(bytes[n])))
         ++n;
-    // A form feed before the line's end (or the text's) ends its page.
-    if (n && bytes[n - 1] == '\f' && (n < got || got < sizeof bytes))
+    // A form feed before the line's end (or the text's) ends its page; the
+    // line holds the byte at `offset` too, so it is at least 2 bytes long.
+    if (n && bytes[n - 1] == '\f' && (n < got || got < sizeof bytes) && rule.Ends(n + 1, '\f'))
         --n;
     return std::string(bytes, std::min(n, TFirstOccurrence::kContext));
 }
@@ -90,7 +92,7 @@ std::string After(const TSpoolDocument& document, std::uint64_t offset)
 // Finds the line, column and context of every first occurrence, reading
 // each page that holds one from its start up to the last of them.
 void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSpoolCoverage& coverage,
-            const std::function<bool()>& cancelled)
+            const std::function<bool()>& cancelled, TPageRule rule)
 {
     std::vector<unsigned char> bytes;
     for (int b = 0; b < 256; ++b)
@@ -125,6 +127,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
         }
         std::uint64_t line = 1;
         std::uint64_t lineStart = reader.Position();
+        std::uint64_t hidden = 0; // 1 when the line's first byte is a form feed the rule hides
         std::string recent; // the line's last bytes read
         for (; i < bytes.size() && inventory.firstPageStart[bytes[i]] == pageStart; ++i) {
             const unsigned char byte = bytes[i];
@@ -139,7 +142,10 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
                 if (EndsLine(b)) {
                     ++line;
                     lineStart = reader.Position();
+                    hidden = 0;
                     recent.clear();
+                } else if (reader.Position() == lineStart + 1 && rule.HidesFirst(1, static_cast<char>(b))) {
+                    hidden = 1;
                 } else {
                     recent += static_cast<char>(b);
                     if (recent.size() > 4 * TFirstOccurrence::kContext)
@@ -151,23 +157,191 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             TFirstOccurrence& first = coverage.first.Set(byte);
             first.page = inventory.firstPage[byte];
             first.line = line;
-            first.column = offset - lineStart + 1;
+            first.column = offset - lineStart + 1 - hidden;
             if (byte < 0x20 || byte > 0x7E) {
                 first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
-                first.after = After(document, offset);
+                first.after = After(document, offset, rule);
             }
         }
     }
 }
 
+// Walks the text from its start, pages and lines as `rule` makes them and
+// the control sequences of `set` told apart, until every byte in `wanted`
+// has been met outside sequences, where it shows (not a line end, not a
+// form feed that breaks a page). For each one met it sets, in `inventory`,
+// its first offset, page and page start (the first byte of the page's
+// first line) to that occurrence; a wanted byte never met is cleared from
+// `wanted`.
+class TOutsideFinder : private TSequenceTokenizer::TSink {
+public:
+    TOutsideFinder(TPageRule rule, TSequenceSet set) : m_rule(rule), m_tokenizer(set) {}
+
+    void Find(const TSpoolDocument& document, std::array<bool, 256>& wanted, TByteInventory& inventory,
+              const std::function<bool()>& cancelled)
+    {
+        m_wanted = &wanted;
+        m_inventory = &inventory;
+        m_left = static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), true));
+        const std::uint64_t limit = document.TextLimit();
+        std::uint64_t pos = document.TextStart();
+        m_lineStart = m_pageStart = pos;
+        // No larger than the text: a small spool costs a small buffer.
+        std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, limit - pos)));
+        bool ended = false;
+        while (m_left && pos < limit && !ended) {
+            if (cancelled && cancelled())
+                return;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - pos, kPiece));
+            const std::size_t got = document.Source().ReadAt(pos, buffer.data(), want);
+            if (got < want)
+                throw ESpoolChanged(document.Path());
+            std::size_t count = got;
+            if (const void* nul = std::memchr(buffer.data(), 0, got)) {
+                count = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data());
+                ended = true;
+            }
+            m_ranges.clear();
+            m_tokenizer.Feed(buffer.data(), count, pos, *this);
+            if (m_tokenizer.InSequence())
+                m_ranges.push_back({m_tokenizer.Start(), UINT64_MAX});
+            m_range = 0;
+            for (std::size_t i = 0; i < count && m_left; ++i)
+                Step(static_cast<unsigned char>(buffer[i]), pos + i);
+            pos += count;
+        }
+        if (m_pendingFormFeed)
+            ResolveFormFeed(true);
+        for (int b = 0; b < 256; ++b)
+            if (!m_found[b])
+                wanted[b] = false;
+    }
+
+private:
+    struct TRange {
+        std::uint64_t start;
+        std::uint64_t end;
+    };
+    struct TMet {
+        std::uint64_t offset = 0;
+        std::uint64_t page = 0;
+        std::uint64_t pageStart = 0;
+    };
+    static constexpr std::size_t kPiece = 256 * 1024;
+
+    void Ended(const TSequenceTokenizer&, std::uint64_t start, std::uint64_t end) override
+    {
+        m_ranges.push_back({start, end});
+    }
+
+    bool Inside(std::uint64_t pos)
+    {
+        while (m_range < m_ranges.size() && m_ranges[m_range].end <= pos)
+            ++m_range;
+        return m_range < m_ranges.size() && m_ranges[m_range].start <= pos;
+    }
+
+    // A line begins (its first byte `first`, or empty): its page.
+    void LineBegins(std::size_t length, char first)
+    {
+        if (m_pageEnded || (m_rule.Begins(length, first) && m_pageLines)) {
+            ++m_page;
+            m_pageStart = m_lineStart;
+            m_pageLines = 0;
+        }
+        m_pageEnded = false;
+        ++m_pageLines;
+    }
+
+    void Met(unsigned char byte, const TMet& met)
+    {
+        if (!(*m_wanted)[byte] || m_found[byte])
+            return;
+        m_found[byte] = true;
+        m_inventory->firstOffset[byte] = met.offset;
+        m_inventory->firstPage[byte] = met.page;
+        m_inventory->firstPageStart[byte] = met.pageStart;
+        --m_left;
+    }
+
+    // The form feed met last is the last byte of its line (`atLineEnd`) or not.
+    void ResolveFormFeed(bool atLineEnd)
+    {
+        m_pendingFormFeed = false;
+        if (!(atLineEnd && m_rule.Ends(m_lineLength, '\f')) && m_formFeedOutside)
+            Met('\f', m_formFeed);
+    }
+
+    void Step(unsigned char b, std::uint64_t pos)
+    {
+        if (b == '\n' && m_afterCR) {
+            m_afterCR = false;
+            m_lineStart = pos + 1;
+            return;
+        }
+        m_afterCR = b == '\r';
+        if (b == '\r' || b == '\n') {
+            if (m_pendingFormFeed)
+                ResolveFormFeed(true);
+            if (!m_lineLength)
+                LineBegins(0, 0);
+            if (m_rule.Ends(m_lineLength, m_lineLast))
+                m_pageEnded = true;
+            m_lineLength = 0;
+            m_lineStart = pos + 1;
+            return;
+        }
+        if (m_pendingFormFeed)
+            ResolveFormFeed(false);
+        const bool first = m_lineLength == 0;
+        if (first)
+            LineBegins(1, static_cast<char>(b));
+        ++m_lineLength;
+        m_lineLast = static_cast<char>(b);
+        if (first && m_rule.HidesFirst(1, static_cast<char>(b)))
+            return;
+        const bool outside = !Inside(pos);
+        if (b == '\f' && m_rule.Ends(2, '\f')) {
+            // Shown unless it is the last byte of its line.
+            m_pendingFormFeed = true;
+            m_formFeedOutside = outside;
+            m_formFeed = {pos, m_page, m_pageStart};
+            return;
+        }
+        if (outside)
+            Met(b, {pos, m_page, m_pageStart});
+    }
+
+    TPageRule m_rule;
+    TSequenceTokenizer m_tokenizer;
+    std::array<bool, 256>* m_wanted = nullptr;
+    TByteInventory* m_inventory = nullptr;
+    std::array<bool, 256> m_found{};
+    std::size_t m_left = 0;
+    std::vector<TRange> m_ranges; // the sequences met in the piece, in order
+    std::size_t m_range = 0;
+    std::uint64_t m_page = 1;
+    std::uint64_t m_pageStart = 0;
+    std::uint64_t m_pageLines = 0;
+    bool m_pageEnded = false;
+    std::uint64_t m_lineStart = 0;
+    std::uint64_t m_lineLength = 0;
+    char m_lineLast = 0;
+    bool m_afterCR = false;
+    bool m_pendingFormFeed = false;
+    bool m_formFeedOutside = false;
+    TMet m_formFeed;
+};
+
 // The spool read as ReadSpool does; a ".spool" that another copy of
 // spooltab holds for a moment (the window opening it) is tried again for a
 // while before it counts as in use.
-std::shared_ptr<TSpoolDocument> ReadHeld(const std::string& path, const std::function<bool()>& cancelled)
+std::shared_ptr<TSpoolDocument> ReadHeld(const std::string& path, const std::function<bool()>& cancelled,
+                                         TCoverageReading reading)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            return ReadSpool(path);
+            return ReadSpool(path, reading.rule, reading.sequences);
         } catch (const EFOpenError& e) {
             if (e.OsError() != EWOULDBLOCK || attempt == kHeldAttempts || (cancelled && cancelled()))
                 throw;
@@ -178,11 +352,12 @@ std::shared_ptr<TSpoolDocument> ReadHeld(const std::string& path, const std::fun
 
 } // namespace
 
-TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()>& cancelled)
+TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()>& cancelled,
+                             TCoverageReading reading)
 {
     TSpoolCoverage coverage;
     try {
-        const std::shared_ptr<TSpoolDocument> document = ReadHeld(path, cancelled);
+        const std::shared_ptr<TSpoolDocument> document = ReadHeld(path, cancelled, reading);
         if (!document) {
             // A ".txt" without lines: no text.
             if (const auto identity = IdentityOfPath(path))
@@ -198,11 +373,33 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
         if (progress.changed)
             throw ESpoolChanged(path);
         // Reading the file counted page 1: when that was the whole text, the count is done.
-        const TByteInventory inventory = progress.complete ? document->Inventory() : ScanInventory(*document);
+        TByteInventory inventory =
+            progress.complete ? document->Inventory() : ScanInventory(*document, reading.sequences);
         if (cancelled && cancelled())
             return coverage;
         coverage.count = inventory.count;
-        Locate(*document, inventory, coverage, cancelled);
+        if (reading.sequences != TSequenceSet::None) {
+            // The first occurrences outside sequences of the bytes that show there.
+            std::array<bool, 256> wanted{};
+            for (int b = 0; b < 256; ++b)
+                wanted[b] = inventory.count[b] > inventory.inSequences[b];
+            // The form feeds inside sequences are counted as a form feed at a
+            // line's end is hidden; under another rule that count may be too
+            // high, so a form feed outside is looked for whenever one shows.
+            if (!reading.rule.IsDefault())
+                wanted['\f'] = inventory.count['\f'] != 0;
+            const std::array<bool, 256> counted = wanted;
+            TOutsideFinder(reading.rule, reading.sequences).Find(*document, wanted, inventory, cancelled);
+            if (cancelled && cancelled())
+                return coverage;
+            for (int b = 0; b < 256; ++b) {
+                // Not met outside sequences after all: every occurrence lies inside.
+                coverage.inSequences[b] = counted[b] && !wanted[b] ? inventory.count[b] : inventory.inSequences[b];
+            }
+            if (wanted['\f'])
+                coverage.inSequences['\f'] = std::min(coverage.inSequences['\f'], inventory.count['\f'] - 1);
+        }
+        Locate(*document, inventory, coverage, cancelled, reading.rule);
         document->Source().CheckUnchanged();
     } catch (const std::exception& e) {
         const TFileIdentity identity = coverage.identity;

@@ -24,7 +24,7 @@ int ToConvertCount(const TSpoolCoverage& coverage, const TTableEntries& table)
 {
     int n = 0;
     for (int b = 0; b < 256; ++b)
-        n += coverage.count[b] && table.ToConvert(static_cast<unsigned char>(b));
+        n += coverage.HoldsOutside(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b));
     return n;
 }
 

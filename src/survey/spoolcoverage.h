@@ -63,16 +63,24 @@ struct TSpoolCoverage {
     std::array<std::uint64_t, 256> count{};
     TFirstOccurrences first;
     std::string error; // UTF-8; empty when the file was counted
+    // With control sequences looked for: how many of `count` lie inside
+    // them (all 0 otherwise, and in every remembered record: a reading
+    // with sequences is never remembered). Then `first` is, for a byte
+    // that shows outside sequences, its first occurrence outside them.
+    std::array<std::uint64_t, 256> inSequences{};
 
     bool Readable() const { return error.empty(); }
     bool Holds(unsigned char byte) const { return count[byte] != 0; }
+    // The byte shows outside control sequences: a character of the text.
+    bool HoldsOutside(unsigned char byte) const { return count[byte] > inSequences[byte]; }
     bool operator==(const TSpoolCoverage&) const = default;
 };
 
 using TCoverageRef = std::shared_ptr<const TSpoolCoverage>;
 
 // How many distinct bytes of the spool `table` must still learn
-// (TTableEntries::ToConvert); 0 for a spool that could not be read.
+// (TTableEntries::ToConvert), of those that show outside control
+// sequences; 0 for a spool that could not be read.
 int ToConvertCount(const TSpoolCoverage& coverage, const TTableEntries& table);
 
 // The context of `byte`'s first occurrence as one line of text in

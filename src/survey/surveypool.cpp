@@ -7,8 +7,8 @@
 
 #include <sched.h>
 
-TSurveyPool::TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers)
-    : m_cache(cache), m_onCounted(std::move(onCounted))
+TSurveyPool::TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers, TCoverageReading reading)
+    : m_cache(reading.IsDefault() ? cache : nullptr), m_reading(reading), m_onCounted(std::move(onCounted))
 {
     const unsigned n = workers ? workers : DefaultWorkers();
     m_threads.reserve(n);
@@ -83,7 +83,7 @@ TCoverageRef TSurveyPool::Count(const std::string& path, unsigned generation) co
         if (std::optional<TSpoolCoverage> known = m_cache->Find(*identity))
             return std::make_shared<const TSpoolCoverage>(std::move(*known));
     }
-    auto counted = std::make_shared<TSpoolCoverage>(CountCoverage(path, cancelled));
+    auto counted = std::make_shared<TSpoolCoverage>(CountCoverage(path, cancelled, m_reading));
     // Only a count of the file as it still stands is remembered.
     if (m_cache && counted->Readable() && !cancelled() && IdentityOfPath(path) == counted->identity)
         m_cache->Store(*counted);
@@ -115,7 +115,7 @@ void TSurveyPool::Run()
 }
 
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
-                                    unsigned workers)
+                                    unsigned workers, TCoverageReading reading)
 {
     std::vector<TCoverageRef> results(paths.size());
     if (paths.empty())
@@ -129,12 +129,12 @@ std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const
                 const std::lock_guard lock(mutex);
                 results[index] = std::move(coverage);
             },
-            n);
+            n, reading);
         for (std::size_t i = 0; i < paths.size(); ++i)
             pool.Add(i, paths[i]);
         pool.Wait();
     }
-    if (cache)
+    if (cache && reading.IsDefault())
         cache->Trim();
     return results;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coveragecount.h"
 #include "spoolcoverage.h"
 
 #include <atomic>
@@ -24,8 +25,11 @@ class TSurveyPool {
 public:
     using TCounted = std::function<void(std::size_t index, const std::string& path, TCoverageRef coverage)>;
 
-    // `workers` 0: DefaultWorkers. `cache` may be null (nothing remembered).
-    TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers = 0);
+    // `workers` 0: DefaultWorkers. `cache` may be null (nothing remembered);
+    // it is used for the default `reading` only: a spool read otherwise is
+    // always counted afresh, and never remembered.
+    TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers = 0,
+                TCoverageReading reading = {});
     // Cancels and waits.
     ~TSurveyPool();
     TSurveyPool(const TSurveyPool&) = delete;
@@ -54,6 +58,7 @@ private:
     TCoverageRef Count(const std::string& path, unsigned generation) const;
 
     const TCoverageCache* m_cache;
+    TCoverageReading m_reading;
     TCounted m_onCounted;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -65,7 +70,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Counts `paths` on all cores, with `cache` (may be null); the results in
-// the order of `paths`.
+// Counts `paths` on all cores, with `cache` (may be null; for the default
+// `reading` only); the results in the order of `paths`.
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
-                                    unsigned workers = 0);
+                                    unsigned workers = 0, TCoverageReading reading = {});

@@ -6,6 +6,7 @@
 
 #include "commandline.h"
 #include "codepage.h"
+#include "controlsequences.h"
 #include "spoolcommands.h"
 #include "spoolfixture.h"
 #include "../testbytes.h"
@@ -31,6 +32,15 @@ const QByteArray kA = "H=1\r\nCaff\xE9 = 1\x80\r\n\x1B\xC9" "fine\f\r\npag2 \t\x
 const QByteArray kBText = "\xC9\xC9 \xF9\r\n\f\r\nZ\xFE";
 const QByteArray kTable = "\xE9=e'\r\n\x1B=\r\n";
 
+// Pages that start with a form feed: page 1 "TITà", "row"; page 2 "P2 ", a tab, "è".
+const QByteArray kStart = "H\r\n\fTIT\xE0\r\nrow\r\n\fP2 \t\xE8\r\n";
+// ASA carriage control: page 1 "1TITà", " ROW"; page 2 "1P2 è".
+const QByteArray kAsa = "H\r\n1TIT\xE0\r\n ROW\r\n1P2 \xE8\r\n";
+// PCL: ESC ( s 3 B, then ESC * b 3 W and its data "üèz"; "ok è" outside.
+const QByteArray kPcl = "H\r\n\x1B(s3B\x1B*b3W\xFC\xE8zok \xE8\r\n";
+// PCL whose only byte to convert lies inside a sequence's data.
+const QByteArray kPclInside = "H\r\n\x1B*b2W\xFC\xFCok\r\n";
+
 const QByteArray kHeader = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
 const QByteArray kTab = "\xE2\x90\x89";    // U+2409, the tab's control picture
 const QByteArray kEscape = "\xE2\x90\x9B"; // U+241B
@@ -51,7 +61,8 @@ TRun Run(const QStringList& arguments)
     run.status = RunSpoolCommand(
         command, named ? *named : TCodePage::Windows1252(), "CvTable",
         [&](std::string_view bytes) { run.out.append(bytes.data(), qsizetype(bytes.size())); },
-        [&](std::string_view bytes) { run.err.append(bytes.data(), qsizetype(bytes.size())); });
+        [&](std::string_view bytes) { run.err.append(bytes.data(), qsizetype(bytes.size())); },
+        SequenceSetNamed(command.Sequences().toStdString()).value_or(TSequenceSet::None));
     return run;
 }
 
@@ -79,6 +90,11 @@ private slots:
         WriteBytes("CvTable", kTable);
         WriteBytes("Full", "\xE9=e\r\n\x1B=\r\n\x80=EUR\r\n\t= \r\n\xC9=E\r\n");
         WriteBytes("bad.spool", "SPL1\x05");
+        QDir().mkpath("ruled");
+        WriteBytes("ruled/start.txt", kStart);
+        WriteBytes("ruled/asa.txt", kAsa);
+        WriteBytes("ruled/pcl.txt", kPcl);
+        WriteBytes("ruled/pclinside.txt", kPclInside);
     }
     void cleanupTestCase()
     {
@@ -137,6 +153,40 @@ private slots:
             << QByteArray("spooltab: --missing non vale con --check.\n"
                           "Usa \"spooltab --help\" per l'elenco delle opzioni.\n")
             << 2;
+        // Other readings: pages, lines and columns as the grid shows them.
+        const QByteArray formFeed = "\xE2\x90\x8C"; // U+240C
+        QTest::newRow("form feeds at line starts, by the default rule")
+            << QStringList{"--check", "ruled/start.txt"}
+            << kHeader + "9\t09\t" + kTab + "\truled/start.txt\t1\t3\t5\t" + formFeed + "P2 \xE2\x86\x92\xC3\xA8\n"
+                         "12\t0C\t" + formFeed + "\truled/start.txt\t1\t1\t1\t" + formFeed + "TIT\xC3\xA0\n"
+                         "224\tE0\t\xC3\xA0\truled/start.txt\t1\t1\t5\t" + formFeed + "TIT\xC3\xA0\n"
+                         "232\tE8\t\xC3\xA8\truled/start.txt\t1\t3\t6\t" + formFeed + "P2 \xE2\x86\x92\xC3\xA8\n"
+            << QByteArray("4 caratteri da convertire in 1 spool su 1\n") << 1;
+        QTest::newRow("form feeds at line starts, --page-break start")
+            << QStringList{"--check", "--page-break", "start", "ruled/start.txt"}
+            << kHeader + "9\t09\t" + kTab + "\truled/start.txt\t2\t1\t4\tP2 \xE2\x86\x92\xC3\xA8\n"
+                         "224\tE0\t\xC3\xA0\truled/start.txt\t1\t1\t4\tTIT\xC3\xA0\n"
+                         "232\tE8\t\xC3\xA8\truled/start.txt\t2\t1\t5\tP2 \xE2\x86\x92\xC3\xA8\n"
+            << QByteArray("3 caratteri da convertire in 1 spool su 1\n") << 1;
+        QTest::newRow("--page-break asa")
+            << QStringList{"--check", "--page-break", "asa", "ruled/asa.txt"}
+            << kHeader + "224\tE0\t\xC3\xA0\truled/asa.txt\t1\t1\t5\t1TIT\xC3\xA0\n"
+                         "232\tE8\t\xC3\xA8\truled/asa.txt\t2\t1\t5\t1P2 \xC3\xA8\n"
+            << QByteArray("2 caratteri da convertire in 1 spool su 1\n") << 1;
+        const QByteArray pclContext = kEscape + "(s3B" + kEscape + "*b3W\xC3\xBC\xC3\xA8zok \xC3\xA8";
+        QTest::newRow("PCL, sequences not told apart")
+            << QStringList{"--check", "ruled/pcl.txt", "ruled/pclinside.txt"}
+            << kHeader + "232\tE8\t\xC3\xA8\truled/pcl.txt\t1\t1\t12\t" + pclContext + "\n"
+                         "252\tFC\t\xC3\xBC\truled/pcl.txt\t1\t1\t11\t" + pclContext + "\n"
+                         "252\tFC\t\xC3\xBC\truled/pclinside.txt\t1\t1\t6\t" + kEscape + "*b2W\xC3\xBC\xC3\xBCok\n"
+            << QByteArray("2 caratteri da convertire in 2 spool su 2\n") << 1;
+        QTest::newRow("PCL, --sequences pcl")
+            << QStringList{"--check", "--sequences", "pcl", "ruled/pcl.txt", "ruled/pclinside.txt"}
+            << kHeader + "232\tE8\t\xC3\xA8\truled/pcl.txt\t1\t1\t17\t" + pclContext + "\n"
+            << QByteArray("1 carattere da convertire in 1 spool su 2\n") << 1;
+        QTest::newRow("PCL, only inside sequences")
+            << QStringList{"--check", "--sequences", "pcl", "ruled/pclinside.txt"} << kHeader
+            << QByteArray("Tutto convertito: 1 spool\n") << 0;
         QTest::newRow("inventory of a folder")
             << QStringList{"--inventory", "--missing", "MSpool"}
             << QByteArray("codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n"
@@ -240,6 +290,57 @@ private slots:
         QCOMPARE(refused.status, 1);
         QCOMPARE(refused.out, QByteArray());
         QCOMPARE(refused.err, QByteArray("Impossibile aprire il file \"nessuno.txt\": file inesistente.\n"));
+    }
+
+    // --json by another reading: the same first occurrences, and with
+    // sequences how many of each character lie inside them.
+    void jsonByAnotherReading()
+    {
+        const TRun check = Run({"--check", "--json", "--sequences", "pcl", "ruled/pcl.txt"});
+        QCOMPARE(check.status, 1);
+        const QJsonArray missing = QJsonDocument::fromJson(check.out)
+                                       .object().value("spool").toArray()[0].toObject().value("da_convertire").toArray();
+        QCOMPARE(missing.size(), 1);
+        const QJsonObject e8 = missing[0].toObject();
+        QCOMPARE(e8.value("codice").toInt(), 0xE8);
+        QCOMPARE(e8.value("occorrenze").toInt(), 2);
+        QCOMPARE(e8.value("in_sequenze").toInt(), 1);
+        QCOMPARE(e8.value("colonna").toInt(), 17);
+
+        const TRun inventory =
+            Run({"--inventory", "--json", "--missing", "--page-break", "start", "--sequences", "pcl",
+                 "ruled/start.txt", "ruled/pclinside.txt"});
+        QCOMPARE(inventory.status, 0);
+        const QJsonArray spools = QJsonDocument::fromJson(inventory.out).object().value("spool").toArray();
+        QCOMPARE(spools.size(), 2);
+        const QJsonArray start = spools[0].toObject().value("caratteri").toArray();
+        QCOMPARE(start.size(), 3); // the tab, à, è: no form feed
+        QCOMPARE(start[1].toObject().value("colonna").toInt(), 4);
+        QCOMPARE(start[1].toObject().value("in_sequenze").toInt(), 0);
+        QCOMPARE(start[2].toObject().value("pagina").toInt(), 2);
+        // ü shows only inside a sequence: not to convert.
+        QCOMPARE(spools[1].toObject().value("caratteri").toArray().size(), 0);
+        // The default reading has no in_sequenze.
+        const TRun plain = Run({"--inventory", "--json", "ruled/asa.txt"});
+        QVERIFY(!plain.out.contains("in_sequenze"));
+    }
+
+    // Counts of one reading are never given for another, whichever comes
+    // first: the default reading is remembered, the others never.
+    void readingsNeverShareCounts()
+    {
+        const QStringList plain{"--check", "ruled/start.txt", "ruled/pcl.txt"};
+        const QStringList other{"--check", "--page-break", "start", "--sequences", "pcl", "ruled/start.txt",
+                                "ruled/pcl.txt"};
+        const TRun plainCold = Run(plain);
+        const TRun otherCold = Run(other);
+        QVERIFY(plainCold.out != otherCold.out);
+        QCOMPARE(Run(plain).out, plainCold.out);
+        QCOMPARE(Run(other).out, otherCold.out);
+        QDir(CacheFolder()).removeRecursively();
+        QCOMPARE(Run(other).out, otherCold.out);
+        QVERIFY2(!QDir(CacheFolder()).exists() || QDir(CacheFolder()).isEmpty(), "another reading was remembered");
+        QCOMPARE(Run(plain).out, plainCold.out);
     }
 
 private:

@@ -128,6 +128,16 @@ void TestCommandLine::answers_data()
                                              << QStringList{"end, start, any o asa", "\"START\""};
     QTest::newRow("--page-break alone") << QStringList{"--page-break", "start"} << TAction::Refuse << 2 << none
                                         << QStringList{"--page-break vale solo con"};
+    QTest::newRow("--check by a rule, with sequences")
+        << QStringList{"--check", "--page-break", "asa", "--sequences", "pcl", "a.txt"} << TAction::Check << 0
+        << none << none;
+    QTest::newRow("--check, unknown rule") << QStringList{"--check", "--page-break", "fine", "a.txt"}
+                                           << TAction::Refuse << 2 << none << QStringList{"\"fine\""};
+    QTest::newRow("--check, unknown sequences") << QStringList{"--check", "--sequences", "pjl", "a.txt"}
+                                                << TAction::Refuse << 2 << none << QStringList{"\"pjl\""};
+    QTest::newRow("--inventory --json by a rule, with sequences")
+        << QStringList{"--inventory", "--json", "--page-break", "start", "--sequences", "escp", "a.txt"}
+        << TAction::Inventory << 0 << none << none;
 }
 
 void TestCommandLine::answers()

@@ -3,14 +3,16 @@
 // The coverage of a text worked out the slow, obvious way (context kept
 // for the bytes outside printable ASCII): split into
 // lines (CR LF, CR or LF; the text ends at its first NUL), a line whose last
-// byte is a form feed ends its page and that form feed is not shown.
+// byte is a form feed ends its page and that form feed is not shown; or
+// pages as another rule breaks them, the form feeds it breaks by not shown.
 
+#include "pagerule.h"
 #include "spoolcoverage.h"
 
 #include <string>
 #include <vector>
 
-inline TSpoolCoverage ReferenceCoverage(std::string text)
+inline TSpoolCoverage ReferenceCoverage(std::string text, TPageRule rule = {})
 {
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         text.resize(nul);
@@ -31,10 +33,16 @@ inline TSpoolCoverage ReferenceCoverage(std::string text)
         lines.push_back(line);
     TSpoolCoverage coverage;
     std::uint64_t page = 1, row = 1;
-    for (std::string shown : lines) {
-        const bool ends = !shown.empty() && shown.back() == '\f';
-        if (ends)
-            shown.pop_back();
+    for (const std::string& whole : lines) {
+        const char firstByte = whole.empty() ? '\0' : whole.front();
+        const char lastByte = whole.empty() ? '\0' : whole.back();
+        // A line that begins a page begins none while its page has no line.
+        if (rule.Begins(whole.size(), firstByte) && row > 1) {
+            ++page;
+            row = 1;
+        }
+        const bool ends = rule.Ends(whole.size(), lastByte);
+        const std::string shown(rule.Shown(whole));
         for (std::size_t c = 0; c < shown.size(); ++c) {
             const auto b = static_cast<unsigned char>(shown[c]);
             if (!coverage.count[b]++) {

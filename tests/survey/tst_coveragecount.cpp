@@ -135,6 +135,159 @@ private slots:
         Compare(got, ReferenceCoverage(text));
     }
 
+    // Pages, lines and columns as each rule makes them: the form feeds it
+    // breaks by neither counted nor cells.
+    void pageRules_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("form feed at starts") << QByteArray("\fHEAD\xE0\r\nline\r\n\fHEAD2 x\xE1\f\r\n\fp3\f\fz\xE2");
+        QTest::newRow("form feed at ends") << QByteArray("a\xE0\f\r\nb\f\r\nc\xE1\r\n");
+        QTest::newRow("both on one line") << QByteArray("x\r\n\fmid\xE0\f\r\n\fnext\xE1\r\n\f\r\nlone\xE2");
+        QTest::newRow("lone form feeds") << QByteArray("\f\r\n\f\r\na\xE0\r\n\f\r\n\f\r\nb\xE1");
+        QTest::newRow("form feed in the middle") << QByteArray("ab\fcd\xE0\r\n\fe\ff\r\n");
+        QTest::newRow("asa") << QByteArray("1TITLE\xE0\r\n ROW\r\n0ROW\xE1\r\n1PAGE 2\xE2\r\n+OVER\r\n1\r\n-x\xE3");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\f\r\n\r\n\fq\xE0\r\n\r\n");
+        QTest::newRow("context by the rule") << QByteArray("\fab\xE0" "cd\f\r\nx\xE1\f");
+    }
+    void pageRules()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.spool");
+        WriteBytes(path, Container("K=V", text));
+        for (const TPageBreak kind : TPageRule::All()) {
+            const TPageRule rule(kind);
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {rule, TSequenceSet::None});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            Compare(got, ReferenceCoverage(Bytes(text), rule));
+            if (QTest::currentTestFailed()) {
+                qWarning() << "rule" << rule.Name().data();
+                return;
+            }
+        }
+    }
+
+    // The same over many pieces, lines that start with a form feed among them.
+    void pageRulesOverManyPieces()
+    {
+        std::string text = Generated(900 * 1024, 7);
+        // Some lines start with a form feed, some with "1".
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (text[i - 1] == '\n' && (i % 13 == 0 || i % 17 == 0))
+                text[i] = i % 13 == 0 ? '\f' : '1';
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.spool");
+        WriteBytes(path, Container("K=V", QByteArray::fromStdString(text)));
+        for (const TPageBreak kind : TPageRule::All()) {
+            const TPageRule rule(kind);
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {rule, TSequenceSet::None});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            Compare(got, ReferenceCoverage(text, rule));
+            if (QTest::currentTestFailed()) {
+                qWarning() << "rule" << rule.Name().data();
+                return;
+            }
+        }
+    }
+
+    // With PCL sequences told apart: a byte only inside them is counted as
+    // inside; a byte inside and outside has its first occurrence outside.
+    void sequencesApart()
+    {
+        // Page 1: ESC ( s 3 B, then raster data of 4 bytes holding é and ü;
+        // "ok" and, on page 2 (after a form feed that ends a line), "xé" with
+        // é outside.
+        const QByteArray text = "\x1B(s3Bok\x1B*b4W\xE9\xFC\xE9z end\f\r\nline\r\nx\xE9\r\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.txt");
+        WriteBytes(path, "H\r\n" + text);
+        for (const TPageBreak kind : {TPageBreak::End, TPageBreak::Start}) {
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {TPageRule(kind), TSequenceSet::Pcl});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            QCOMPARE(got.count[0xE9], std::uint64_t(3));
+            QCOMPARE(got.inSequences[0xE9], std::uint64_t(2));
+            QCOMPARE(got.count[0xFC], std::uint64_t(1));
+            QCOMPARE(got.inSequences[0xFC], std::uint64_t(1));
+            QVERIFY(!got.HoldsOutside(0xFC));
+            QVERIFY(got.HoldsOutside(0xE9));
+            QVERIFY(got.HoldsOutside('o'));
+            QCOMPARE(got.inSequences[0x1B], std::uint64_t(2));
+            const TFirstOccurrence& e9 = got.first[0xE9];
+            const std::uint64_t page = kind == TPageBreak::End ? 2 : 1;
+            QCOMPARE(e9.page, page);
+            QCOMPARE(e9.line, kind == TPageBreak::End ? std::uint64_t(2) : std::uint64_t(3));
+            QCOMPARE(e9.column, std::uint64_t(2));
+            QCOMPARE(QByteArray::fromStdString(e9.before), QByteArray("x"));
+            // Only inside: its first occurrence there.
+            QCOMPARE(got.first[0xFC].page, std::uint64_t(1));
+            QCOMPARE(got.first[0xFC].column, std::uint64_t(14));
+        }
+        // The default reading does not tell them apart.
+        const TSpoolCoverage plain = CountCoverage(path.toStdString());
+        QCOMPARE(plain.inSequences[0xE9], std::uint64_t(0));
+        QCOMPARE(plain.first[0xE9].column, std::uint64_t(13));
+    }
+
+    // A form feed that begins a page inside a sequence's data is not
+    // shown, so it is no form feed inside sequences: the one outside, in
+    // the middle of a line, is still to convert.
+    void formFeedInsideDataByAnotherRule()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.txt");
+        WriteBytes(path, "H\r\n\x1B*b3W\r\n\fzok a\fb\r\n");
+        const TSpoolCoverage start = CountCoverage(path.toStdString(), {}, {TPageRule(TPageBreak::Start), TSequenceSet::Pcl});
+        QCOMPARE(start.count['\f'], std::uint64_t(1));
+        QVERIFY(start.HoldsOutside('\f'));
+        QCOMPARE(start.first['\f'].page, std::uint64_t(2));
+        QCOMPARE(start.first['\f'].line, std::uint64_t(1));
+        QCOMPARE(start.first['\f'].column, std::uint64_t(6));
+        const TSpoolCoverage end = CountCoverage(path.toStdString(), {}, {TPageRule(), TSequenceSet::Pcl});
+        QCOMPARE(end.count['\f'], std::uint64_t(2));
+        QCOMPARE(end.inSequences['\f'], std::uint64_t(1));
+        QCOMPARE(end.first['\f'].page, std::uint64_t(1));
+        QCOMPARE(end.first['\f'].line, std::uint64_t(2));
+        QCOMPARE(end.first['\f'].column, std::uint64_t(7));
+    }
+
+    // Raster data over many pieces, its bytes line ends and form feeds
+    // among them: é shows inside the data from the start and outside only
+    // at the very end, where the grid shows the last byte.
+    void sequencesOverManyPieces()
+    {
+        std::mt19937 random(11);
+        std::string text;
+        while (text.size() < 1200 * 1024) {
+            text += "row " + std::to_string(text.size()) + "\r\n";
+            if (random() % 3 == 0) {
+                text += "\x1B*b200W";
+                for (int i = 0; i < 200; ++i) {
+                    const unsigned r = random() % 10;
+                    text += r == 0 ? '\xE9' : r == 1 ? '\xFC' : r == 2 ? '\n' : r == 3 ? '\f' : r == 4 ? '\r' : 'q';
+                }
+                text += "\r\n";
+            }
+        }
+        text += "\fx\xB5\r\n"; // the marker, standing for the é outside
+        QTemporaryDir dir;
+        const QString path = dir.filePath("raster.spool");
+        std::string written = text;
+        written[written.size() - 3] = '\xE9';
+        WriteBytes(path, Container("K=V", QByteArray::fromStdString(written)));
+        for (const TPageBreak kind : TPageRule::All()) {
+            const TPageRule rule(kind);
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {rule, TSequenceSet::Pcl});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            QVERIFY(!got.HoldsOutside(0xFC));
+            QCOMPARE(got.inSequences[0xE9], got.count[0xE9] - 1);
+            const TFirstOccurrence want = ReferenceCoverage(text, rule).first[0xB5];
+            QCOMPARE(got.first[0xE9].page, want.page);
+            QCOMPARE(got.first[0xE9].line, want.line);
+            QCOMPARE(got.first[0xE9].column, want.column);
+            QCOMPARE(QByteArray::fromStdString(got.first[0xE9].before), QByteArray::fromStdString(want.before));
+        }
+    }
+
     void identityOfTheFileRead()
     {
         QTemporaryDir dir;
