@@ -3,6 +3,7 @@
 #include "argumentbytes.h"
 #include "codepage.h"
 #include "commandline.h"
+#include "commandtable.h"
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"

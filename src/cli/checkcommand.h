@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spoolcommands.h"
+#include "commandoutput.h"
 #include "controlsequences.h"
 #include "spoolcoverage.h"
 

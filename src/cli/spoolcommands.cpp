@@ -6,6 +6,7 @@
 #include "coveragecache.h"
 #include "codepage.h"
 #include "commandline.h"
+#include "commandtable.h"
 #include "conversiontable.h"
 #include "cp1252.h"
 #include "errors.h"
@@ -32,17 +33,6 @@ constexpr std::size_t kOutputPiece = 1 << 20;
 QString ShownPath(const std::string& path) { return ShownArgument(ArgumentText(path)); }
 
 } // namespace
-
-TTableEntries ReadCommandTable(const std::string& path)
-{
-    try {
-        return TTableEntries(ReadConversionTable(path));
-    } catch (const EFOpenError& e) {
-        throw EError(QStringLiteral("Impossibile aprire la tabella \"%1\": %2")
-                         .arg(ShownPath(path), QString::fromStdString(OpenFailureReason(e)))
-                         .toStdString());
-    }
-}
 
 namespace {
 

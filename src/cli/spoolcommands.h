@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandoutput.h"
 #include "pagerule.h"
 
 #include <functional>
@@ -15,9 +16,7 @@ class TCoverageCache;
 class TTableEntries;
 
 // The window-less commands, with the code the window uses: the spool
-// readers and their page scan, the table's entries. What they write goes to
-// a sink, a piece at a time.
-using TOutputSink = std::function<void(std::string_view bytes)>;
+// readers and their page scan, the table's entries.
 
 // --inventory: UTF-8 text, tab-separated, a title line and then one row per
 // distinct byte of the spool text of all `files` together, by code: code,
@@ -35,9 +34,6 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
                     bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr,
                     TSequenceSet sequences = TSequenceSet::None, TPageRule rule = {});
 
-// The table at `path` for a command; one that cannot be opened is said of
-// the table ("Impossibile aprire la tabella ..."). Throws EError.
-TTableEntries ReadCommandTable(const std::string& path);
 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "proposaltarget.h"
-#include "spoolcommands.h"
+#include "commandoutput.h"
 
 #include <string>
 #include <vector>

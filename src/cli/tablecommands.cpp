@@ -3,6 +3,7 @@
 #include "argumentbytes.h"
 #include "codepage.h"
 #include "commandline.h"
+#include "commandtable.h"
 #include "conversiontable.h"
 #include "cp1252.h"
 #include "errors.h"
@@ -21,20 +22,9 @@ QString ShownPath(const std::string& path) { return ShownArgument(ArgumentText(p
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Failing to open the table is said of the table.
-TTableSnapshot ReadTable(const std::string& path)
-{
-    try {
-        return ReadConversionTableSnapshot(path);
-    } catch (const EFOpenError& e) {
-        throw EError(Utf8(QStringLiteral("Impossibile aprire la tabella \"%1\": %2")
-                              .arg(ShownPath(path), QString::fromStdString(OpenFailureReason(e)))));
-    }
-}
-
 void Export(const TCommandLine& command, const std::string& tablePath, const TOutputSink& out, const TOutputSink& err)
 {
-    const TTableEntries entries(ReadTable(tablePath).lines);
+    const TTableEntries entries(ReadCommandTableSnapshot(tablePath).lines);
     const TTableExport exported = ExportTable(entries, *TableFormatByName(command.TableFormat().toStdString()));
     out(exported.bytes);
     for (const unsigned char key : exported.leftOut) {
@@ -47,7 +37,7 @@ void Export(const TCommandLine& command, const std::string& tablePath, const TOu
 void Import(const TCommandLine& command, const std::string& tablePath, const TOutputSink& out,
             const TOutputSink& err)
 {
-    const TTableSnapshot loaded = ReadTable(tablePath);
+    const TTableSnapshot loaded = ReadCommandTableSnapshot(tablePath);
     const std::string filePath = command.ImportFilePath();
     const TByteBuffer bytes = ReadWholeFile(filePath);
     const std::string_view text(bytes.Data(), bytes.Size());
