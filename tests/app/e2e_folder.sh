@@ -79,8 +79,12 @@ xdotool windowfocus --sync "$window" key Tab Tab Tab
 sleep 0.5
 xdotool key ctrl+Home Return
 title_is b.txt
+# The title changes when the spool opens; the occurrence is framed once its
+# page is built: F3 goes on from there.
+sleep 1
 xdotool key F3
 title_is c.txt
+sleep 1
 xdotool key shift+F3
 title_is b.txt
 
