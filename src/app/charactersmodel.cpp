@@ -6,64 +6,18 @@
 
 #include <algorithm>
 
-TCharactersModel::TCharactersModel(QObject* parent)
-    : QAbstractTableModel(parent), m_codePage(&TCodePage::Windows1252())
-{
-}
+TCharactersModel::TCharactersModel(QObject* parent) : TByteRowsModel(parent) {}
 
 void TCharactersModel::SetInventory(const TByteInventory& inventory)
 {
     bool grew = true;
-    for (int b = 0; b < 256 && grew; ++b)
-        grew = inventory.count[b] >= m_inventory.count[b];
-    if (!grew) {
-        beginResetModel();
-        m_inventory = inventory;
-        m_bytes.clear();
-        for (int b = 0; b < 256; ++b)
-            if (inventory.count[b])
-                m_bytes.push_back(static_cast<unsigned char>(b));
-        endResetModel();
-        return;
-    }
-    m_inventory = inventory;
-    // New bytes take their place in code order; the rows already there stay
-    // selected where they are.
+    std::array<bool, 256> held{};
     for (int b = 0; b < 256; ++b) {
-        if (!inventory.count[b])
-            continue;
-        const auto byte = static_cast<unsigned char>(b);
-        const auto at = std::lower_bound(m_bytes.begin(), m_bytes.end(), byte);
-        if (at != m_bytes.end() && *at == byte)
-            continue;
-        const int row = static_cast<int>(at - m_bytes.begin());
-        beginInsertRows({}, row, row);
-        m_bytes.insert(at, byte);
-        endInsertRows();
+        grew = grew && inventory.count[b] >= m_inventory.count[b];
+        held[static_cast<std::size_t>(b)] = inventory.count[b] != 0;
     }
-    AllRowsChanged();
-}
-
-void TCharactersModel::SetTable(const TTableEntries& table)
-{
-    if (table == m_table)
-        return;
-    m_table = table;
-    AllRowsChanged();
-}
-
-void TCharactersModel::SetCodePage(const TCodePage& codePage)
-{
-    if (&codePage == m_codePage)
-        return;
-    m_codePage = &codePage;
-    AllRowsChanged();
-}
-
-void TCharactersModel::AllRowsChanged()
-{
-    if (!m_bytes.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    // Figures that shrank belong to another spool.
+    HoldBytes(held, !grew, [&] { m_inventory = inventory; });
 }
 
 bool TCharactersModel::ToConvertByte(unsigned char byte) const
@@ -81,11 +35,6 @@ int TCharactersModel::ToConvertCount() const
     for (const unsigned char byte : m_bytes)
         count += ToConvertByte(byte) ? 1 : 0;
     return count;
-}
-
-int TCharactersModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_bytes.size());
 }
 
 int TCharactersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "byteinventory.h"
-#include "tableentries.h"
+#include "byterowsmodel.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ class TCodePage;
 // code, how often it occurs, the first page holding it, whether CvTable has
 // an entry for it and the replacement. Sorting and the filter are the
 // proxy's (TCharactersFilter).
-class TCharactersModel : public QAbstractTableModel {
+class TCharactersModel : public TByteRowsModel {
     Q_OBJECT
 
 public:
@@ -44,29 +44,20 @@ public:
     // are inserted; figures that shrank (another spool) start the rows over.
     void SetInventory(const TByteInventory& inventory);
     const TByteInventory& Inventory() const { return m_inventory; }
-    void SetTable(const TTableEntries& table);
-    void SetCodePage(const TCodePage& codePage);
-
-    unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
     // The row's byte is one the table must still learn (TTableEntries::ToConvert)
     // and shows outside control sequences.
     bool ToConvert(int row) const;
     // How many rows are to convert.
     int ToConvertCount() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void AllRowsChanged();
     bool ToConvertByte(unsigned char byte) const;
 
     TByteInventory m_inventory;
-    TTableEntries m_table;
-    const TCodePage* m_codePage;
-    std::vector<unsigned char> m_bytes; // of the rows
 };
 
 // The panel's order and filter: sorted by any column, and "Solo da

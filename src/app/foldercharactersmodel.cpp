@@ -9,75 +9,24 @@
 
 #include <algorithm>
 
-TFolderCharactersModel::TFolderCharactersModel(QObject* parent)
-    : QAbstractTableModel(parent), m_codePage(&TCodePage::Windows1252())
-{
-}
+TFolderCharactersModel::TFolderCharactersModel(QObject* parent) : TByteRowsModel(parent) {}
 
 void TFolderCharactersModel::SetInventory(const TFolderInventory& inventory)
 {
     bool kept = true;
-    for (int b = 0; b < 256 && kept; ++b)
-        kept = inventory[b].total != 0 || m_inventory[b].total == 0;
-    if (!kept) {
-        beginResetModel();
-        m_inventory = inventory;
-        m_bytes.clear();
-        for (int b = 0; b < 256; ++b)
-            if (inventory[b].total)
-                m_bytes.push_back(static_cast<unsigned char>(b));
-        endResetModel();
-        return;
-    }
-    m_inventory = inventory;
-    // New bytes take their place in code order; the rows already there stay
-    // selected where they are.
+    std::array<bool, 256> held{};
     for (int b = 0; b < 256; ++b) {
-        if (!inventory[b].total)
-            continue;
-        const auto byte = static_cast<unsigned char>(b);
-        const auto at = std::lower_bound(m_bytes.begin(), m_bytes.end(), byte);
-        if (at != m_bytes.end() && *at == byte)
-            continue;
-        const int row = static_cast<int>(at - m_bytes.begin());
-        beginInsertRows({}, row, row);
-        m_bytes.insert(at, byte);
-        endInsertRows();
+        kept = kept && (inventory[b].total != 0 || m_inventory[b].total == 0);
+        held[static_cast<std::size_t>(b)] = inventory[b].total != 0;
     }
-    AllRowsChanged();
-}
-
-void TFolderCharactersModel::SetTable(const TTableEntries& table)
-{
-    if (table == m_table)
-        return;
-    m_table = table;
-    AllRowsChanged();
-}
-
-void TFolderCharactersModel::SetCodePage(const TCodePage& codePage)
-{
-    if (&codePage == m_codePage)
-        return;
-    m_codePage = &codePage;
-    AllRowsChanged();
-}
-
-void TFolderCharactersModel::AllRowsChanged()
-{
-    if (!m_bytes.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    // A byte that no spool holds any more starts the rows over.
+    HoldBytes(held, !kept, [&] { m_inventory = inventory; });
 }
 
 int TFolderCharactersModel::ToConvertCount() const
 {
     return static_cast<int>(std::count_if(m_bytes.begin(), m_bytes.end(),
                                           [this](unsigned char byte) { return m_table.ToConvert(byte); }));
-}
-
-int TFolderCharactersModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_bytes.size());
 }
 
 int TFolderCharactersModel::columnCount(const QModelIndex& parent) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tableentries.h"
+#include "byterowsmodel.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +30,7 @@ using TFolderInventory = std::array<TFolderByte, 256>;
 // it, its first occurrence as NAME:PAGE, whether CvTable has an entry for
 // it and the replacement. The figures follow the folder's count as it
 // grows; a change of the table changes no figure, only the verdicts.
-class TFolderCharactersModel : public QAbstractTableModel {
+class TFolderCharactersModel : public TByteRowsModel {
     Q_OBJECT
 
 public:
@@ -53,23 +53,13 @@ public:
     // over.
     void SetInventory(const TFolderInventory& inventory);
     const TFolderInventory& Inventory() const { return m_inventory; }
-    void SetTable(const TTableEntries& table);
-    void SetCodePage(const TCodePage& codePage);
-
-    unsigned char ByteAt(int row) const { return m_bytes[static_cast<std::size_t>(row)]; }
     bool ToConvert(int row) const { return m_table.ToConvert(ByteAt(row)); }
     int ToConvertCount() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void AllRowsChanged();
-
     TFolderInventory m_inventory;
-    TTableEntries m_table;
-    const TCodePage* m_codePage;
-    std::vector<unsigned char> m_bytes; // of the rows
 };
