@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <new>
 
 #include <sys/stat.h>
@@ -66,15 +69,27 @@ QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, 
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable)
 {
+    std::vector<std::optional<TFileIdentity>> identities;
+    return SpoolArguments(arguments, unreadable, identities);
+}
+
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable,
+                                        std::vector<std::optional<TFileIdentity>>& identities)
+{
     std::vector<std::string> paths;
+    identities.clear();
     for (const std::string& argument : arguments) {
         if (!IsFolder(argument)) {
             paths.push_back(argument);
+            identities.emplace_back();
             continue;
         }
         try {
-            const std::vector<std::string> spools = SpoolsOfFolder(argument);
-            paths.insert(paths.end(), spools.begin(), spools.end());
+            for (TListedSpool& spool : ListSpools(argument)) {
+                paths.push_back(std::move(spool.path));
+                identities.emplace_back(spool.identity);
+            }
         } catch (const EFOpenError& e) {
             unreadable.push_back(
                 Utf8(QStringLiteral("Impossibile leggere la cartella \"%1\": %2")
@@ -84,40 +99,75 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
     return paths;
 }
 
+namespace {
+
+// A byte's character in UTF-8, short enough to copy without a loop.
+struct TSymbol {
+    char bytes[4];
+    std::size_t size;
+};
+
+void Append(std::string& text, std::uint64_t n)
+{
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+}
+
+} // namespace
+
 void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                 const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
 {
     // Each byte's character and each spool's name made once: a run may have thousands of rows.
-    std::array<std::string, 256> symbols;
-    for (int b = 0; b < 256; ++b)
-        symbols[static_cast<std::size_t>(b)] = Utf8(QString(codePage.Symbol(static_cast<unsigned char>(b))));
-    std::string arrow = Utf8(QStringLiteral("→"));
-    std::vector<std::string> names(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        names[i] = Utf8(Shown(paths[i]));
+    std::array<TSymbol, 256> symbols{};
+    std::array<std::string, 256> lead;
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const std::string utf8 = b == '\t' ? Utf8(QStringLiteral("→")) : Utf8(QString(codePage.Symbol(byte)));
+        TSymbol& symbol = symbols[byte];
+        symbol.size = std::min(utf8.size(), sizeof symbol.bytes);
+        std::copy_n(utf8.begin(), symbol.size, symbol.bytes);
+        lead[byte] = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + Utf8(QString(codePage.Symbol(byte))) + '\t';
+    }
     const auto context = [&](std::string& text, std::string_view bytes) {
-        for (const char c : bytes)
-            text += c == '\t' ? arrow : symbols[static_cast<unsigned char>(c)];
+        for (const char c : bytes) {
+            const TSymbol& symbol = symbols[static_cast<unsigned char>(c)];
+            text.append(symbol.bytes, symbol.size);
+        }
     };
+    // The bytes to convert that some spool holds, and each spool's name once.
+    std::array<std::uint64_t, 4> wanted{};
+    std::vector<std::array<std::uint64_t, 4>> held(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!coverages[i]->Readable())
+            continue;
+        held[i] = coverages[i]->count.Held();
+        for (std::size_t w = 0; w < 4; ++w)
+            wanted[w] |= held[i][w];
+    }
+    std::vector<std::string> names(paths.size());
     std::string text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!table.ToConvert(byte))
+        const std::size_t word = static_cast<std::size_t>(b >> 6);
+        const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+        if (!(wanted[word] & bit) || !table.ToConvert(byte))
             continue;
-        const std::string lead = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + symbols[byte] + '\t';
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            const TSpoolCoverage& coverage = *coverages[i];
-            if (!coverage.Readable() || !coverage.Holds(byte))
+            if (!(held[i][word] & bit))
                 continue;
-            const TFirstOccurrence& first = coverage.first[byte];
-            text += lead;
+            if (names[i].empty())
+                names[i] = Utf8(Shown(paths[i]));
+            const TFirstOccurrenceView first = coverages[i]->first.View(byte);
+            text += lead[byte];
             text += names[i];
             text += '\t';
-            text += std::to_string(first.page);
+            Append(text, first.page);
             text += '\t';
-            text += std::to_string(first.line);
+            Append(text, first.line);
             text += '\t';
-            text += std::to_string(first.column);
+            Append(text, first.column);
             text += '\t';
             context(text, first.before);
             context(text, std::string_view(reinterpret_cast<const char*>(&byte), 1));
@@ -184,23 +234,28 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
     const QString notRead = !unreadable     ? QString()
                             : unreadable == 1 ? QStringLiteral("; 1 non leggibile")
                                               : QStringLiteral("; %1 non leggibili").arg(Count(unreadable));
-    std::array<bool, 256> missing{};
+    std::array<std::uint64_t, 4> toConvert{};
+    for (int b = 0; b < 256; ++b)
+        if (table.ToConvert(static_cast<unsigned char>(b)))
+            toConvert[static_cast<std::size_t>(b >> 6)] |= std::uint64_t{1} << (b & 63);
+    std::array<std::uint64_t, 4> missing{};
     std::uint64_t read = 0;
     std::uint64_t holding = 0;
     for (const TCoverageRef& coverage : coverages) {
         if (!coverage->Readable())
             continue;
         ++read;
+        const std::array<std::uint64_t, 4> held = coverage->count.Held();
         bool holds = false;
-        for (int b = 0; b < 256; ++b) {
-            if (coverage->Holds(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b))) {
-                missing[b] = true;
-                holds = true;
-            }
+        for (std::size_t w = 0; w < 4; ++w) {
+            missing[w] |= held[w] & toConvert[w];
+            holds = holds || (held[w] & toConvert[w]);
         }
         holding += holds;
     }
-    const auto characters = static_cast<std::uint64_t>(std::count(missing.begin(), missing.end(), true));
+    std::uint64_t characters = 0;
+    for (const std::uint64_t w : missing)
+        characters += static_cast<std::uint64_t>(std::popcount(w));
     if (!characters)
         return Utf8(QStringLiteral("Tutto convertito: %1 spool%2\n").arg(Count(read), notRead));
     const QString text = characters == 1 ? QStringLiteral("%1 carattere da convertire in %2 spool su %3%4\n")
@@ -222,8 +277,9 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
             return kCheckUnreadable;
         }
         std::vector<std::string> unreadable;
-        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable);
-        const std::vector<TCoverageRef> coverages = SurveyNow(paths, cache);
+        std::vector<std::optional<TFileIdentity>> identities;
+        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities);
+        const std::vector<TCoverageRef> coverages = SurveyNow(paths, identities, cache);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())
                 unreadable.push_back(coverage->error);

@@ -3,6 +3,7 @@
 #include "spoolcommands.h"
 #include "spoolcoverage.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ class TTableEntries;
 // message to `unreadable`.
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable);
+// The same, with the identity of each spool of a folder as its listing
+// found it (none for a file given by name).
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable,
+                                        std::vector<std::optional<TFileIdentity>>& identities);
 
 // --check: the header line `codice hex carattere file pagina riga colonna
 // contesto`, then for every byte that `table` must still learn, by code,

@@ -606,9 +606,8 @@ void TCoverageCache::WritePack(TPack& pack) const
     if (!WriteReplacing(m_folder, path, *bytes, kPackSuffix))
         return;
     m_stored = true;
-    // The records it now holds are no longer needed.
-    for (const auto& [name, coverage] : pack.fresh)
-        ::unlink(RecordPath(coverage->identity).c_str());
+    // The records stay, for a process that asks for a spool by itself; Trim
+    // removes them before any pack.
     pack.fresh.clear();
     // From now on this process reads what it wrote.
     pack.bytes = bytes;
@@ -625,6 +624,7 @@ void TCoverageCache::Trim() const
         std::string path;
         std::uint64_t size;
         std::int64_t used;
+        bool pack;
     };
     std::vector<TRecord> records;
     std::uint64_t total = 0;
@@ -646,13 +646,17 @@ void TCoverageCache::Trim() const
                     ::unlink(path.c_str());
                 continue;
             }
-            records.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec});
+            records.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, name.ends_with(kPackSuffix)});
             total += static_cast<std::uint64_t>(st.st_size);
         }
     }
     if (total <= m_cap)
         return;
-    std::sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) { return a.used < b.used; });
+    // A spool's own record goes before the packs, which hold the same records
+    // and many more; in each kind, the one used least recently first.
+    std::sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) {
+        return a.pack != b.pack ? !a.pack : a.used < b.used;
+    });
     for (const TRecord& record : records) {
         if (total <= m_cap / 4 * 3)
             break;

@@ -49,12 +49,13 @@ public:
     // Writes the pack of each folder for which something new was found or
     // stored, merged with what other processes wrote to it meanwhile (under
     // a lock; a pack that cannot be locked or written is left as it is),
-    // removes the records it now holds, then Trims.
+    // then Trims.
     void Flush() const;
 
-    // Removes the records used least recently (a day at a time) until the
-    // folder holds at most three quarters of the cap, when it holds more
-    // than the cap; once a record was stored since the last Trim.
+    // Removes the records used least recently (a day at a time; spools' own
+    // records before packs) until the folder holds at most three quarters
+    // of the cap, when it holds more than the cap; once a record or a pack
+    // was stored since the last Trim.
     void Trim() const;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bytesource.h"
+
 #include <string>
 #include <vector>
 
@@ -8,3 +10,10 @@
 // hidden, not in subfolders, in the list's name order, each as folder +
 // "/" + name (bytes). Throws EFOpenError when the folder cannot be read.
 std::vector<std::string> SpoolsOfFolder(const std::string& folder);
+
+// The same, each with its identity as the stat that found it gave it.
+struct TListedSpool {
+    std::string path;
+    TFileIdentity identity;
+};
+std::vector<TListedSpool> ListSpools(const std::string& folder);
