@@ -33,6 +33,14 @@ std::string Utf8(const QString& text)
 
 QString Shown(const std::string& path) { return ShownArgument(ArgumentText(path)); }
 
+// The same in UTF-8; a path all ASCII shows as it is.
+std::string ShownUtf8(const std::string& path)
+{
+    if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; }))
+        return path;
+    return Utf8(Shown(path));
+}
+
 QString Hex(unsigned char byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
 QString Count(std::uint64_t n) { return QLocale(QLocale::Italian).toString(static_cast<qulonglong>(n)); }
@@ -130,10 +138,24 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
         std::copy_n(utf8.begin(), symbol.size, symbol.bytes);
         lead[byte] = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + Utf8(QString(codePage.Symbol(byte))) + '\t';
     }
+    // Printable ASCII shows as itself: copied a run at a time.
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b)
+        plain[static_cast<std::size_t>(b)] = symbols[static_cast<std::size_t>(b)].size == 1 &&
+                                              static_cast<unsigned char>(symbols[static_cast<std::size_t>(b)].bytes[0]) == b;
     const auto context = [&](std::string& text, std::string_view bytes) {
-        for (const char c : bytes) {
-            const TSymbol& symbol = symbols[static_cast<unsigned char>(c)];
-            text.append(symbol.bytes, symbol.size);
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            std::size_t run = i;
+            while (run < bytes.size() && plain[static_cast<unsigned char>(bytes[run])])
+                ++run;
+            text.append(bytes.data() + i, run - i);
+            if (run < bytes.size()) {
+                const TSymbol& symbol = symbols[static_cast<unsigned char>(bytes[run])];
+                text.append(symbol.bytes, symbol.size);
+                ++run;
+            }
+            i = run;
         }
     };
     // The bytes to convert that some spool holds, and each spool's name once.
@@ -147,7 +169,9 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
             wanted[w] |= held[i][w];
     }
     std::vector<std::string> names(paths.size());
-    std::string text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
+    std::string text;
+    text.reserve((1 << 20) + 4096);
+    text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         const std::size_t word = static_cast<std::size_t>(b >> 6);
@@ -158,7 +182,7 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
             if (!(held[i][word] & bit))
                 continue;
             if (names[i].empty())
-                names[i] = Utf8(Shown(paths[i]));
+                names[i] = ShownUtf8(paths[i]);
             const TFirstOccurrenceView first = coverages[i]->first.View(byte);
             text += lead[byte];
             text += names[i];

@@ -113,19 +113,29 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A file's bytes read whole into memory that was not cleared first.
+struct TFileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+
 // The bytes of the regular file `fd`, up to `limit`; none when larger or unreadable.
-std::optional<std::string> ReadWhole(int fd, std::uint64_t limit, struct stat& st)
+std::shared_ptr<const TFileBytes> ReadWhole(int fd, std::uint64_t limit, struct stat& st)
 {
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > limit)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > limit)
+        return nullptr;
+    auto bytes = std::make_shared<TFileBytes>();
+    bytes->size = static_cast<std::size_t>(st.st_size);
+    bytes->data.reset(new char[bytes->size]);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < bytes->size) {
+        const ssize_t n = ::read(fd, bytes->data.get() + got, bytes->size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return std::nullopt;
+            return nullptr;
         got += static_cast<std::size_t>(n);
     }
     return bytes;
@@ -156,6 +166,33 @@ TFileIdentity IdentityOfRecord(const char* record)
     return id;
 }
 
+// Whether the `n` numbers of `width` bytes at `at` are all non-zero, and the largest.
+template <std::size_t W>
+bool NonZero(const char* at, std::size_t n, std::uint64_t& largest)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t v = R::Get(at + i * W, W);
+        if (!v)
+            return false;
+        largest = std::max(largest, v);
+    }
+    return true;
+}
+
+bool NonZero(const char* at, std::size_t width, std::size_t n, std::uint64_t& largest)
+{
+    switch (width) {
+    case 1:
+        return NonZero<1>(at, n, largest);
+    case 2:
+        return NonZero<2>(at, n, largest);
+    case 4:
+        return NonZero<4>(at, n, largest);
+    default:
+        return NonZero<8>(at, n, largest);
+    }
+}
+
 // Whether `bytes` is a whole record as Encode writes it: frame, checksum,
 // and every field in its canonical form.
 bool IsRecord(std::string_view bytes)
@@ -177,14 +214,10 @@ bool IsRecord(std::string_view bytes)
     if (textAt > bodySize)
         return false;
     std::uint64_t largest = 0;
+    if (!NonZero(record + R::kNumbersAt, width, 4 * std::size_t{held}, largest))
+        return false;
     std::size_t text = 0;
     for (unsigned r = 0; r < held; ++r) {
-        for (unsigned field = 0; field < 4; ++field) {
-            const std::uint64_t v = R::Number(record, r, field);
-            if (!v)
-                return false;
-            largest = std::max(largest, v);
-        }
         const char* slot = record + slotsAt + 4 * std::size_t{r};
         const std::size_t before = static_cast<unsigned char>(slot[2]), after = static_cast<unsigned char>(slot[3]);
         if (R::Get(slot, 2) != text || before > TFirstOccurrence::kContext || after > TFirstOccurrence::kContext)
@@ -247,7 +280,7 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
     return out;
 }
 
-TCoverageRef CoverageInPlace(const std::shared_ptr<const std::string>& bytes, std::string_view record)
+TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
 {
     if (!IsRecord(record))
         return nullptr;
@@ -325,7 +358,7 @@ struct TCoverageCache::TPack {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string folder;
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const void> bytes;
     std::vector<TPackEntry> entries;
     std::vector<char> used; // per entry: found true this run
     std::map<std::string, TCoverageRef> fresh; // by name: found in a record or stored
@@ -473,11 +506,11 @@ std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string&
     const std::string path = m_folder + '/' + Hex(pack->device) + '-' + Hex(pack->inode) + kPackSuffix;
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat packStat {};
-    std::optional<std::string> bytes = fd.Get() >= 0 ? ReadWhole(fd.Get(), m_cap, packStat) : std::nullopt;
+    const std::shared_ptr<const TFileBytes> bytes = ReadWhole(fd.Get(), m_cap, packStat);
     if (!bytes)
         return pack;
-    pack->bytes = std::make_shared<const std::string>(std::move(*bytes));
-    if (!DecodePack(*pack->bytes, pack->device, pack->inode, pack->entries))
+    pack->bytes = bytes;
+    if (!DecodePack(bytes->View(), pack->device, pack->inode, pack->entries))
         pack->entries.clear();
     pack->used.assign(pack->entries.size(), 0);
     // Used now, for Trim; a day at a time, so that a warm survey writes nothing.
@@ -571,15 +604,14 @@ void TCoverageCache::WritePack(TPack& pack) const
     // since) and what this one read of it: an entry kept only while its
     // spool is still the file it was counted from.
     const std::string path = m_folder + '/' + Hex(pack.device) + '-' + Hex(pack.inode) + kPackSuffix;
-    std::shared_ptr<const std::string> current;
+    std::shared_ptr<const TFileBytes> current;
     std::vector<TPackEntry> currentEntries;
     {
         const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat packStat {};
-        if (std::optional<std::string> bytes = fd.Get() >= 0 ? ReadWhole(fd.Get(), m_cap, packStat) : std::nullopt) {
-            current = std::make_shared<const std::string>(std::move(*bytes));
-            DecodePack(*current, pack.device, pack.inode, currentEntries);
-        }
+        current = ReadWhole(fd.Get(), m_cap, packStat);
+        if (current)
+            DecodePack(current->View(), pack.device, pack.inode, currentEntries);
     }
     for (const std::vector<TPackEntry>* others : {&currentEntries, &pack.entries}) {
         for (const TPackEntry& entry : *others) {
@@ -611,7 +643,7 @@ void TCoverageCache::WritePack(TPack& pack) const
     pack.fresh.clear();
     // From now on this process reads what it wrote.
     pack.bytes = bytes;
-    DecodePack(*pack.bytes, pack.device, pack.inode, pack.entries);
+    DecodePack(*bytes, pack.device, pack.inode, pack.entries);
     pack.used.assign(pack.entries.size(), 0);
 }
 

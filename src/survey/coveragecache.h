@@ -75,9 +75,9 @@ private:
 // write, checksum and version included.
 std::string EncodeCoverage(const TSpoolCoverage& coverage);
 std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes);
-// The record read in place: `bytes` must hold a whole record at `record`
-// (checked as Decode does); null when it does not.
-TCoverageRef CoverageInPlace(const std::shared_ptr<const std::string>& bytes, std::string_view record);
+// The record read in place: `record` lies in the bytes that `bytes` keeps
+// alive; null when it is not a whole record (checked as Decode does).
+TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record);
 
 // A pack's bytes and back: the folder's device and inode, and each spool's
 // name with its record, in name order. Reading checks the pack's own frame

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
+
+constexpr std::size_t kStatThreads = 8;
+constexpr std::size_t kStatsPerThread = 1000;
 
 bool IsAscii(const std::string& name)
 {
@@ -51,13 +55,21 @@ struct TEntry {
 void SortAsTheList(std::vector<TEntry>& entries)
 {
     if (std::all_of(entries.begin(), entries.end(), [](const TEntry& e) { return IsAscii(e.name); })) {
-        for (TEntry& entry : entries) {
-            entry.lower = entry.name;
-            std::transform(entry.lower.begin(), entry.lower.end(), entry.lower.begin(), Lower);
+        std::vector<std::size_t> order(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            order[i] = i;
+            entries[i].lower = entries[i].name;
+            std::transform(entries[i].lower.begin(), entries[i].lower.end(), entries[i].lower.begin(), Lower);
         }
-        std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-            return a.lower != b.lower ? a.lower < b.lower : a.name < b.name;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int byCase = entries[a].lower.compare(entries[b].lower);
+            return byCase != 0 ? byCase < 0 : entries[a].name < entries[b].name;
         });
+        std::vector<TEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const std::size_t i : order)
+            sorted.push_back(std::move(entries[i]));
+        entries = std::move(sorted);
         return;
     }
     std::vector<std::pair<QString, std::size_t>> shown;
@@ -96,12 +108,36 @@ std::vector<TListedSpool> ListSpools(const std::string& folder)
             break;
         }
         std::string name = entry->d_name;
-        if (name.starts_with('.') || !IsSpoolName(name))
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-            entries.push_back({std::move(name), IdentityOfStat(st), {}});
+        if (!name.starts_with('.') && IsSpoolName(name))
+            entries.push_back({std::move(name), {}, {}});
     }
+    // A stat per file is most of the time a large folder takes: a few
+    // threads share them.
+    std::vector<char> regular(entries.size(), 0);
+    const int fd = ::dirfd(dir.get());
+    const auto statSome = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            struct stat st {};
+            if (::fstatat(fd, entries[i].name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+                entries[i].identity = IdentityOfStat(st);
+                regular[i] = 1;
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({kStatThreads, std::max(1u, std::thread::hardware_concurrency()), entries.size() / kStatsPerThread + 1});
+    {
+        const std::size_t share = entries.size() / threads + 1;
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(statSome, t * share, std::min(entries.size(), (t + 1) * share));
+        statSome(0, std::min(entries.size(), share));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (regular[i] && kept++ != i)
+            entries[kept - 1] = std::move(entries[i]);
+    entries.resize(kept);
     SortAsTheList(entries);
     const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
     std::vector<TListedSpool> spools;
