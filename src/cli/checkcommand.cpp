@@ -3,6 +3,7 @@
 #include "argumentbytes.h"
 #include "codepage.h"
 #include "commandline.h"
+#include "coveragecache.h"
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <future>
 #include <new>
 
 #include <sys/stat.h>
@@ -33,12 +35,10 @@ std::string Utf8(const QString& text)
 
 QString Shown(const std::string& path) { return ShownArgument(ArgumentText(path)); }
 
-// The same in UTF-8; a path all ASCII shows as it is.
-std::string ShownUtf8(const std::string& path)
+// Whether a path shows as its bytes are: all ASCII.
+bool IsPlain(const std::string& path)
 {
-    if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; }))
-        return path;
-    return Utf8(Shown(path));
+    return !path.empty() && std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; });
 }
 
 QString Hex(unsigned char byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
@@ -94,7 +94,10 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
             continue;
         }
         try {
-            for (TListedSpool& spool : ListSpools(argument)) {
+            std::vector<TListedSpool> spools = ListSpools(argument);
+            paths.reserve(paths.size() + spools.size());
+            identities.reserve(identities.size() + spools.size());
+            for (TListedSpool& spool : spools) {
                 paths.push_back(std::move(spool.path));
                 identities.emplace_back(spool.identity);
             }
@@ -181,11 +184,11 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (!(held[i][word] & bit))
                 continue;
-            if (names[i].empty())
-                names[i] = ShownUtf8(paths[i]);
+            if (names[i].empty() && !IsPlain(paths[i]))
+                names[i] = Utf8(Shown(paths[i]));
             const TFirstOccurrenceView first = coverages[i]->first.View(byte);
             text += lead[byte];
-            text += names[i];
+            text += names[i].empty() ? paths[i] : names[i];
             text += '\t';
             Append(text, first.page);
             text += '\t';
@@ -302,7 +305,15 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
         }
         std::vector<std::string> unreadable;
         std::vector<std::optional<TFileIdentity>> identities;
+        // Each folder's pack read while the folder is listed.
+        std::vector<std::future<void>> preloads;
+        if (cache)
+            for (const std::string& argument : command.FilePaths())
+                if (IsFolder(argument))
+                    preloads.push_back(std::async(std::launch::async, [cache, argument] { cache->Preload(argument); }));
         const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities);
+        for (std::future<void>& preload : preloads)
+            preload.wait();
         const std::vector<TCoverageRef> coverages = SurveyNow(paths, identities, cache);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())

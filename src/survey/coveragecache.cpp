@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,11 +114,24 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// A file's bytes read whole into memory that was not cleared first.
+// A file's bytes read whole into memory of their own, mapped in one go:
+// a pack of megabytes costs no page fault a page.
 struct TFileBytes {
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;
     std::size_t size = 0;
-    std::string_view View() const { return {data.get(), size}; }
+    explicit TFileBytes(std::size_t n) : size(n)
+    {
+        void* at = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        data = at == MAP_FAILED ? nullptr : static_cast<char*>(at);
+    }
+    ~TFileBytes()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+    std::string_view View() const { return {data, size}; }
 };
 
 // The bytes of the regular file `fd`, up to `limit`; none when larger or unreadable.
@@ -126,12 +140,12 @@ std::shared_ptr<const TFileBytes> ReadWhole(int fd, std::uint64_t limit, struct 
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
         static_cast<std::uint64_t>(st.st_size) > limit)
         return nullptr;
-    auto bytes = std::make_shared<TFileBytes>();
-    bytes->size = static_cast<std::size_t>(st.st_size);
-    bytes->data.reset(new char[bytes->size]);
+    auto bytes = std::make_shared<TFileBytes>(static_cast<std::size_t>(st.st_size));
+    if (!bytes->data)
+        return nullptr;
     std::size_t got = 0;
     while (got < bytes->size) {
-        const ssize_t n = ::read(fd, bytes->data.get() + got, bytes->size - got);
+        const ssize_t n = ::read(fd, bytes->data + got, bytes->size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -209,6 +223,8 @@ bool IsRecord(std::string_view bytes)
     if (width != 1 && width != 2 && width != 4 && width != 8)
         return false;
     const unsigned held = R::HeldOf(record).Count();
+    if (R::HeldCountOf(record) != held)
+        return false;
     const std::size_t slotsAt = R::kNumbersAt + 4 * std::size_t{held} * width;
     const std::size_t textAt = slotsAt + 4 * std::size_t{held};
     if (textAt > bodySize)
@@ -242,8 +258,12 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
                                   static_cast<std::uint64_t>(id.ctimeNsec)})
         Put(out, v, 8);
     const std::array<std::uint64_t, 4> held = coverage.count.Held();
-    for (const std::uint64_t w : held)
+    std::size_t heldCount = 0;
+    for (const std::uint64_t w : held) {
         Put(out, w, 8);
+        heldCount += R::Bits(w);
+    }
+    Put(out, heldCount, 2);
     std::vector<unsigned char> bytes;
     std::vector<TFirstOccurrenceView> firsts;
     std::uint64_t largest = 0;
@@ -517,6 +537,16 @@ std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string&
     if (::time(nullptr) - packStat.st_mtim.tv_sec > kTouchEverySeconds)
         ::futimens(fd.Get(), nullptr);
     return pack;
+}
+
+void TCoverageCache::Preload(const std::string& folder) const
+{
+    if (m_folder.empty())
+        return;
+    // The folder as Find names it from a spool's path.
+    std::string name, spools;
+    SplitPath(folder + (folder.ends_with('/') ? "" : "/") + "-", spools, name);
+    PackOf(spools);
 }
 
 TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& identity) const

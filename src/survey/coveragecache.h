@@ -43,6 +43,9 @@ public:
     // stat taken now) is `identity`: from its folder's pack (read the first
     // time it is asked for), else from its own record; null when none.
     TCoverageRef Find(const std::string& path, const TFileIdentity& identity) const;
+    // Reads the pack of the spools of `folder` now (Find would read it at
+    // the first of them): a caller may read it while it lists the folder.
+    void Preload(const std::string& folder) const;
     // Remembers `coverage` (a readable one) of the spool at `path`: its
     // record now, its folder's pack at the next Flush.
     void Store(const std::string& path, const TCoverageRef& coverage) const;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -15,14 +14,16 @@
 //   byte order, its count, page, line and column (4 x W bytes); for each, the
 //   offset of its context (2 bytes) and the lengths of the text before and
 //   after it (1 byte each); the context bytes; a checksum of all before it
-//   (8 bytes). Little-endian throughout.
+//   (8 bytes). Little-endian throughout. The number of bytes held (2 bytes)
+//   follows the set, so that a byte's context is found without counting.
 namespace CoverageRecord {
 
 constexpr std::uint32_t kVersion = 4; // 2: every number 8 bytes, read by copying
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kIdentityAt = 12;
 constexpr std::size_t kHeldAt = kIdentityAt + 7 * 8;
-constexpr std::size_t kWidthAt = kHeldAt + 4 * 8;
+constexpr std::size_t kHeldCountAt = kHeldAt + 4 * 8;
+constexpr std::size_t kWidthAt = kHeldCountAt + 2;
 constexpr std::size_t kNumbersAt = kWidthAt + 1;
 constexpr std::size_t kChecksumSize = 8;
 
@@ -34,6 +35,15 @@ inline std::uint64_t Get(const char* at, std::size_t width)
     return value;
 }
 
+// The bits set in `v`, without a call (the baseline x86-64 has no instruction for it).
+inline unsigned Bits(std::uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
+}
+
 // The record's set of bytes held, and the rank of a byte in it.
 struct THeld {
     std::array<std::uint64_t, 4> bits{};
@@ -42,11 +52,11 @@ struct THeld {
     {
         unsigned rank = 0;
         for (unsigned w = 0; w < (byte >> 6u); ++w)
-            rank += static_cast<unsigned>(std::popcount(bits[w]));
+            rank += Bits(bits[w]);
         const std::uint64_t below = (std::uint64_t{1} << (byte & 63)) - 1;
-        return rank + static_cast<unsigned>(std::popcount(bits[byte >> 6] & below));
+        return rank + Bits(bits[byte >> 6] & below);
     }
-    unsigned Count() const { return Rank(255) + Has(255); }
+    unsigned Count() const { return Bits(bits[0]) + Bits(bits[1]) + Bits(bits[2]) + Bits(bits[3]); }
 };
 
 inline THeld HeldOf(const char* record)
@@ -58,6 +68,7 @@ inline THeld HeldOf(const char* record)
 }
 
 inline std::size_t WidthOf(const char* record) { return static_cast<unsigned char>(record[kWidthAt]); }
+inline unsigned HeldCountOf(const char* record) { return static_cast<unsigned>(Get(record + kHeldCountAt, 2)); }
 
 // Field 0..3 (count, page, line, column) of the byte of rank `rank`.
 inline std::uint64_t Number(const char* record, unsigned rank, unsigned field)

@@ -15,7 +15,7 @@ const char* FindHeld(const TRecordBytes& record, unsigned char byte, unsigned& r
     if (!set.Has(byte))
         return nullptr;
     rank = set.Rank(byte);
-    held = set.Count();
+    held = CoverageRecord::HeldCountOf(record.get());
     return record.get();
 }
 

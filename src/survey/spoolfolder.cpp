@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <memory>
 #include <thread>
 
@@ -28,9 +29,12 @@ bool IsSpoolName(const std::string& name)
 {
     if (IsAscii(name)) {
         // Folding case changes nothing but A-Z here.
-        std::string lower(name);
-        std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
-        return lower.ends_with(".spool") || lower.ends_with(".txt");
+        const auto endsWith = [&](std::string_view suffix) {
+            return name.size() >= suffix.size() &&
+                   std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                              [](char a, char b) { return a == Lower(b); });
+        };
+        return endsWith(".spool") || endsWith(".txt");
     }
     const QString shown = QString::fromUtf8(name).toCaseFolded();
     return shown.endsWith(QStringLiteral(".spool")) || shown.endsWith(QStringLiteral(".txt"));
@@ -47,7 +51,7 @@ TFileIdentity IdentityOfStat(const struct stat& st)
 struct TEntry {
     std::string name;
     TFileIdentity identity;
-    std::string lower; // ASCII names: the name in lower case
+    std::uint64_t key = 0; // ASCII names: the first 8 bytes in lower case, the first most significant
 };
 
 // The file list's order: by name regardless of case, then by case, then by
@@ -57,13 +61,22 @@ void SortAsTheList(std::vector<TEntry>& entries)
     if (std::all_of(entries.begin(), entries.end(), [](const TEntry& e) { return IsAscii(e.name); })) {
         std::vector<std::size_t> order(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            TEntry& entry = entries[i];
             order[i] = i;
-            entries[i].lower = entries[i].name;
-            std::transform(entries[i].lower.begin(), entries[i].lower.end(), entries[i].lower.begin(), Lower);
+            for (std::size_t k = 0; k < 8; ++k)
+                entry.key = entry.key << 8 | (k < entry.name.size() ? static_cast<unsigned char>(Lower(entry.name[k])) : 0u);
         }
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const int byCase = entries[a].lower.compare(entries[b].lower);
-            return byCase != 0 ? byCase < 0 : entries[a].name < entries[b].name;
+            const TEntry& x = entries[a];
+            const TEntry& y = entries[b];
+            if (x.key != y.key)
+                return x.key < y.key;
+            const bool byCase = std::lexicographical_compare(x.name.begin(), x.name.end(), y.name.begin(), y.name.end(),
+                                                             [](char p, char q) { return Lower(p) < Lower(q); });
+            if (byCase || std::lexicographical_compare(y.name.begin(), y.name.end(), x.name.begin(), x.name.end(),
+                                                       [](char p, char q) { return Lower(p) < Lower(q); }))
+                return byCase;
+            return x.name < y.name;
         });
         std::vector<TEntry> sorted;
         sorted.reserve(entries.size());
@@ -109,7 +122,7 @@ std::vector<TListedSpool> ListSpools(const std::string& folder)
         }
         std::string name = entry->d_name;
         if (!name.starts_with('.') && IsSpoolName(name))
-            entries.push_back({std::move(name), {}, {}});
+            entries.push_back({std::move(name), {}, 0});
     }
     // A stat per file is most of the time a large folder takes: a few
     // threads share them.
