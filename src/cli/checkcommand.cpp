@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <future>
+#include <functional>
 #include <new>
 
 #include <sys/stat.h>
@@ -83,7 +83,8 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
 
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable,
-                                        std::vector<std::optional<TFileIdentity>>& identities)
+                                        std::vector<std::optional<TFileIdentity>>& identities,
+                                        const TCoverageCache* cache)
 {
     std::vector<std::string> paths;
     identities.clear();
@@ -94,7 +95,10 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
             continue;
         }
         try {
-            std::vector<TListedSpool> spools = ListSpools(argument);
+            std::function<void()> preload;
+            if (cache)
+                preload = [cache, &argument] { cache->Preload(argument); };
+            std::vector<TListedSpool> spools = ListSpools(argument, preload);
             paths.reserve(paths.size() + spools.size());
             identities.reserve(identities.size() + spools.size());
             for (TListedSpool& spool : spools) {
@@ -305,15 +309,7 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
         }
         std::vector<std::string> unreadable;
         std::vector<std::optional<TFileIdentity>> identities;
-        // Each folder's pack read while the folder is listed.
-        std::vector<std::future<void>> preloads;
-        if (cache)
-            for (const std::string& argument : command.FilePaths())
-                if (IsFolder(argument))
-                    preloads.push_back(std::async(std::launch::async, [cache, argument] { cache->Preload(argument); }));
-        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities);
-        for (std::future<void>& preload : preloads)
-            preload.wait();
+        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities, cache);
         const std::vector<TCoverageRef> coverages = SurveyNow(paths, identities, cache);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())

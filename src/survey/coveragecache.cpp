@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -47,6 +48,9 @@ constexpr int kTouchEverySeconds = 24 * 3600;
 // How long a pack's writer waits for another one to finish.
 constexpr int kLockAttempts = 50;
 constexpr std::chrono::milliseconds kLockPause{4};
+// How a pack's records are shared out to be checked.
+constexpr std::size_t kCheckThreads = 4;
+constexpr std::size_t kChecksPerThread = 1000;
 
 std::uint64_t Rotate(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
 
@@ -300,16 +304,24 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
     return out;
 }
 
-TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
+namespace {
+
+// A record already checked by IsRecord, read in place.
+TCoverageRef InPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
 {
-    if (!IsRecord(record))
-        return nullptr;
     auto coverage = std::make_shared<TSpoolCoverage>();
     coverage->identity = IdentityOfRecord(record.data());
     const TRecordBytes in(bytes, record.data());
     coverage->count = TByteCounts(in);
     coverage->first = TFirstOccurrences(in);
     return coverage;
+}
+
+} // namespace
+
+TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
+{
+    return IsRecord(record) ? InPlace(bytes, record) : nullptr;
 }
 
 std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
@@ -380,6 +392,8 @@ struct TCoverageCache::TPack {
     std::string folder;
     std::shared_ptr<const void> bytes;
     std::vector<TPackEntry> entries;
+    std::vector<char> whole; // per entry: a whole record (IsRecord)
+    std::unordered_map<std::string_view, std::size_t> byName;
     std::vector<char> used; // per entry: found true this run
     std::map<std::string, TCoverageRef> fresh; // by name: found in a record or stored
     bool changed = false;
@@ -501,6 +515,33 @@ void TCoverageCache::Store(const TSpoolCoverage& coverage) const
         m_stored = true;
 }
 
+// Checks every record of the pack once, and finds them by name: a warm
+// survey's lookups are then a few memory reads each (and this is done while
+// the folder is listed, see Preload).
+void TCoverageCache::Index(TPack& pack)
+{
+    pack.whole.assign(pack.entries.size(), 0);
+    pack.used.assign(pack.entries.size(), 0);
+    pack.byName.clear();
+    pack.byName.reserve(pack.entries.size());
+    // Thousands of records are checked on a few threads, while this one indexes them.
+    const std::size_t n = pack.entries.size();
+    const std::size_t threads = std::min<std::size_t>(kCheckThreads, n / kChecksPerThread + 1);
+    const auto check = [&pack](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            pack.whole[i] = IsRecord(pack.entries[i].record);
+    };
+    {
+        const std::size_t share = n / threads + 1;
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(check, std::min(n, t * share), std::min(n, (t + 1) * share));
+        for (std::size_t i = 0; i < n; ++i)
+            pack.byName.emplace(pack.entries[i].name, i);
+        check(0, std::min(n, share));
+    }
+}
+
 std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string& folder) const
 {
     std::shared_ptr<TPack> pack;
@@ -532,7 +573,7 @@ std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string&
     pack->bytes = bytes;
     if (!DecodePack(bytes->View(), pack->device, pack->inode, pack->entries))
         pack->entries.clear();
-    pack->used.assign(pack->entries.size(), 0);
+    Index(*pack);
     // Used now, for Trim; a day at a time, so that a warm survey writes nothing.
     if (::time(nullptr) - packStat.st_mtim.tv_sec > kTouchEverySeconds)
         ::futimens(fd.Get(), nullptr);
@@ -558,14 +599,11 @@ TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& 
     const std::shared_ptr<TPack> pack = PackOf(folder);
     {
         const std::lock_guard lock(pack->mutex);
-        const auto at = std::lower_bound(pack->entries.begin(), pack->entries.end(), name,
-                                         [](const TPackEntry& entry, const std::string& n) { return entry.name < n; });
-        if (at != pack->entries.end() && at->name == name) {
-            TCoverageRef coverage = CoverageInPlace(pack->bytes, at->record);
-            if (coverage && coverage->identity == identity) {
-                pack->used[static_cast<std::size_t>(at - pack->entries.begin())] = 1;
-                return coverage;
-            }
+        const auto at = pack->byName.find(name);
+        if (at != pack->byName.end() && pack->whole[at->second] &&
+            IdentityOfRecord(pack->entries[at->second].record.data()) == identity) {
+            pack->used[at->second] = 1;
+            return InPlace(pack->bytes, pack->entries[at->second].record);
         }
     }
     std::optional<TSpoolCoverage> record = Find(identity);
@@ -674,7 +712,7 @@ void TCoverageCache::WritePack(TPack& pack) const
     // From now on this process reads what it wrote.
     pack.bytes = bytes;
     DecodePack(*bytes, pack.device, pack.inode, pack.entries);
-    pack.used.assign(pack.entries.size(), 0);
+    Index(pack);
 }
 
 void TCoverageCache::Trim() const

@@ -66,6 +66,7 @@ private:
     std::string RecordPath(const TFileIdentity& identity) const;
     std::shared_ptr<TPack> PackOf(const std::string& folder) const;
     void WritePack(TPack& pack) const;
+    static void Index(TPack& pack);
 
     std::string m_folder;
     std::uint64_t m_cap;

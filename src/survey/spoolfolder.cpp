@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -106,7 +107,7 @@ void SortAsTheList(std::vector<TEntry>& entries)
 
 } // namespace
 
-std::vector<TListedSpool> ListSpools(const std::string& folder)
+std::vector<TListedSpool> ListSpools(const std::string& folder, const std::function<void()>& meanwhile)
 {
     std::vector<TEntry> entries;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
@@ -140,11 +141,16 @@ std::vector<TListedSpool> ListSpools(const std::string& folder)
     const std::size_t threads =
         std::min<std::size_t>({kStatThreads, std::max(1u, std::thread::hardware_concurrency()), entries.size() / kStatsPerThread + 1});
     {
+        // With something to do meanwhile, this thread does that and the helpers every stat.
+        const std::size_t first = meanwhile ? 0 : 1;
         const std::size_t share = entries.size() / threads + 1;
         std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t)
+        for (std::size_t t = first; t < threads; ++t)
             helpers.emplace_back(statSome, t * share, std::min(entries.size(), (t + 1) * share));
-        statSome(0, std::min(entries.size(), share));
+        if (meanwhile)
+            meanwhile();
+        else
+            statSome(0, std::min(entries.size(), share));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "bytesource.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 // "/" + name (bytes). Throws EFOpenError when the folder cannot be read.
 std::vector<std::string> SpoolsOfFolder(const std::string& folder);
 
-// The same, each with its identity as the stat that found it gave it.
+// The same, each with its identity as the stat that found it gave it; the
+// stats are shared by a few threads, and this one runs `meanwhile` (when
+// given) while they take them.
 struct TListedSpool {
     std::string path;
     TFileIdentity identity;
 };
-std::vector<TListedSpool> ListSpools(const std::string& folder);
+std::vector<TListedSpool> ListSpools(const std::string& folder, const std::function<void()>& meanwhile = {});
