@@ -1,6 +1,7 @@
 #include "spoolfolder.h"
 
 #include "errors.h"
+#include "unixfd.h"
 
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -113,6 +115,10 @@ std::vector<TListedSpool> ListSpools(const std::string& folder, const std::funct
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         throw EFOpenError(folder, errno);
+    // Room for about as many names as the folder's size suggests (tens of bytes a name).
+    struct stat folderStat {};
+    if (::fstat(::dirfd(dir.get()), &folderStat) == 0 && folderStat.st_size > 0)
+        entries.reserve(static_cast<std::size_t>(std::min<off_t>(folderStat.st_size / 24, 1 << 20)));
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -128,8 +134,10 @@ std::vector<TListedSpool> ListSpools(const std::string& folder, const std::funct
     // A stat per file is most of the time a large folder takes: a few
     // threads share them.
     std::vector<char> regular(entries.size(), 0);
-    const int fd = ::dirfd(dir.get());
     const auto statSome = [&](std::size_t from, std::size_t to) {
+        // A descriptor of its own: threads sharing one contend on its count of users.
+        const TFd own(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int fd = own.Get() >= 0 ? own.Get() : ::dirfd(dir.get());
         for (std::size_t i = from; i < to; ++i) {
             struct stat st {};
             if (::fstatat(fd, entries[i].name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
