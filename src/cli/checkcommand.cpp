@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "commandline.h"
 #include "commandtable.h"
+#include "coveragecache.h"
 #include "cp1252.h"
 #include "errors.h"
 #include "errortext.h"
@@ -17,6 +18,10 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <functional>
 #include <new>
 
 #include <sys/stat.h>
@@ -30,6 +35,12 @@ std::string Utf8(const QString& text)
 }
 
 QString Shown(const std::string& path) { return ShownArgument(ArgumentText(path)); }
+
+// Whether a path shows as its bytes are: all ASCII.
+bool IsPlain(const std::string& path)
+{
+    return !path.empty() && std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; });
+}
 
 QString Hex(unsigned char byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -71,15 +82,34 @@ QJsonObject CharacterRecord(const TSpoolCoverage& coverage, unsigned char byte, 
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable)
 {
+    std::vector<std::optional<TFileIdentity>> identities;
+    return SpoolArguments(arguments, unreadable, identities);
+}
+
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable,
+                                        std::vector<std::optional<TFileIdentity>>& identities,
+                                        const TCoverageCache* cache)
+{
     std::vector<std::string> paths;
+    identities.clear();
     for (const std::string& argument : arguments) {
         if (!IsFolder(argument)) {
             paths.push_back(argument);
+            identities.emplace_back();
             continue;
         }
         try {
-            const std::vector<std::string> spools = SpoolsOfFolder(argument);
-            paths.insert(paths.end(), spools.begin(), spools.end());
+            std::function<void()> preload;
+            if (cache)
+                preload = [cache, &argument] { cache->Preload(argument); };
+            std::vector<TListedSpool> spools = ListSpools(argument, preload);
+            paths.reserve(paths.size() + spools.size());
+            identities.reserve(identities.size() + spools.size());
+            for (TListedSpool& spool : spools) {
+                paths.push_back(std::move(spool.path));
+                identities.emplace_back(spool.identity);
+            }
         } catch (const EFOpenError& e) {
             unreadable.push_back(
                 Utf8(QStringLiteral("Impossibile leggere la cartella \"%1\": %2")
@@ -89,40 +119,91 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
     return paths;
 }
 
+namespace {
+
+// A byte's character in UTF-8, short enough to copy without a loop.
+struct TSymbol {
+    char bytes[4];
+    std::size_t size;
+};
+
+void Append(std::string& text, std::uint64_t n)
+{
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+}
+
+} // namespace
+
 void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCoverageRef>& coverages,
                 const TTableEntries& table, const TCodePage& codePage, const TOutputSink& out)
 {
     // Each byte's character and each spool's name made once: a run may have thousands of rows.
-    std::array<std::string, 256> symbols;
-    for (int b = 0; b < 256; ++b)
-        symbols[static_cast<std::size_t>(b)] = Utf8(QString(codePage.Symbol(static_cast<unsigned char>(b))));
-    std::string arrow = Utf8(QStringLiteral("→"));
-    std::vector<std::string> names(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        names[i] = Utf8(Shown(paths[i]));
-    const auto context = [&](std::string& text, std::string_view bytes) {
-        for (const char c : bytes)
-            text += c == '\t' ? arrow : symbols[static_cast<unsigned char>(c)];
-    };
-    std::string text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
+    std::array<TSymbol, 256> symbols{};
+    std::array<std::string, 256> lead;
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        if (!table.ToConvert(byte))
+        const std::string utf8 = b == '\t' ? Utf8(QStringLiteral("→")) : Utf8(QString(codePage.Symbol(byte)));
+        TSymbol& symbol = symbols[byte];
+        symbol.size = std::min(utf8.size(), sizeof symbol.bytes);
+        std::copy_n(utf8.begin(), symbol.size, symbol.bytes);
+        lead[byte] = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + Utf8(QString(codePage.Symbol(byte))) + '\t';
+    }
+    // Printable ASCII shows as itself: copied a run at a time.
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b)
+        plain[static_cast<std::size_t>(b)] = symbols[static_cast<std::size_t>(b)].size == 1 &&
+                                              static_cast<unsigned char>(symbols[static_cast<std::size_t>(b)].bytes[0]) == b;
+    const auto context = [&](std::string& text, std::string_view bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            std::size_t run = i;
+            while (run < bytes.size() && plain[static_cast<unsigned char>(bytes[run])])
+                ++run;
+            text.append(bytes.data() + i, run - i);
+            if (run < bytes.size()) {
+                const TSymbol& symbol = symbols[static_cast<unsigned char>(bytes[run])];
+                text.append(symbol.bytes, symbol.size);
+                ++run;
+            }
+            i = run;
+        }
+    };
+    // The bytes to convert that some spool holds, and each spool's name once.
+    std::array<std::uint64_t, 4> wanted{};
+    std::vector<std::array<std::uint64_t, 4>> held(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!coverages[i]->Readable())
             continue;
-        const std::string lead = std::to_string(b) + '\t' + Utf8(Hex(byte)) + '\t' + symbols[byte] + '\t';
+        held[i] = coverages[i]->HeldOutside();
+        for (std::size_t w = 0; w < 4; ++w)
+            wanted[w] |= held[i][w];
+    }
+    std::vector<std::string> names(paths.size());
+    std::string text;
+    text.reserve((1 << 20) + 4096);
+    text = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const std::size_t word = static_cast<std::size_t>(b >> 6);
+        const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+        if (!(wanted[word] & bit) || !table.ToConvert(byte))
+            continue;
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            const TSpoolCoverage& coverage = *coverages[i];
-            if (!coverage.Readable() || !coverage.HoldsOutside(byte))
+            if (!(held[i][word] & bit))
                 continue;
-            const TFirstOccurrence& first = coverage.first[byte];
-            text += lead;
-            text += names[i];
+            if (names[i].empty() && !IsPlain(paths[i]))
+                names[i] = Utf8(Shown(paths[i]));
+            const TFirstOccurrenceView first = coverages[i]->first.View(byte);
+            text += lead[byte];
+            text += names[i].empty() ? paths[i] : names[i];
             text += '\t';
-            text += std::to_string(first.page);
+            Append(text, first.page);
             text += '\t';
-            text += std::to_string(first.line);
+            Append(text, first.line);
             text += '\t';
-            text += std::to_string(first.column);
+            Append(text, first.column);
             text += '\t';
             context(text, first.before);
             context(text, std::string_view(reinterpret_cast<const char*>(&byte), 1));
@@ -190,23 +271,28 @@ std::string CheckSummary(const std::vector<TCoverageRef>& coverages, const TTabl
     const QString notRead = !unreadable     ? QString()
                             : unreadable == 1 ? QStringLiteral("; 1 non leggibile")
                                               : QStringLiteral("; %1 non leggibili").arg(Count(unreadable));
-    std::array<bool, 256> missing{};
+    std::array<std::uint64_t, 4> toConvert{};
+    for (int b = 0; b < 256; ++b)
+        if (table.ToConvert(static_cast<unsigned char>(b)))
+            toConvert[static_cast<std::size_t>(b >> 6)] |= std::uint64_t{1} << (b & 63);
+    std::array<std::uint64_t, 4> missing{};
     std::uint64_t read = 0;
     std::uint64_t holding = 0;
     for (const TCoverageRef& coverage : coverages) {
         if (!coverage->Readable())
             continue;
         ++read;
+        const std::array<std::uint64_t, 4> held = coverage->HeldOutside();
         bool holds = false;
-        for (int b = 0; b < 256; ++b) {
-            if (coverage->HoldsOutside(static_cast<unsigned char>(b)) && table.ToConvert(static_cast<unsigned char>(b))) {
-                missing[b] = true;
-                holds = true;
-            }
+        for (std::size_t w = 0; w < 4; ++w) {
+            missing[w] |= held[w] & toConvert[w];
+            holds = holds || (held[w] & toConvert[w]);
         }
         holding += holds;
     }
-    const auto characters = static_cast<std::uint64_t>(std::count(missing.begin(), missing.end(), true));
+    std::uint64_t characters = 0;
+    for (const std::uint64_t w : missing)
+        characters += static_cast<std::uint64_t>(std::popcount(w));
     if (!characters)
         return Utf8(QStringLiteral("Tutto convertito: %1 spool%2\n").arg(Count(read), notRead));
     const QString text = characters == 1 ? QStringLiteral("%1 carattere da convertire in %2 spool su %3%4\n")
@@ -229,9 +315,10 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
             return kCheckUnreadable;
         }
         std::vector<std::string> unreadable;
-        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable);
+        std::vector<std::optional<TFileIdentity>> identities;
+        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities, cache);
         // Another reading than the default is counted afresh: the cache holds the default's.
-        const std::vector<TCoverageRef> coverages = SurveyNow(paths, cache, 0, reading);
+        const std::vector<TCoverageRef> coverages = SurveyNow(paths, identities, cache, 0, reading);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())
                 unreadable.push_back(coverage->error);

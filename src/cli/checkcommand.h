@@ -4,6 +4,7 @@
 #include "controlsequences.h"
 #include "spoolcoverage.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ class TTableEntries;
 // message to `unreadable`.
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable);
+// The same, with the identity of each spool of a folder as its listing
+// found it (none for a file given by name); each folder's pack in `cache`
+// (may be null) is read while the folder is listed.
+std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
+                                        std::vector<std::string>& unreadable,
+                                        std::vector<std::optional<TFileIdentity>>& identities,
+                                        const TCoverageCache* cache = nullptr);
 
 // --check: the header line `codice hex carattere file pagina riga colonna
 // contesto`, then for every byte that `table` must still learn, by code,

@@ -1,89 +1,102 @@
 #include "coveragecache.h"
 
+#include "coveragerecord.h"
 #include "unixfd.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+namespace R = CoverageRecord;
+
 // "spooltab coverage", then the version of the record's layout: a record of
 // another version is not read.
 constexpr char kMagic[8] = {'S', 'T', 'C', 'O', 'V', 'E', 'R', '\n'};
-constexpr std::uint32_t kVersion = 2;
+// A pack: "spooltab pack", its version, the folder's device and inode, the
+// number of entries, a checksum of those; then per entry the name's length
+// (2 bytes), the name, the record's length (4 bytes) and the record.
+constexpr char kPackMagic[8] = {'S', 'T', 'C', 'P', 'A', 'C', 'K', '\n'};
+constexpr std::uint32_t kPackVersion = 1;
+constexpr std::size_t kPackHeader = 8 + 4 + 8 + 8 + 4 + 8;
 // The largest record Encode writes is about 20 KB.
 constexpr std::size_t kLargestRecord = 64 * 1024;
 constexpr char kSuffix[] = ".cov";
+constexpr char kPackSuffix[] = ".pack";
 // Temporary files of a writer that was killed are removed by Trim after this long.
 constexpr int kStaleTemporarySeconds = 3600;
 // How stale a record's time of use may get.
 constexpr int kTouchEverySeconds = 24 * 3600;
+// How long a pack's writer waits for another one to finish.
+constexpr int kLockAttempts = 50;
+constexpr std::chrono::milliseconds kLockPause{4};
+// How a pack's records are shared out to be checked.
+constexpr std::size_t kCheckThreads = 4;
+constexpr std::size_t kChecksPerThread = 1000;
 
+std::uint64_t Rotate(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+
+std::uint64_t Word(const char* at) { return R::Get(at, 8); }
+
+// A 64-bit checksum that reads 32 bytes a step (the xxHash64 scheme): a
+// pack of thousands of records is checked at the speed of memory.
 std::uint64_t Checksum(std::string_view bytes)
 {
-    // FNV-1a, 64 bits: enough to tell a damaged or half-written record.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ull;
+    constexpr std::uint64_t p1 = 0x9E3779B185EBCA87ull, p2 = 0xC2B2AE3D27D4EB4Full, p3 = 0x165667B19E3779F9ull,
+                            p4 = 0x85EBCA77C2B2AE63ull, p5 = 0x27D4EB2F165667C5ull;
+    const auto round = [](std::uint64_t acc, std::uint64_t input) { return Rotate(acc + input * p2, 31) * p1; };
+    const auto merge = [&](std::uint64_t acc, std::uint64_t lane) { return (acc ^ round(0, lane)) * p1 + p4; };
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    std::uint64_t h;
+    if (bytes.size() >= 32) {
+        std::uint64_t v1 = p1 + p2, v2 = p2, v3 = 0, v4 = 0 - p1;
+        for (; end - at >= 32; at += 32) {
+            v1 = round(v1, Word(at));
+            v2 = round(v2, Word(at + 8));
+            v3 = round(v3, Word(at + 16));
+            v4 = round(v4, Word(at + 24));
+        }
+        h = Rotate(v1, 1) + Rotate(v2, 7) + Rotate(v3, 12) + Rotate(v4, 18);
+        h = merge(merge(merge(merge(h, v1), v2), v3), v4);
+    } else {
+        h = p5;
     }
-    return h;
+    h += bytes.size();
+    for (; end - at >= 8; at += 8)
+        h = Rotate(h ^ round(0, Word(at)), 27) * p1 + p4;
+    for (; at < end; ++at)
+        h = Rotate(h ^ (static_cast<unsigned char>(*at) * p5), 11) * p1;
+    h ^= h >> 33;
+    h *= p2;
+    h ^= h >> 29;
+    h *= p3;
+    return h ^ (h >> 32);
 }
 
-void Put(std::string& out, std::uint64_t value, int bytes)
+void Put(std::string& out, std::uint64_t value, std::size_t bytes)
 {
-    for (int i = 0; i < bytes; ++i)
+    for (std::size_t i = 0; i < bytes; ++i)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
-
-class TRecordReader {
-public:
-    explicit TRecordReader(std::string_view bytes) : m_bytes(bytes) {}
-    bool Get(std::uint64_t& value, int bytes)
-    {
-        if (m_bytes.size() - m_pos < static_cast<std::size_t>(bytes))
-            return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= std::uint64_t{static_cast<unsigned char>(m_bytes[m_pos + static_cast<std::size_t>(i)])} << (8 * i);
-        m_pos += static_cast<std::size_t>(bytes);
-        return true;
-    }
-    bool GetSigned(std::int64_t& value)
-    {
-        std::uint64_t v = 0;
-        if (!Get(v, 8))
-            return false;
-        value = static_cast<std::int64_t>(v);
-        return true;
-    }
-    bool GetText(std::string& text)
-    {
-        std::uint64_t n = 0;
-        if (!Get(n, 1) || n > TFirstOccurrence::kContext || m_bytes.size() - m_pos < n)
-            return false;
-        text.assign(m_bytes.substr(m_pos, n));
-        m_pos += n;
-        return true;
-    }
-    bool AtEnd() const { return m_pos == m_bytes.size(); }
-
-private:
-    std::string_view m_bytes;
-    std::size_t m_pos = 0;
-};
 
 std::string Hex(std::uint64_t value)
 {
@@ -105,80 +118,286 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A file's bytes read whole into memory of their own, mapped in one go:
+// a pack of megabytes costs no page fault a page.
+struct TFileBytes {
+    char* data = nullptr;
+    std::size_t size = 0;
+    explicit TFileBytes(std::size_t n) : size(n)
+    {
+        void* at = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        data = at == MAP_FAILED ? nullptr : static_cast<char*>(at);
+    }
+    ~TFileBytes()
+    {
+        if (data)
+            ::munmap(data, size);
+    }
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+    std::string_view View() const { return {data, size}; }
+};
+
+// The bytes of the regular file `fd`, up to `limit`; none when larger or unreadable.
+std::shared_ptr<const TFileBytes> ReadWhole(int fd, std::uint64_t limit, struct stat& st)
+{
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > limit)
+        return nullptr;
+    auto bytes = std::make_shared<TFileBytes>(static_cast<std::size_t>(st.st_size));
+    if (!bytes->data)
+        return nullptr;
+    std::size_t got = 0;
+    while (got < bytes->size) {
+        const ssize_t n = ::read(fd, bytes->data + got, bytes->size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return nullptr;
+        got += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// As IdentityOfPath has it.
+TFileIdentity IdentityOfStat(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_size),        static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),         static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_ctim.tv_sec),
+            static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
+TFileIdentity IdentityOfRecord(const char* record)
+{
+    TFileIdentity id;
+    std::uint64_t v[7];
+    for (std::size_t i = 0; i < 7; ++i)
+        v[i] = R::Get(record + R::kIdentityAt + 8 * i, 8);
+    id.size = v[0];
+    id.device = v[1];
+    id.inode = v[2];
+    id.mtimeSec = static_cast<std::int64_t>(v[3]);
+    id.mtimeNsec = static_cast<std::int64_t>(v[4]);
+    id.ctimeSec = static_cast<std::int64_t>(v[5]);
+    id.ctimeNsec = static_cast<std::int64_t>(v[6]);
+    return id;
+}
+
+// Whether the `n` numbers of `width` bytes at `at` are all non-zero, and the largest.
+template <std::size_t W>
+bool NonZero(const char* at, std::size_t n, std::uint64_t& largest)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t v = R::Get(at + i * W, W);
+        if (!v)
+            return false;
+        largest = std::max(largest, v);
+    }
+    return true;
+}
+
+bool NonZero(const char* at, std::size_t width, std::size_t n, std::uint64_t& largest)
+{
+    switch (width) {
+    case 1:
+        return NonZero<1>(at, n, largest);
+    case 2:
+        return NonZero<2>(at, n, largest);
+    case 4:
+        return NonZero<4>(at, n, largest);
+    default:
+        return NonZero<8>(at, n, largest);
+    }
+}
+
+// Whether `bytes` is a whole record as Encode writes it: frame, checksum,
+// and every field in its canonical form.
+bool IsRecord(std::string_view bytes)
+{
+    if (bytes.size() < R::kNumbersAt + R::kChecksumSize || bytes.size() > kLargestRecord ||
+        bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic) ||
+        R::Get(bytes.data() + R::kVersionAt, 4) != R::kVersion)
+        return false;
+    const std::size_t bodySize = bytes.size() - R::kChecksumSize;
+    if (R::Get(bytes.data() + bodySize, 8) != Checksum(bytes.substr(0, bodySize)))
+        return false;
+    const char* record = bytes.data();
+    const std::size_t width = R::WidthOf(record);
+    if (width != 1 && width != 2 && width != 4 && width != 8)
+        return false;
+    const unsigned held = R::HeldOf(record).Count();
+    if (R::HeldCountOf(record) != held)
+        return false;
+    const std::size_t slotsAt = R::kNumbersAt + 4 * std::size_t{held} * width;
+    const std::size_t textAt = slotsAt + 4 * std::size_t{held};
+    if (textAt > bodySize)
+        return false;
+    std::uint64_t largest = 0;
+    if (!NonZero(record + R::kNumbersAt, width, 4 * std::size_t{held}, largest))
+        return false;
+    std::size_t text = 0;
+    for (unsigned r = 0; r < held; ++r) {
+        const char* slot = record + slotsAt + 4 * std::size_t{r};
+        const std::size_t before = static_cast<unsigned char>(slot[2]), after = static_cast<unsigned char>(slot[3]);
+        if (R::Get(slot, 2) != text || before > TFirstOccurrence::kContext || after > TFirstOccurrence::kContext)
+            return false;
+        text += before + after;
+    }
+    // The smallest width that holds the numbers.
+    if (width > 1 && largest < (std::uint64_t{1} << (4 * width)))
+        return false;
+    return textAt + text == bodySize;
+}
+
 } // namespace
 
 std::string EncodeCoverage(const TSpoolCoverage& coverage)
 {
     std::string out(kMagic, sizeof kMagic);
-    Put(out, kVersion, 4);
+    Put(out, R::kVersion, 4);
     const TFileIdentity& id = coverage.identity;
     for (const std::uint64_t v : {id.size, id.device, id.inode, static_cast<std::uint64_t>(id.mtimeSec),
                                   static_cast<std::uint64_t>(id.mtimeNsec), static_cast<std::uint64_t>(id.ctimeSec),
                                   static_cast<std::uint64_t>(id.ctimeNsec)})
         Put(out, v, 8);
-    int held = 0;
-    for (int b = 0; b < 256; ++b)
-        held += coverage.count[b] != 0;
-    Put(out, static_cast<std::uint64_t>(held), 2);
+    const std::array<std::uint64_t, 4> held = coverage.count.Held();
+    std::size_t heldCount = 0;
+    for (const std::uint64_t w : held) {
+        Put(out, w, 8);
+        heldCount += R::Bits(w);
+    }
+    Put(out, heldCount, 2);
+    std::vector<unsigned char> bytes;
+    std::vector<TFirstOccurrenceView> firsts;
+    std::uint64_t largest = 0;
     for (int b = 0; b < 256; ++b) {
-        if (!coverage.count[b])
+        if (!((held[static_cast<std::size_t>(b >> 6)] >> (b & 63)) & 1))
             continue;
-        const TFirstOccurrence& first = coverage.first[static_cast<unsigned char>(b)];
-        Put(out, static_cast<std::uint64_t>(b), 1);
-        Put(out, coverage.count[b], 8);
-        Put(out, first.page, 8);
-        Put(out, first.line, 8);
-        Put(out, first.column, 8);
-        for (const std::string* text : {&first.before, &first.after}) {
-            const std::size_t n = std::min(text->size(), TFirstOccurrence::kContext);
-            Put(out, n, 1);
-            out.append(*text, 0, n);
-        }
+        const auto byte = static_cast<unsigned char>(b);
+        bytes.push_back(byte);
+        firsts.push_back(coverage.first.View(byte));
+        for (const std::uint64_t v : {coverage.count[byte], firsts.back().page, firsts.back().line, firsts.back().column})
+            largest = std::max(largest, v);
+    }
+    std::size_t width = 1;
+    while (width < 8 && largest >= (std::uint64_t{1} << (8 * width)))
+        width *= 2;
+    Put(out, width, 1);
+    for (std::size_t r = 0; r < bytes.size(); ++r)
+        for (const std::uint64_t v : {coverage.count[bytes[r]], firsts[r].page, firsts[r].line, firsts[r].column})
+            Put(out, v, width);
+    std::size_t text = 0;
+    for (const TFirstOccurrenceView& first : firsts) {
+        const std::size_t before = std::min(first.before.size(), TFirstOccurrence::kContext);
+        const std::size_t after = std::min(first.after.size(), TFirstOccurrence::kContext);
+        Put(out, text, 2);
+        Put(out, before, 1);
+        Put(out, after, 1);
+        text += before + after;
+    }
+    for (const TFirstOccurrenceView& first : firsts) {
+        out.append(first.before.substr(0, TFirstOccurrence::kContext));
+        out.append(first.after.substr(0, TFirstOccurrence::kContext));
     }
     Put(out, Checksum(out), 8);
     return out;
 }
 
-std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
+namespace {
+
+// A record already checked by IsRecord, read in place.
+TCoverageRef InPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
 {
-    if (bytes.size() < sizeof kMagic + 8 || bytes.size() > kLargestRecord)
-        return std::nullopt;
-    const std::string_view body = bytes.substr(0, bytes.size() - 8);
-    TRecordReader sum(bytes.substr(body.size()));
-    std::uint64_t checksum = 0;
-    if (!sum.Get(checksum, 8) || checksum != Checksum(body) || body.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
-        return std::nullopt;
-    TRecordReader in(body.substr(sizeof kMagic));
-    std::uint64_t version = 0;
-    if (!in.Get(version, 4) || version != kVersion)
-        return std::nullopt;
-    TSpoolCoverage coverage;
-    TFileIdentity& id = coverage.identity;
-    if (!in.Get(id.size, 8) || !in.Get(id.device, 8) || !in.Get(id.inode, 8) || !in.GetSigned(id.mtimeSec) ||
-        !in.GetSigned(id.mtimeNsec) || !in.GetSigned(id.ctimeSec) || !in.GetSigned(id.ctimeNsec))
-        return std::nullopt;
-    std::uint64_t held = 0;
-    if (!in.Get(held, 2) || held > 256)
-        return std::nullopt;
-    coverage.first.Reserve(held);
-    int previous = -1;
-    for (std::uint64_t i = 0; i < held; ++i) {
-        std::uint64_t byte = 0;
-        if (!in.Get(byte, 1) || static_cast<int>(byte) <= previous)
-            return std::nullopt;
-        previous = static_cast<int>(byte);
-        TFirstOccurrence& first = coverage.first.Set(static_cast<unsigned char>(byte));
-        std::uint64_t& count = coverage.count[byte];
-        if (!in.Get(count, 8) || !in.Get(first.page, 8) || !in.Get(first.line, 8) || !in.Get(first.column, 8) ||
-            !in.GetText(first.before) || !in.GetText(first.after))
-            return std::nullopt;
-        if (!count || !first.page || !first.line || !first.column)
-            return std::nullopt;
-    }
-    if (!in.AtEnd())
-        return std::nullopt;
+    auto coverage = std::make_shared<TSpoolCoverage>();
+    coverage->identity = IdentityOfRecord(record.data());
+    const TRecordBytes in(bytes, record.data());
+    coverage->count = TByteCounts(in);
+    coverage->first = TFirstOccurrences(in);
     return coverage;
 }
+
+} // namespace
+
+TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
+{
+    return IsRecord(record) ? InPlace(bytes, record) : nullptr;
+}
+
+std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
+{
+    if (!IsRecord(bytes))
+        return std::nullopt;
+    const auto copy = std::make_shared<const std::string>(bytes);
+    return *CoverageInPlace(copy, *copy);
+}
+
+std::string EncodePack(std::uint64_t device, std::uint64_t inode, const std::vector<TPackEntry>& entries)
+{
+    std::string out(kPackMagic, sizeof kPackMagic);
+    Put(out, kPackVersion, 4);
+    Put(out, device, 8);
+    Put(out, inode, 8);
+    Put(out, entries.size(), 4);
+    Put(out, Checksum(out), 8);
+    for (const TPackEntry& entry : entries) {
+        Put(out, entry.name.size(), 2);
+        out.append(entry.name);
+        Put(out, entry.record.size(), 4);
+        out.append(entry.record);
+    }
+    return out;
+}
+
+bool DecodePack(std::string_view bytes, std::uint64_t device, std::uint64_t inode, std::vector<TPackEntry>& entries)
+{
+    entries.clear();
+    if (bytes.size() < kPackHeader || bytes.substr(0, sizeof kPackMagic) != std::string_view(kPackMagic, sizeof kPackMagic))
+        return false;
+    const char* at = bytes.data();
+    if (R::Get(at + 8, 4) != kPackVersion || R::Get(at + 12, 8) != device || R::Get(at + 20, 8) != inode ||
+        R::Get(at + 32, 8) != Checksum(bytes.substr(0, 32)))
+        return false;
+    const std::uint64_t count = R::Get(at + 28, 4);
+    std::size_t pos = kPackHeader;
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / 8)));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (bytes.size() - pos < 2)
+            break;
+        const std::size_t nameSize = R::Get(at + pos, 2);
+        if (bytes.size() - pos - 2 < nameSize + 4)
+            break;
+        const std::string_view name = bytes.substr(pos + 2, nameSize);
+        const std::size_t recordSize = R::Get(at + pos + 2 + nameSize, 4);
+        pos += 2 + nameSize + 4;
+        if (bytes.size() - pos < recordSize)
+            break;
+        // In name order, each name once: a lookup halves its way there.
+        if (name.empty() || (!entries.empty() && !(entries.back().name < name)))
+            break;
+        entries.push_back({name, bytes.substr(pos, recordSize)});
+        pos += recordSize;
+    }
+    return true;
+}
+
+// What the cache knows of one folder of spools: its pack as read, the
+// entries of it found true this run, and what was stored since.
+struct TCoverageCache::TPack {
+    std::mutex mutex;
+    bool loaded = false;
+    bool known = false; // the folder's device and inode are known
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string folder;
+    std::shared_ptr<const void> bytes;
+    std::vector<TPackEntry> entries;
+    std::vector<char> whole; // per entry: a whole record (IsRecord)
+    std::unordered_map<std::string_view, std::size_t> byName;
+    std::vector<char> used; // per entry: found true this run
+    std::map<std::string, TCoverageRef> fresh; // by name: found in a record or stored
+    bool changed = false;
+};
 
 TCoverageCache::TCoverageCache(std::string folder, std::uint64_t capBytes) : m_folder(std::move(folder)), m_cap(capBytes)
 {
@@ -231,28 +450,269 @@ std::optional<TSpoolCoverage> TCoverageCache::Find(const TFileIdentity& identity
     return coverage;
 }
 
-void TCoverageCache::Store(const TSpoolCoverage& coverage) const
+namespace {
+
+// Writes `bytes` whole under a temporary name in `folder` and renames it to
+// `target`: the rename puts a whole file in place of the old one, or nothing.
+bool WriteReplacing(const std::string& folder, const std::string& target, std::string_view bytes, const char* suffix)
 {
-    if (m_folder.empty() || !coverage.Readable())
-        return;
-    if (!QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(m_folder))))
-        return;
+    if (!QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder))))
+        return false;
     static std::atomic<unsigned> serial{0};
-    const std::string temporary = m_folder + "/.tmp-" + std::to_string(::getpid()) + '-' +
-                                  std::to_string(serial.fetch_add(1)) + kSuffix;
-    const std::string bytes = EncodeCoverage(coverage);
+    const std::string temporary = folder + "/.tmp-" + std::to_string(::getpid()) + '-' +
+                                  std::to_string(serial.fetch_add(1)) + suffix;
     bool written = false;
     {
         const TFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (fd.Get() < 0)
-            return;
+            return false;
         written = WriteAll(fd.Get(), bytes);
     }
-    // The rename puts a whole record in place of the old one, or nothing.
-    if (!written || ::rename(temporary.c_str(), RecordPath(coverage.identity).c_str()) != 0)
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-    else
+        return false;
+    }
+    return true;
+}
+
+// The folder and the name of the spool at `path`.
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Holds an exclusive lock on the cache folder while a pack is merged and
+// written; not held when another writer kept it for too long.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        for (int attempt = 0; m_fd.Get() >= 0 && attempt < kLockAttempts; ++attempt) {
+            if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            std::this_thread::sleep_for(kLockPause);
+        }
+    }
+    bool Held() const { return m_held; }
+
+private:
+    TFd m_fd; // closing it releases the lock
+    bool m_held = false;
+};
+
+} // namespace
+
+void TCoverageCache::Store(const TSpoolCoverage& coverage) const
+{
+    if (m_folder.empty() || !coverage.Readable())
+        return;
+    if (WriteReplacing(m_folder, RecordPath(coverage.identity), EncodeCoverage(coverage), kSuffix))
         m_stored = true;
+}
+
+// Checks every record of the pack once, and finds them by name: a warm
+// survey's lookups are then a few memory reads each (and this is done while
+// the folder is listed, see Preload).
+void TCoverageCache::Index(TPack& pack)
+{
+    pack.whole.assign(pack.entries.size(), 0);
+    pack.used.assign(pack.entries.size(), 0);
+    pack.byName.clear();
+    pack.byName.reserve(pack.entries.size());
+    // Thousands of records are checked on a few threads, while this one indexes them.
+    const std::size_t n = pack.entries.size();
+    const std::size_t threads = std::min<std::size_t>(kCheckThreads, n / kChecksPerThread + 1);
+    const auto check = [&pack](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            pack.whole[i] = IsRecord(pack.entries[i].record);
+    };
+    {
+        const std::size_t share = n / threads + 1;
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(check, std::min(n, t * share), std::min(n, (t + 1) * share));
+        for (std::size_t i = 0; i < n; ++i)
+            pack.byName.emplace(pack.entries[i].name, i);
+        check(0, std::min(n, share));
+    }
+}
+
+std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string& folder) const
+{
+    std::shared_ptr<TPack> pack;
+    {
+        const std::lock_guard lock(m_mutex);
+        std::shared_ptr<TPack>& slot = m_packs[folder];
+        if (!slot) {
+            slot = std::make_shared<TPack>();
+            slot->folder = folder;
+        }
+        pack = slot;
+    }
+    const std::lock_guard lock(pack->mutex);
+    if (pack->loaded)
+        return pack;
+    pack->loaded = true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return pack;
+    pack->known = true;
+    pack->device = static_cast<std::uint64_t>(st.st_dev);
+    pack->inode = static_cast<std::uint64_t>(st.st_ino);
+    const std::string path = m_folder + '/' + Hex(pack->device) + '-' + Hex(pack->inode) + kPackSuffix;
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat packStat {};
+    const std::shared_ptr<const TFileBytes> bytes = ReadWhole(fd.Get(), m_cap, packStat);
+    if (!bytes)
+        return pack;
+    pack->bytes = bytes;
+    if (!DecodePack(bytes->View(), pack->device, pack->inode, pack->entries))
+        pack->entries.clear();
+    Index(*pack);
+    // Used now, for Trim; a day at a time, so that a warm survey writes nothing.
+    if (::time(nullptr) - packStat.st_mtim.tv_sec > kTouchEverySeconds)
+        ::futimens(fd.Get(), nullptr);
+    return pack;
+}
+
+void TCoverageCache::Preload(const std::string& folder) const
+{
+    if (m_folder.empty())
+        return;
+    // The folder as Find names it from a spool's path.
+    std::string name, spools;
+    SplitPath(folder + (folder.ends_with('/') ? "" : "/") + "-", spools, name);
+    PackOf(spools);
+}
+
+TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& identity) const
+{
+    if (m_folder.empty())
+        return nullptr;
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const std::shared_ptr<TPack> pack = PackOf(folder);
+    {
+        const std::lock_guard lock(pack->mutex);
+        const auto at = pack->byName.find(name);
+        if (at != pack->byName.end() && pack->whole[at->second] &&
+            IdentityOfRecord(pack->entries[at->second].record.data()) == identity) {
+            pack->used[at->second] = 1;
+            return InPlace(pack->bytes, pack->entries[at->second].record);
+        }
+    }
+    std::optional<TSpoolCoverage> record = Find(identity);
+    if (!record)
+        return nullptr;
+    auto coverage = std::make_shared<const TSpoolCoverage>(std::move(*record));
+    const std::lock_guard lock(pack->mutex);
+    pack->fresh[name] = coverage;
+    pack->changed = true;
+    return coverage;
+}
+
+void TCoverageCache::Store(const std::string& path, const TCoverageRef& coverage) const
+{
+    if (m_folder.empty() || !coverage || !coverage->Readable())
+        return;
+    Store(*coverage);
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const std::shared_ptr<TPack> pack = PackOf(folder);
+    const std::lock_guard lock(pack->mutex);
+    pack->fresh[name] = coverage;
+    pack->changed = true;
+}
+
+void TCoverageCache::Flush() const
+{
+    std::vector<std::shared_ptr<TPack>> packs;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const auto& [folder, pack] : m_packs)
+            packs.push_back(pack);
+    }
+    for (const std::shared_ptr<TPack>& pack : packs) {
+        const std::lock_guard lock(pack->mutex);
+        if (pack->changed && pack->known)
+            WritePack(*pack);
+    }
+    Trim();
+}
+
+void TCoverageCache::WritePack(TPack& pack) const
+{
+    pack.changed = false;
+    const TFd folder(::open(pack.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != pack.device ||
+        static_cast<std::uint64_t>(st.st_ino) != pack.inode)
+        return;
+    const TFolderLock lock(m_folder);
+    if (!lock.Held())
+        return;
+    // What this process knows to be true now comes first: what it stored or
+    // found in records, and the entries of its pack it found true.
+    std::map<std::string_view, std::string_view> merged;
+    std::vector<std::string> encoded;
+    encoded.reserve(pack.fresh.size());
+    for (const auto& [name, coverage] : pack.fresh) {
+        encoded.push_back(EncodeCoverage(*coverage));
+        merged.emplace(name, encoded.back());
+    }
+    for (std::size_t i = 0; i < pack.entries.size(); ++i)
+        if (pack.used[i])
+            merged.emplace(pack.entries[i].name, pack.entries[i].record);
+    // Then what the pack holds now (another process may have written it
+    // since) and what this one read of it: an entry kept only while its
+    // spool is still the file it was counted from.
+    const std::string path = m_folder + '/' + Hex(pack.device) + '-' + Hex(pack.inode) + kPackSuffix;
+    std::shared_ptr<const TFileBytes> current;
+    std::vector<TPackEntry> currentEntries;
+    {
+        const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat packStat {};
+        current = ReadWhole(fd.Get(), m_cap, packStat);
+        if (current)
+            DecodePack(current->View(), pack.device, pack.inode, currentEntries);
+    }
+    for (const std::vector<TPackEntry>* others : {&currentEntries, &pack.entries}) {
+        for (const TPackEntry& entry : *others) {
+            if (merged.count(entry.name) || !IsRecord(entry.record))
+                continue;
+            const std::string name(entry.name);
+            struct stat spool {};
+            if (::fstatat(folder.Get(), name.c_str(), &spool, 0) == 0 && S_ISREG(spool.st_mode) &&
+                IdentityOfStat(spool) == IdentityOfRecord(entry.record.data()))
+                merged.emplace(entry.name, entry.record);
+        }
+    }
+    // A pack holds at most half the cap: the rest of a huge folder is counted again.
+    std::vector<TPackEntry> entries;
+    entries.reserve(merged.size());
+    std::uint64_t size = kPackHeader;
+    for (const auto& [name, record] : merged) {
+        size += 6 + name.size() + record.size();
+        if (name.size() > 0xFFFF || size > m_cap / 2)
+            continue;
+        entries.push_back({name, record});
+    }
+    const auto bytes = std::make_shared<const std::string>(EncodePack(pack.device, pack.inode, entries));
+    if (!WriteReplacing(m_folder, path, *bytes, kPackSuffix))
+        return;
+    m_stored = true;
+    // The records stay, for a process that asks for a spool by itself; Trim
+    // removes them before any pack.
+    pack.fresh.clear();
+    // From now on this process reads what it wrote.
+    pack.bytes = bytes;
+    DecodePack(*bytes, pack.device, pack.inode, pack.entries);
+    Index(pack);
 }
 
 void TCoverageCache::Trim() const
@@ -264,6 +724,7 @@ void TCoverageCache::Trim() const
         std::string path;
         std::uint64_t size;
         std::int64_t used;
+        bool pack;
     };
     std::vector<TRecord> records;
     std::uint64_t total = 0;
@@ -274,7 +735,7 @@ void TCoverageCache::Trim() const
             return;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string name = entry->d_name;
-            if (!name.ends_with(kSuffix))
+            if (!name.ends_with(kSuffix) && !name.ends_with(kPackSuffix))
                 continue;
             struct stat st {};
             if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -285,13 +746,17 @@ void TCoverageCache::Trim() const
                     ::unlink(path.c_str());
                 continue;
             }
-            records.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec});
+            records.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, name.ends_with(kPackSuffix)});
             total += static_cast<std::uint64_t>(st.st_size);
         }
     }
     if (total <= m_cap)
         return;
-    std::sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) { return a.used < b.used; });
+    // A spool's own record goes before the packs, which hold the same records
+    // and many more; in each kind, the one used least recently first.
+    std::sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) {
+        return a.pack != b.pack ? !a.pack : a.used < b.used;
+    });
     for (const TRecord& record : records) {
         if (total <= m_cap / 4 * 3)
             break;

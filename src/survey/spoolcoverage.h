@@ -5,9 +5,13 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class TCodePage;
@@ -31,26 +35,107 @@ struct TFirstOccurrence {
     bool operator==(const TFirstOccurrence&) const = default;
 };
 
+// A first occurrence read where it is kept, without copying its text.
+struct TFirstOccurrenceView {
+    std::uint64_t page = 0;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::string_view before;
+    std::string_view after;
+};
+
+// A coverage found in the cache is read in place, in the record's bytes
+// (shared with the rest of the pack they came in); one built by counting
+// keeps its own figures. Changing one read in place copies it out first.
+using TRecordBytes = std::shared_ptr<const char>;
+
+// How often each byte value shows: 0 for most. Indexed like an array.
+class TByteCounts {
+public:
+    TByteCounts() = default;
+    explicit TByteCounts(TRecordBytes record) : m_record(std::move(record)) {}
+    std::uint64_t operator[](unsigned char byte) const;
+    // The byte's count, to change.
+    std::uint64_t& operator[](unsigned char byte);
+    TByteCounts& operator=(const std::array<std::uint64_t, 256>& counts);
+    bool operator==(const TByteCounts& other) const;
+    // The bytes with a count, as a set of 256 bits (bit b of word b / 64).
+    std::array<std::uint64_t, 4> Held() const;
+
+    // The 256 counts in byte order.
+    class TIterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::uint64_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::uint64_t;
+        TIterator(const TByteCounts& counts, int byte) : m_counts(&counts), m_byte(byte) {}
+        std::uint64_t operator*() const { return (*m_counts)[static_cast<unsigned char>(m_byte)]; }
+        TIterator& operator++() { ++m_byte; return *this; }
+        TIterator operator++(int) { TIterator was = *this; ++m_byte; return was; }
+        bool operator==(const TIterator& other) const { return m_byte == other.m_byte; }
+
+    private:
+        const TByteCounts* m_counts;
+        int m_byte;
+    };
+    TIterator begin() const { return {*this, 0}; }
+    TIterator end() const { return {*this, 256}; }
+
+private:
+    void Own();
+    TRecordBytes m_record;
+    std::vector<std::uint64_t> m_own; // empty: all 0 (or read in place)
+};
+
 // The first occurrences of the bytes a spool holds, kept for those bytes
 // only: a folder of thousands of spools stays small.
 class TFirstOccurrences {
 public:
+    TFirstOccurrences() = default;
+    explicit TFirstOccurrences(TRecordBytes record) : m_record(std::move(record)) {}
     // The byte's first occurrence; an empty one (page 0) for a byte the
     // spool does not hold.
-    const TFirstOccurrence& operator[](unsigned char byte) const
-    {
-        static const TFirstOccurrence none;
-        return m_slot[byte] ? m_occurrences[m_slot[byte] - 1u] : none;
-    }
+    TFirstOccurrence operator[](unsigned char byte) const;
+    // The same without copying its text (valid while this lives, unchanged).
+    TFirstOccurrenceView View(unsigned char byte) const;
     // The byte's, made empty first when it had none.
     TFirstOccurrence& Set(unsigned char byte);
     // Room for `count` bytes' occurrences.
-    void Reserve(std::size_t count) { m_occurrences.reserve(count); }
+    void Reserve(std::size_t count) { m_own.reserve(count); }
     bool operator==(const TFirstOccurrences& other) const;
 
 private:
-    std::array<std::uint16_t, 256> m_slot{}; // 0: none; otherwise its place in m_occurrences + 1
-    std::vector<TFirstOccurrence> m_occurrences;
+    void Own();
+    TRecordBytes m_record;
+    // Built by Set: in byte order.
+    std::vector<std::pair<unsigned char, TFirstOccurrence>> m_own;
+};
+
+// How many of a spool's occurrences of each byte lie inside control
+// sequences: none until one is set, so that a coverage of the default
+// reading (every remembered one) carries no table for it.
+class TInSequenceCounts {
+public:
+    std::uint64_t operator[](std::size_t byte) const { return m_counts.empty() ? 0 : m_counts[byte]; }
+    std::uint64_t& operator[](std::size_t byte)
+    {
+        if (m_counts.empty())
+            m_counts.assign(256, 0);
+        return m_counts[byte];
+    }
+    bool Empty() const { return m_counts.empty(); }
+    bool operator==(const TInSequenceCounts& other) const
+    {
+        for (std::size_t b = 0; b < 256; ++b)
+            if ((*this)[b] != other[b])
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<std::uint64_t> m_counts;
 };
 
 // What one spool holds, counted once and remembered (TCoverageCache): the
@@ -60,19 +145,21 @@ private:
 // a table is never part of it: ask ToConvertCount with the table of now.
 struct TSpoolCoverage {
     TFileIdentity identity;
-    std::array<std::uint64_t, 256> count{};
+    TByteCounts count;
     TFirstOccurrences first;
     std::string error; // UTF-8; empty when the file was counted
     // With control sequences looked for: how many of `count` lie inside
     // them (all 0 otherwise, and in every remembered record: a reading
     // with sequences is never remembered). Then `first` is, for a byte
     // that shows outside sequences, its first occurrence outside them.
-    std::array<std::uint64_t, 256> inSequences{};
+    TInSequenceCounts inSequences;
 
     bool Readable() const { return error.empty(); }
     bool Holds(unsigned char byte) const { return count[byte] != 0; }
     // The byte shows outside control sequences: a character of the text.
-    bool HoldsOutside(unsigned char byte) const { return count[byte] > inSequences[byte]; }
+    bool HoldsOutside(unsigned char byte) const { return count[byte] > std::as_const(inSequences)[byte]; }
+    // The bytes that show outside control sequences, as TByteCounts::Held gives them.
+    std::array<std::uint64_t, 4> HeldOutside() const;
     bool operator==(const TSpoolCoverage&) const = default;
 };
 

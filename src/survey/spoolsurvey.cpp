@@ -67,7 +67,7 @@ void TSpoolSurvey::Deliver(unsigned generation, const QByteArray& path, TCoverag
     emit Progressed(m_done, m_total);
     if (m_done == m_total) {
         if (m_cache)
-            m_cache->Trim();
+            m_cache->Flush();
         emit Finished();
     }
 }

@@ -80,14 +80,23 @@ TCoverageRef TSurveyPool::Count(const std::string& path, unsigned generation) co
     const auto cancelled = [this, generation] { return m_generation.load() != generation; };
     std::optional<TFileIdentity> identity = IdentityOfPath(path);
     if (m_cache && identity) {
-        if (std::optional<TSpoolCoverage> known = m_cache->Find(*identity))
-            return std::make_shared<const TSpoolCoverage>(std::move(*known));
+        if (TCoverageRef known = m_cache->Find(path, *identity))
+            return known;
     }
-    auto counted = std::make_shared<TSpoolCoverage>(CountCoverage(path, cancelled, m_reading));
+    TSpoolCoverage counted = CountCoverage(path, cancelled, m_reading);
+    // Another reading than the default is never remembered, and keeps its
+    // counts inside sequences.
+    if (!counted.Readable() || !m_reading.IsDefault())
+        return std::make_shared<const TSpoolCoverage>(std::move(counted));
+    // Kept as the cache keeps it: a few hundred bytes, where the count took kilobytes.
+    const auto record = std::make_shared<const std::string>(EncodeCoverage(counted));
+    TCoverageRef compact = CoverageInPlace(record, *record);
+    if (!compact)
+        compact = std::make_shared<const TSpoolCoverage>(std::move(counted));
     // Only a count of the file as it still stands is remembered.
-    if (m_cache && counted->Readable() && !cancelled() && IdentityOfPath(path) == counted->identity)
-        m_cache->Store(*counted);
-    return counted;
+    if (m_cache && !cancelled() && IdentityOfPath(path) == compact->identity)
+        m_cache->Store(path, compact);
+    return compact;
 }
 
 void TSurveyPool::Run()
@@ -117,12 +126,34 @@ void TSurveyPool::Run()
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
                                     unsigned workers, TCoverageReading reading)
 {
+    return SurveyNow(paths, {}, cache, workers, reading);
+}
+
+std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths,
+                                    const std::vector<std::optional<TFileIdentity>>& identities,
+                                    const TCoverageCache* cache, unsigned workers, TCoverageReading reading)
+{
     std::vector<TCoverageRef> results(paths.size());
     if (paths.empty())
         return results;
+    // The cache holds the default reading's counts only.
+    if (!reading.IsDefault())
+        cache = nullptr;
+    // What the cache knows is answered here, with no worker.
+    std::vector<std::size_t> misses;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (cache) {
+            const std::optional<TFileIdentity> identity =
+                i < identities.size() && identities[i] ? identities[i] : IdentityOfPath(paths[i]);
+            if (identity)
+                results[i] = cache->Find(paths[i], *identity);
+        }
+        if (!results[i])
+            misses.push_back(i);
+    }
     std::mutex mutex;
-    {
-        const unsigned n = std::min<std::size_t>(workers ? workers : TSurveyPool::DefaultWorkers(), paths.size());
+    if (!misses.empty()) {
+        const unsigned n = std::min<std::size_t>(workers ? workers : TSurveyPool::DefaultWorkers(), misses.size());
         TSurveyPool pool(
             cache,
             [&](std::size_t index, const std::string&, TCoverageRef coverage) {
@@ -130,11 +161,11 @@ std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const
                 results[index] = std::move(coverage);
             },
             n, reading);
-        for (std::size_t i = 0; i < paths.size(); ++i)
+        for (const std::size_t i : misses)
             pool.Add(i, paths[i]);
         pool.Wait();
     }
-    if (cache && reading.IsDefault())
-        cache->Trim();
+    if (cache)
+        cache->Flush();
     return results;
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,3 +75,9 @@ private:
 // `reading` only); the results in the order of `paths`.
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
                                     unsigned workers = 0, TCoverageReading reading = {});
+// The same, with the identity of each spool where a stat of now already
+// gave it (the folder's listing): those the cache knows are answered with no
+// worker and no further call to the system.
+std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths,
+                                    const std::vector<std::optional<TFileIdentity>>& identities,
+                                    const TCoverageCache* cache, unsigned workers = 0, TCoverageReading reading = {});
