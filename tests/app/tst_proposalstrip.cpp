@@ -79,7 +79,7 @@ void TestProposalStrip::everyCharacterToConvertWithoutSelection()
     QVERIFY(runs.proponi && runs.tabella && !runs.leftOpen);
     QCOMPARE(ReadBytes(Table()), QByteArray("a=A\r\n\xC9=E'\r\n\xE9=e'\r\n"));
     // The panel follows the table as saved.
-    QCOMPARE(Panel().Model().ToConvertCount(), 1);
+    QTRY_COMPARE(Panel().Model().ToConvertCount(), 1);
     QVERIFY(m_fx->boxes.Errors().isEmpty());
 }
 
