@@ -5,6 +5,7 @@
 #include "foldercharactersmodel.h"
 #include "errorbox.h"
 #include "guardedconnect.h"
+#include "labelledchoice.h"
 #include "striplayout.h"
 
 #include <QBoxLayout>
@@ -60,11 +61,20 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     bold.setBold(true);
     LblCaratteri->setFont(bold);
     stripRow->InsertWidget(-1, LblCaratteri);
-    CbAmbito = Named(new QComboBox(strip), "CbAmbito");
+    // The scope, named by its label: the two move to another line together.
+    auto* scopeBox = new QWidget(strip);
+    auto* scopeRow = new QHBoxLayout(scopeBox);
+    scopeRow->setContentsMargins(0, 0, 0, 0);
+    scopeRow->setSpacing(4);
+    LblAmbito = Named(new QLabel(QStringLiteral("&Mostra:"), scopeBox), "LblAmbito");
+    scopeRow->addWidget(LblAmbito);
+    CbAmbito = Named(new TLabelledChoice(scopeBox), "CbAmbito");
     CbAmbito->addItems({QStringLiteral("Questo spool"), QStringLiteral("Tutta la cartella")});
     CbAmbito->setToolTip(QStringLiteral("I caratteri dello spool mostrato, o di tutti gli spool della cartella"));
     CbAmbito->setFocusPolicy(Qt::NoFocus);
-    stripRow->InsertWidget(-1, CbAmbito);
+    CbAmbito->SetLabel(LblAmbito);
+    scopeRow->addWidget(CbAmbito);
+    stripRow->InsertWidget(-1, scopeBox);
     // The note gives way first when the strip is narrow: it is elided, and
     // whole in its hint.
     LblNota = Named(new TElidedLabel(strip), "LblNota");

@@ -16,6 +16,7 @@ class QTableView;
 class TCharactersFilter;
 class TCharactersModel;
 class TElidedLabel;
+class TLabelledChoice;
 class TStripLayout;
 class TFolderCharactersModel;
 
@@ -48,7 +49,8 @@ public:
     QMenu* PopupCaratteri = nullptr;
     // The scope, on the strip: "Questo spool" (GrdCaratteri) or "Tutta la
     // cartella" (GrdCartella, in its place).
-    QComboBox* CbAmbito = nullptr;
+    QLabel* LblAmbito = nullptr;
+    TLabelledChoice* CbAmbito = nullptr;
     QTableView* GrdCartella = nullptr;
 
     TCharactersModel& Model() const { return *m_model; }

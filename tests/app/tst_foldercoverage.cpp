@@ -10,6 +10,7 @@
 #include "foldercharactersmodel.h"
 #include "foldercoverage.h"
 #include "frmtab.h"
+#include "labelledchoice.h"
 #include "spoolsurvey.h"
 #include "findhelpers.h"
 #include "windowfixture.h"

@@ -108,6 +108,7 @@ void TestWindowKeyboard::choiceIsOpenedFromItsLabel_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<int>("key");
     QTest::newRow("code page") << "LblCodePage" << "&Codifica:" << "CbCodePage" << int(Qt::Key_C);
+    QTest::newRow("scope") << "LblAmbito" << "&Mostra:" << "CbAmbito" << int(Qt::Key_M);
     QTest::newRow("page breaks") << "LblSaltoPagina" << "Salto pa&gina:" << "CbSaltoPagina" << int(Qt::Key_G);
     QTest::newRow("control sequences") << "LblSequenzeScelta" << "Se&quenze di controllo:" << "CbSequenze"
                                        << int(Qt::Key_Q);
