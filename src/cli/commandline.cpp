@@ -295,14 +295,8 @@ bool TCommandLine::ParseSpoolCommand()
             return false;
         }
     }
-    if (m_parser.isSet(kCodePage)) {
-        m_codePage = m_parser.value(kCodePage);
-        if (!TCodePage::ByName(m_codePage.toStdString())) {
-            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
-                       .arg(ShownArgument(m_codePage), CodePageNames()));
-            return false;
-        }
-    }
+    if (!ParseCodePage())
+        return false;
     if (!ParseReading())
         return false;
     m_table = m_parser.value(kTable);
@@ -335,14 +329,8 @@ bool TCommandLine::ParseSuggest()
         }
         m_target = *target;
     }
-    if (m_parser.isSet(kCodePage)) {
-        m_codePage = m_parser.value(kCodePage);
-        if (!TCodePage::ByName(m_codePage.toStdString())) {
-            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
-                       .arg(ShownArgument(m_codePage), CodePageNames()));
-            return false;
-        }
-    }
+    if (!ParseCodePage())
+        return false;
     m_table = m_parser.value(kTable);
     m_allBytes = m_parser.isSet(kAll);
     m_action = TAction::Suggest;
@@ -392,6 +380,18 @@ bool TCommandLine::ParseTableInterchange()
 
 std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
 
+bool TCommandLine::ParseCodePage()
+{
+    if (!m_parser.isSet(kCodePage))
+        return true;
+    m_codePage = m_parser.value(kCodePage);
+    if (TCodePage::ByName(m_codePage.toStdString()))
+        return true;
+    Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
+               .arg(ShownArgument(m_codePage), CodePageNames()));
+    return false;
+}
+
 bool TCommandLine::ParseReading()
 {
     if (m_parser.isSet(kSequences)) {
@@ -427,14 +427,8 @@ bool TCommandLine::ParseCheck()
         Refuse(QStringLiteral("--check vuole almeno un file di spool o una cartella."));
         return false;
     }
-    if (m_parser.isSet(kCodePage)) {
-        m_codePage = m_parser.value(kCodePage);
-        if (!TCodePage::ByName(m_codePage.toStdString())) {
-            Refuse(QStringLiteral("Code page sconosciuta: \"%1\". Si può scegliere fra %2.")
-                       .arg(ShownArgument(m_codePage), CodePageNames()));
-            return false;
-        }
-    }
+    if (!ParseCodePage())
+        return false;
     if (!ParseReading())
         return false;
     m_table = m_parser.value(kTable);

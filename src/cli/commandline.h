@@ -87,6 +87,8 @@ private:
     // The same for --export-table and --import-table.
     bool ParseTableInterchange();
     bool ParseCheck();
+    // --codepage, for the commands that take it.
+    bool ParseCodePage();
     // --sequences and --page-break, for the commands that take them.
     bool ParseReading();
     void Refuse(const QString& reason);
