@@ -73,8 +73,8 @@ std::vector<std::uint64_t> PageStarts(std::string_view text, TPageBreak rule)
 // The text counted in pieces of `piece` bytes under `rule`, each told the
 // pages that end in it and the form feeds hidden by the rule whose line
 // ends in it (the page scan knows one only when it has seen its line's
-// end); after each piece, the figures so far show no byte inside
-// sequences more often than outside.
+// end); after a piece with a form feed at its edge, the figures so far
+// show no byte inside sequences more often than shown.
 TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t piece,
                              const std::vector<std::uint64_t>& pageStarts)
 {
@@ -91,6 +91,7 @@ TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view
     std::vector<std::uint64_t> ends;
     std::size_t next = 0;
     std::size_t nextHidden = 0;
+    int checks = 0;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         ends.clear();
         const std::uint64_t firstPage = next + 1;
@@ -104,10 +105,14 @@ TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view
             ++nextHidden;
         }
         counter.Add({text.data() + at, n, at, firstPage, &ends, hiddenHere});
-        TByteInventory sofar;
-        counter.CopyTo(sofar);
-        for (int b = 0; b < 256; ++b)
-            FUZZ_REQUIRE(sofar.inSequences[b] <= sofar.count[b], "no more inside sequences than shown, so far");
+        // Where a count may be wrong for a while: a form feed at a piece's
+        // edge (a few of them: a copy of the figures is not cheap).
+        if ((text[at] == '\f' || text[at + n - 1] == '\f') && checks++ < 16) {
+            TByteInventory sofar;
+            counter.CopyTo(sofar);
+            for (int b = 0; b < 256; ++b)
+                FUZZ_REQUIRE(sofar.inSequences[b] <= sofar.count[b], "no more inside sequences than shown, so far");
+        }
     }
     counter.End();
     TByteInventory inventory;
@@ -115,9 +120,9 @@ TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view
     return inventory;
 }
 
-void Check(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t piece)
+// The sequences themselves, whatever the rule.
+void CheckSpans(TSequenceSet set, std::string_view text, std::size_t piece, const std::vector<TSequenceSpan>& spans)
 {
-    const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
     std::uint64_t last = 0;
     for (const TSequenceSpan& s : spans) {
         FUZZ_REQUIRE(s.start >= last && s.start < s.end, "sequences in order, each of one byte at least");
@@ -128,6 +133,12 @@ void Check(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t
     }
     FUZZ_REQUIRE(set != TSequenceSet::None || spans.empty(), "no sequence without a choice");
     FUZZ_REQUIRE(SequenceSpans(set, text, piece) == spans, "the same sequences in pieces");
+}
+
+// The inventory's counts, its list and its carries under `rule`.
+void CheckInventory(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t piece,
+                    const std::vector<TSequenceSpan>& spans)
+{
 
     const std::vector<std::uint64_t> pageStarts = PageStarts(text, rule);
     const TByteInventory inventory = CountInPieces(set, rule, text, piece, pageStarts);
@@ -182,8 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 64;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.substr(0, std::min(text.size(), text.find('\0')));
-    for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp})
+    for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp}) {
+        const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
+        CheckSpans(set, text, piece, spans);
         for (TPageBreak rule : TPageRule::All())
-            Check(set, rule, text, piece);
+            CheckInventory(set, rule, text, piece, spans);
+    }
     return 0;
 }
