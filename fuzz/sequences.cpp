@@ -1,17 +1,19 @@
-// The control sequences of every choice in any bytes: the tokenizer's
-// sequences never overlap, never pass the end of the text and start at an
-// ESC; they are the same whatever pieces the text comes in; and the
-// inventory, counted piece by piece as the page scan counts it, holds
-// inside sequences exactly the bytes the sequences hold, and outside them
-// exactly the rest of the bytes it shows. The first byte of the input
-// chooses the pieces; the rest is the text, up to its first NUL. A page
-// read on from the state the scan kept for its first byte finds the same
-// sequences as the whole text read from its start.
+// The control sequences of every choice in any bytes, under every page
+// rule: the tokenizer's sequences never overlap, never pass the end of the
+// text and start at an ESC; they are the same whatever pieces the text
+// comes in; and the inventory, counted piece by piece as the page scan
+// counts it, holds inside sequences exactly the bytes the sequences hold
+// (never more than it shows, at any piece), and outside them exactly the
+// rest of the bytes it shows. The first byte of the input chooses the
+// pieces; the rest is the text, up to its first NUL. A page read on from
+// the state the scan kept for its first byte finds the same sequences as
+// the whole text read from its start.
 
 #include "byteinventory.h"
 #include "controlsequences.h"
 #include "fuzzcheck.h"
 #include "referencelines.h"
+#include "referencepages.h"
 #include "spool/sequencespans.h"
 
 #include <algorithm>
@@ -22,55 +24,95 @@
 
 namespace {
 
-// The counts and nothing else: a line whose last byte is a form feed does
-// not show that form feed.
-std::vector<std::uint64_t> ShownCounts(std::string_view text)
+// The counts and nothing else: every byte each row shows under `rule`.
+std::vector<std::uint64_t> ShownCounts(std::string_view text, TPageBreak rule)
 {
     std::vector<std::uint64_t> count(256);
-    for (std::string_view line : ReferenceLineViews(text)) {
-        if (!line.empty() && line.back() == '\f')
-            line.remove_suffix(1);
-        for (const char c : line)
-            ++count[static_cast<unsigned char>(c)];
-    }
+    for (const auto& page : ReferencePagesByRule(text, rule))
+        for (const TReferenceRow& row : page)
+            for (const char c : row.shown)
+                ++count[static_cast<unsigned char>(c)];
     return count;
 }
 
-// Where each page after the first starts, as the page index says: past
-// the line end of a line whose last byte is a form feed (the text's end
-// for its last line).
-std::vector<std::uint64_t> PageStarts(std::string_view text)
+// Past the line end of the line that ends at `end` (the text's end for
+// its last line): one CR, then one LF.
+std::uint64_t PastLineEnd(std::string_view text, std::size_t end)
+{
+    std::size_t after = end;
+    if (after < text.size() && text[after] == '\r')
+        ++after;
+    if (after < text.size() && text[after] == '\n' && (after == end || text[after - 1] == '\r'))
+        ++after;
+    return after;
+}
+
+// Where each page after the first starts under `rule`, as the page index
+// says: past the line end of a line that ends its page, at the start of a
+// line that begins one (when its page has a line already).
+std::vector<std::uint64_t> PageStarts(std::string_view text, TPageBreak rule)
 {
     std::vector<std::uint64_t> starts;
+    const TPageRule pageRule(rule);
+    bool lines = false;
     for (std::string_view line : ReferenceLineViews(text)) {
-        if (line.empty() || line.back() != '\f')
-            continue;
-        std::size_t after = static_cast<std::size_t>(line.data() - text.data()) + line.size();
-        if (after < text.size() && text[after] == '\r')
-            ++after;
-        if (after < text.size() && text[after] == '\n' && text[after - 1] != '\n')
-            ++after; // CR LF, or LF alone
-        starts.push_back(after);
+        const auto start = static_cast<std::size_t>(line.data() - text.data());
+        const char first = line.empty() ? '\0' : line.front();
+        const char last = line.empty() ? '\0' : line.back();
+        if (pageRule.Begins(line.size(), first) && lines && (starts.empty() || starts.back() != start))
+            starts.push_back(start);
+        lines = true;
+        if (pageRule.Ends(line.size(), last)) {
+            starts.push_back(PastLineEnd(text, start + line.size()));
+            lines = false;
+        }
     }
     return starts;
 }
 
-// The text counted in pieces of `piece` bytes, each told the pages that
-// end in it, as the page index tells them.
-TByteInventory CountInPieces(TSequenceSet set, std::string_view text, std::size_t piece,
+// The text counted in pieces of `piece` bytes under `rule`, each told the
+// pages that end in it and the form feeds hidden by the rule whose line
+// ends in it (the page scan knows one only when it has seen its line's
+// end); after a piece with a form feed at its edge, the figures so far
+// show no byte inside sequences more often than shown.
+TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t piece,
                              const std::vector<std::uint64_t>& pageStarts)
 {
     TInventoryCounter counter;
-    counter.CountSequences(set);
+    // Either order: the rule before the choice of sequences, or after.
+    if (text.size() % 2) {
+        counter.SetRule(TPageRule(rule));
+        counter.CountSequences(set);
+    } else {
+        counter.CountSequences(set);
+        counter.SetRule(TPageRule(rule));
+    }
+    const std::vector<TReferenceHidden> hidden = ReferenceHiddenFormFeeds(text, rule);
     std::vector<std::uint64_t> ends;
     std::size_t next = 0;
+    std::size_t nextHidden = 0;
+    int checks = 0;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         ends.clear();
         const std::uint64_t firstPage = next + 1;
         const std::size_t n = std::min(piece, text.size() - at);
         while (next < pageStarts.size() && pageStarts[next] <= at + n)
             ends.push_back(pageStarts[next++]);
-        counter.Add({text.data() + at, n, at, firstPage, &ends, ends.size()});
+        const bool last = at + n == text.size();
+        std::uint64_t hiddenHere = 0;
+        while (nextHidden < hidden.size() && (hidden[nextHidden].lineEnd < at + n || last)) {
+            ++hiddenHere;
+            ++nextHidden;
+        }
+        counter.Add({text.data() + at, n, at, firstPage, &ends, hiddenHere});
+        // Where a count may be wrong for a while: a form feed at a piece's
+        // edge (a few of them: a copy of the figures is not cheap).
+        if ((text[at] == '\f' || text[at + n - 1] == '\f') && checks++ < 16) {
+            TByteInventory sofar;
+            counter.CopyTo(sofar);
+            for (int b = 0; b < 256; ++b)
+                FUZZ_REQUIRE(sofar.inSequences[b] <= sofar.count[b], "no more inside sequences than shown, so far");
+        }
     }
     counter.End();
     TByteInventory inventory;
@@ -78,9 +120,9 @@ TByteInventory CountInPieces(TSequenceSet set, std::string_view text, std::size_
     return inventory;
 }
 
-void Check(TSequenceSet set, std::string_view text, std::size_t piece)
+// The sequences themselves, whatever the rule.
+void CheckSpans(TSequenceSet set, std::string_view text, std::size_t piece, const std::vector<TSequenceSpan>& spans)
 {
-    const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
     std::uint64_t last = 0;
     for (const TSequenceSpan& s : spans) {
         FUZZ_REQUIRE(s.start >= last && s.start < s.end, "sequences in order, each of one byte at least");
@@ -91,14 +133,21 @@ void Check(TSequenceSet set, std::string_view text, std::size_t piece)
     }
     FUZZ_REQUIRE(set != TSequenceSet::None || spans.empty(), "no sequence without a choice");
     FUZZ_REQUIRE(SequenceSpans(set, text, piece) == spans, "the same sequences in pieces");
+}
 
-    const std::vector<std::uint64_t> pageStarts = PageStarts(text);
-    const TByteInventory inventory = CountInPieces(set, text, piece, pageStarts);
-    const std::vector<std::uint64_t> shown = ShownCounts(text);
-    const std::vector<std::uint64_t> inside = BytesInside(text, spans);
+// The inventory's counts, its list and its carries under `rule`.
+void CheckInventory(TSequenceSet set, TPageBreak rule, std::string_view text, std::size_t piece,
+                    const std::vector<TSequenceSpan>& spans)
+{
+
+    const std::vector<std::uint64_t> pageStarts = PageStarts(text, rule);
+    const TByteInventory inventory = CountInPieces(set, rule, text, piece, pageStarts);
+    const std::vector<std::uint64_t> shown = ShownCounts(text, rule);
+    const std::vector<std::uint64_t> inside = BytesInside(text, spans, rule);
     for (int b = 0; b < 256; ++b) {
         FUZZ_REQUIRE(inventory.count[b] == shown[b], "the bytes shown");
         FUZZ_REQUIRE(inventory.inSequences[b] == inside[b], "the bytes inside sequences");
+        FUZZ_REQUIRE(inventory.inSequences[b] <= inventory.count[b], "no more inside sequences than shown");
         FUZZ_REQUIRE(inventory.count[b] - inventory.inSequences[b] == shown[b] - inside[b],
                      "the bytes outside sequences");
     }
@@ -144,7 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 64;
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.substr(0, std::min(text.size(), text.find('\0')));
-    for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp})
-        Check(set, text, piece);
+    for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp}) {
+        const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
+        CheckSpans(set, text, piece, spans);
+        for (TPageBreak rule : TPageRule::All())
+            CheckInventory(set, rule, text, piece, spans);
+    }
     return 0;
 }

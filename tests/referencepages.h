@@ -58,3 +58,28 @@ inline TReferencePages ReferencePagesByRule(std::string_view text, TPageBreak ru
     }
     return pages;
 }
+
+// Where the form feeds that break a page under `rule` lie in `text` (the
+// ones no row shows), in order, and for each the offset just past its
+// line: the line end, or the text's end for a last line without one.
+struct TReferenceHidden {
+    std::uint64_t offset = 0;
+    std::uint64_t lineEnd = 0;
+};
+inline std::vector<TReferenceHidden> ReferenceHiddenFormFeeds(std::string_view text, TPageBreak rule)
+{
+    std::vector<TReferenceHidden> hidden;
+    const bool hidesFirst = rule == TPageBreak::Start || rule == TPageBreak::Any;
+    for (std::string_view line : ReferenceLineViews(text)) {
+        const auto start = static_cast<std::uint64_t>(line.data() - text.data());
+        const std::uint64_t end = start + line.size();
+        const bool first = hidesFirst && !line.empty() && line.front() == '\f';
+        const bool last = !line.empty() && line.back() == '\f' &&
+                          (rule == TPageBreak::End || (rule == TPageBreak::Any && line.size() >= 2));
+        if (first)
+            hidden.push_back({start, end});
+        if (last)
+            hidden.push_back({end - 1, end});
+    }
+    return hidden;
+}

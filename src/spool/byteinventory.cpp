@@ -53,7 +53,14 @@ TInventoryCounter::~TInventoryCounter() = default;
 
 void TInventoryCounter::CountSequences(TSequenceSet set)
 {
-    m_sequences = set == TSequenceSet::None ? nullptr : std::make_unique<TSequenceCounter>(set);
+    m_sequences = set == TSequenceSet::None ? nullptr : std::make_unique<TSequenceCounter>(set, m_rule);
+}
+
+void TInventoryCounter::SetRule(TPageRule rule)
+{
+    m_rule = rule;
+    if (m_sequences)
+        m_sequences->SetRule(rule);
 }
 
 std::uint64_t TInventoryCounter::Place(const TPiece& piece, std::uint64_t offset, unsigned char byte)
@@ -256,11 +263,8 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count['\r'] = 0;
     inventory.count['\n'] = 0;
     inventory.count[kFormFeed] -= std::min(m_finalFormFeeds, inventory.count[kFormFeed]);
-    if (m_sequences) {
+    // The sequences take back the form feeds that the rule hides, as the
+    // page scan does: no byte lies inside sequences more often than it shows.
+    if (m_sequences)
         m_sequences->CopyTo(inventory);
-        // The sequences take back the form feeds that end their line; a
-        // rule that also hides form feeds starting a line hides some more,
-        // and no byte lies inside sequences more often than it shows.
-        inventory.inSequences[kFormFeed] = std::min(inventory.inSequences[kFormFeed], inventory.count[kFormFeed]);
-    }
 }

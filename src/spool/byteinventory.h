@@ -89,7 +89,7 @@ public:
     void CountSequences(TSequenceSet set);
 
     // Before the first piece: the rule the pages break by.
-    void SetRule(TPageRule rule) { m_rule = rule; }
+    void SetRule(TPageRule rule);
     void Add(const TPiece& piece);
     // The text has ended.
     void End();

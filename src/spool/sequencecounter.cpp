@@ -12,7 +12,7 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 } // namespace
 
-TSequenceCounter::TSequenceCounter(TSequenceSet set) : m_tokenizer(set) {}
+TSequenceCounter::TSequenceCounter(TSequenceSet set, TPageRule rule) : m_tokenizer(set), m_rule(rule) {}
 
 std::uint64_t TSequenceCounter::PageAt(std::uint64_t offset) const
 {
@@ -50,6 +50,8 @@ void TSequenceCounter::Add(const TInventoryCounter::TPiece& piece)
         CountInside(std::max(start, piece.offset), end);
     }
     m_textEnd = end;
+    if (piece.count)
+        m_atLineStart = EndsLine(bytes[piece.count - 1]);
     m_piece = nullptr;
 }
 
@@ -107,14 +109,49 @@ void TSequenceCounter::CountInside(std::uint64_t from, std::uint64_t to)
     const std::size_t first = static_cast<std::size_t>(from - m_piece->offset);
     const std::size_t last = static_cast<std::size_t>(to - m_piece->offset);
     // Every byte, line ends too (left out in CopyTo); then the form feeds
-    // that end their line are taken back.
+    // that the rule hides are taken back: under the default rule those
+    // that end their line.
     for (std::size_t i = first; i < last; ++i)
         ++m_inside[bytes[i]];
+    if (!m_rule.IsDefault()) {
+        TakeBackRuled(first, last);
+        return;
+    }
     const unsigned char* end = bytes + last;
     for (const unsigned char* at = bytes + first;
          (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
          ++at) {
         const auto i = static_cast<std::size_t>(at - bytes);
+        if (i + 1 == m_piece->count) {
+            --m_inside[kFormFeed]; // counted back if the next piece goes on with its line
+            m_formFeedAtEdge = true;
+        } else if (EndsLine(bytes[i + 1])) {
+            --m_inside[kFormFeed];
+        }
+    }
+}
+
+void TSequenceCounter::TakeBackRuled(std::size_t first, std::size_t last)
+{
+    const TPageBreak kind = m_rule.Kind();
+    if (kind == TPageBreak::Asa)
+        return; // nothing hidden
+    // "Start" hides a form feed that begins its line; "Any" one that begins
+    // or ends it (a line of a lone form feed begins its page, and that one
+    // byte is hidden once).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_piece->bytes);
+    const unsigned char* end = bytes + last;
+    for (const unsigned char* at = bytes + first;
+         (at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, static_cast<std::size_t>(end - at))));
+         ++at) {
+        const auto i = static_cast<std::size_t>(at - bytes);
+        const bool atStart = i == 0 ? m_atLineStart : EndsLine(bytes[i - 1]);
+        if (atStart) {
+            --m_inside[kFormFeed];
+            continue;
+        }
+        if (kind != TPageBreak::Any)
+            continue;
         if (i + 1 == m_piece->count) {
             --m_inside[kFormFeed]; // counted back if the next piece goes on with its line
             m_formFeedAtEdge = true;

@@ -381,13 +381,10 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
         if (reading.sequences != TSequenceSet::None) {
             // The first occurrences outside sequences of the bytes that show there.
             std::array<bool, 256> wanted{};
+            // (The form feeds inside sequences are counted as the rule hides
+            // them, so this holds for them too under every rule.)
             for (int b = 0; b < 256; ++b)
                 wanted[b] = inventory.count[b] > inventory.inSequences[b];
-            // The form feeds inside sequences are counted as a form feed at a
-            // line's end is hidden; under another rule that count may be too
-            // high, so a form feed outside is looked for whenever one shows.
-            if (!reading.rule.IsDefault())
-                wanted['\f'] = inventory.count['\f'] != 0;
             const std::array<bool, 256> counted = wanted;
             TOutsideFinder(reading.rule, reading.sequences).Find(*document, wanted, inventory, cancelled);
             if (cancelled && cancelled())
@@ -396,8 +393,6 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
                 // Not met outside sequences after all: every occurrence lies inside.
                 coverage.inSequences[b] = counted[b] && !wanted[b] ? inventory.count[b] : inventory.inSequences[b];
             }
-            if (wanted['\f'])
-                coverage.inSequences['\f'] = std::min(coverage.inSequences['\f'], inventory.count['\f'] - 1);
         }
         Locate(*document, inventory, coverage, cancelled, reading.rule);
         document->Source().CheckUnchanged();

@@ -4,6 +4,7 @@
 // tests and the fuzzer: fed at once, or in pieces cut at given places.
 
 #include "controlsequences.h"
+#include "../referencepages.h"
 
 #include <cstdint>
 #include <string>
@@ -41,15 +42,19 @@ inline std::vector<TSequenceSpan> SequenceSpans(TSequenceSet set, std::string_vi
 }
 
 // How many of each byte lie inside the spans and would be counted by the
-// inventory: line ends are not, nor a form feed that ends its line.
-inline std::vector<std::uint64_t> BytesInside(std::string_view text, const std::vector<TSequenceSpan>& spans)
+// inventory: line ends are not, nor a form feed that the page rule hides
+// (under the default rule, one that ends its line).
+inline std::vector<std::uint64_t> BytesInside(std::string_view text, const std::vector<TSequenceSpan>& spans,
+                                              TPageBreak rule = TPageBreak::End)
 {
+    std::vector<bool> hidden(text.size());
+    for (const TReferenceHidden& h : ReferenceHiddenFormFeeds(text, rule))
+        hidden[h.offset] = true;
     std::vector<std::uint64_t> inside(256);
-    auto endsLine = [](char c) { return c == '\r' || c == '\n'; };
     for (const TSequenceSpan& span : spans)
         for (std::uint64_t i = span.start; i < span.end; ++i) {
             const char c = text[i];
-            if (endsLine(c) || (c == '\f' && (i + 1 == text.size() || endsLine(text[i + 1]))))
+            if (c == '\r' || c == '\n' || hidden[i])
                 continue;
             ++inside[static_cast<unsigned char>(c)];
         }

@@ -13,6 +13,7 @@
 #include "sequencespans.h"
 #include "spooldocument.h"
 #include "spoolreaders.h"
+#include "../referencepages.h"
 #include "../testbytes.h"
 
 #include "pagerecord.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(TSequenceSet)
+Q_DECLARE_METATYPE(TPageBreak)
 
 namespace {
 
@@ -78,6 +80,8 @@ private slots:
     void inventoryCountsSequencesApart();
     void inventoryListsSequences();
     void pageStartingInsideData();
+    void formFeedsInsideByRule_data();
+    void formFeedsInsideByRule();
 };
 
 void TestControlSequences::names()
@@ -307,6 +311,88 @@ void TestControlSequences::pageStartingInsideData()
     QCOMPARE(cells(2), QStringList({"0,0 ESC * b 7 W", "0,1 ESC * b 7 W", "0,2 ESC * b 7 W", "1,1 ESC ( s 3 B",
                                     "1,2 ESC ( s 3 B", "1,3 ESC ( s 3 B", "1,4 ESC ( s 3 B", "1,5 ESC ( s 3 B"}));
     QCOMPARE(cells(3), QStringList());
+}
+
+void TestControlSequences::formFeedsInsideByRule_data()
+{
+    QTest::addColumn<TPageBreak>("rule");
+    QTest::addColumn<QByteArray>("body");
+    // The form feeds inside sequences that the inventory counts, by hand;
+    // -1 where only the reference says.
+    QTest::addColumn<int>("inside");
+    struct TCase {
+        const char* tag;
+        QByteArray body;
+        int inside[4]; // end, start, any, asa
+    };
+    const TCase cases[] = {
+        // Raster data that holds a line end, then a form feed that begins a line.
+        {"at a line's start", QByteArray("\x1b*b6W\r\n\fxyz\r\nok\r\n"), {1, 0, 0, 1}},
+        {"at a line's end", QByteArray("\x1b*b5Wab\f\r\nok\r\n"), {0, 1, 0, 1}},
+        {"alone on a line", QByteArray("\x1b*b5W\r\n\f\r\nok\r\n"), {0, 0, 0, 1}},
+        {"at both ends of a line", QByteArray("\x1b*b7W\r\n\fa\f\r\nok\r\n"), {1, 1, 0, 2}},
+        {"inside a line", QByteArray("\x1b*b3Wa\fb\r\n"), {1, 1, 1, 1}},
+        {"first byte of the text", QByteArray("\f\x1b*b2W\f\f\r\n"), {1, 2, 1, 2}},
+        {"last byte of the text", QByteArray("ok\r\n\x1b*b2Wa\f"), {0, 1, 0, 1}},
+        {"after a lone CR, and before one", QByteArray("\x1b*b5Wa\r\fb\f\rok"), {1, 1, 0, 2}},
+    };
+    const TPageBreak rules[] = {TPageBreak::End, TPageBreak::Start, TPageBreak::Any, TPageBreak::Asa};
+    for (const TCase& c : cases)
+        for (int r = 0; r < 4; ++r)
+            QTest::addRow("%s, %s", c.tag, TPageRule(rules[r]).Name().data()) << rules[r] << c.body << c.inside[r];
+    // One raster row whose data runs over a piece edge: form feeds at the
+    // line's start, its end, alone and inside it fall on either side of
+    // the edge, first or last in a piece, as the data is shifted.
+    const QByteArray pattern("x\f\r\n\f\fx\r\n\f", 10);
+    const QByteArray data = pattern.repeated(8);
+    for (int shift = 0; shift < pattern.size(); ++shift) {
+        QByteArray body;
+        while (body.size() < qsizetype(TSpoolDocument::kPiece) - 80)
+            body += "a line of text\r\n";
+        body += QByteArray(shift, 'a') + "\r\n";
+        body += "\x1b*b" + QByteArray::number(data.size()) + "W" + data + "\r\nok\r\n";
+        for (int r = 0; r < 4; ++r)
+            QTest::addRow("piece edge, shift %d, %s", shift, TPageRule(rules[r]).Name().data())
+                << rules[r] << body << -1;
+    }
+}
+
+// The form feeds that a rule hides are hidden inside a sequence's data
+// too: counted neither in the inventory nor inside sequences; the others
+// are counted in both. The scan of a file and its index agree with the
+// reference, byte by byte.
+void TestControlSequences::formFeedsInsideByRule()
+{
+    QFETCH(TPageBreak, rule);
+    QFETCH(QByteArray, body);
+    QFETCH(int, inside);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.txt"));
+    WriteBytes(path, QByteArray("H\r\n") + body);
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+
+    std::vector<std::uint64_t> shown(256);
+    for (const auto& page : ReferencePagesByRule(text, rule))
+        for (const TReferenceRow& row : page)
+            for (const char c : row.shown)
+                ++shown[static_cast<unsigned char>(c)];
+    const std::vector<std::uint64_t> reference = BytesInside(text, SequenceSpans(TSequenceSet::Pcl, text), rule);
+    if (inside >= 0)
+        QCOMPARE(reference['\f'], std::uint64_t(inside));
+
+    const auto document = ReadSpool(path.toStdString(), TPageRule(rule), TSequenceSet::Pcl);
+    QVERIFY(document);
+    const TByteInventory scanned = ScanInventory(*document, TSequenceSet::Pcl);
+    document->IndexNow();
+    const TByteInventory indexed = document->Inventory();
+    for (const TByteInventory* got : {&scanned, &indexed}) {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray at = QByteArray::number(b);
+            QVERIFY2(got->count[b] == shown[b], at.constData());
+            QVERIFY2(got->inSequences[b] == reference[b], at.constData());
+            QVERIFY2(got->inSequences[b] <= got->count[b], at.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestControlSequences)
