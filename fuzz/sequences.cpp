@@ -190,14 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    // The first byte chooses the pieces the text is fed in, and the other
+    // page rule checked beside the default one (all four would cost a fuzzer
+    // of this speed three inputs in four).
     const std::size_t piece = 1 + data[0] % 64;
+    const TPageBreak other[] = {TPageBreak::Start, TPageBreak::Any, TPageBreak::Asa};
+    const TPageBreak rule = other[(data[0] >> 6) % 3];
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.substr(0, std::min(text.size(), text.find('\0')));
     for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp}) {
         const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
         CheckSpans(set, text, piece, spans);
-        for (TPageBreak rule : TPageRule::All())
-            CheckInventory(set, rule, text, piece, spans);
+        CheckInventory(set, TPageBreak::End, text, piece, spans);
+        CheckInventory(set, rule, text, piece, spans);
     }
     return 0;
 }
