@@ -9,22 +9,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "benchrandom.h"
+
 namespace {
 
-// SplitMix64: the same sequence on every machine and every run.
-class TRandom {
+// The spools' own sequence.
+class TRandom : public TBenchRandom {
 public:
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-
-private:
-    std::uint64_t m_state = 0x5350304F4C544142ull;
+    TRandom() : TBenchRandom(0x5350304F4C544142ull) {}
 };
 
 // Words of an Italian report in code page 1252 (accents, the euro sign 0x80,

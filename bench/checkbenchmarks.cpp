@@ -27,25 +27,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchrandom.h"
+
 namespace {
 
 constexpr int kRunSpools = 200;
 constexpr int kSmallSpools = 10000;
 
-// SplitMix64, as the other spools of the benchmark.
-class TRandom {
+// The spools' own sequence.
+class TRandom : public TBenchRandom {
 public:
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-
-private:
-    std::uint64_t m_state = 0x434845434B52554Eull;
+    TRandom() : TBenchRandom(0x434845434B52554Eull) {}
 };
 
 // Report text in code page 1252, 66-line pages ending in form feeds: a

@@ -307,18 +307,11 @@ bool TCommandLine::ParseSpoolCommand()
 
 bool TCommandLine::ParseSuggest()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat, kDryRun,
-                                  kSequences, kPageBreak}) {
-        if (m_parser.isSet(option)) {
-            Refuse(QStringLiteral("--%1 non vale con --suggest.").arg(option));
-            return false;
-        }
-    }
-    m_files = m_parser.positionalArguments();
-    if (m_files.isEmpty()) {
-        Refuse(QStringLiteral("--suggest vuole almeno un file di spool o una cartella."));
+    if (!RefuseAnyOf({kInventory, kConvert, kMissing, kPage, kCheck, kJson, kExportTable, kImportTable, kFormat,
+                      kDryRun, kSequences, kPageBreak},
+                     QStringLiteral("--suggest")) ||
+        !TakeSpools(QStringLiteral("--suggest")))
         return false;
-    }
     if (m_parser.isSet(kTarget)) {
         const auto target = ProposalTargetByName(m_parser.value(kTarget).toStdString());
         if (!target) {
@@ -380,6 +373,26 @@ bool TCommandLine::ParseTableInterchange()
 
 std::string TCommandLine::ImportFilePath() const { return ArgumentBytes(m_importFile); }
 
+bool TCommandLine::RefuseAnyOf(std::initializer_list<QString> options, const QString& command)
+{
+    for (const QString& option : options) {
+        if (m_parser.isSet(option)) {
+            Refuse(QStringLiteral("--%1 non vale con %2.").arg(option, command));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TCommandLine::TakeSpools(const QString& command)
+{
+    m_files = m_parser.positionalArguments();
+    if (!m_files.isEmpty())
+        return true;
+    Refuse(QStringLiteral("%1 vuole almeno un file di spool o una cartella.").arg(command));
+    return false;
+}
+
 bool TCommandLine::ParseCodePage()
 {
     if (!m_parser.isSet(kCodePage))
@@ -416,17 +429,9 @@ bool TCommandLine::ParseReading()
 
 bool TCommandLine::ParseCheck()
 {
-    for (const QString& option : {kInventory, kConvert, kMissing, kPage}) {
-        if (m_parser.isSet(option)) {
-            Refuse(QStringLiteral("--%1 non vale con --check.").arg(option));
-            return false;
-        }
-    }
-    m_files = m_parser.positionalArguments();
-    if (m_files.isEmpty()) {
-        Refuse(QStringLiteral("--check vuole almeno un file di spool o una cartella."));
+    if (!RefuseAnyOf({kInventory, kConvert, kMissing, kPage}, QStringLiteral("--check")) ||
+        !TakeSpools(QStringLiteral("--check")))
         return false;
-    }
     if (!ParseCodePage())
         return false;
     if (!ParseReading())

@@ -3,6 +3,7 @@
 #include "proposaltarget.h"
 #include "pagerule.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ private:
     // The same for --export-table and --import-table.
     bool ParseTableInterchange();
     bool ParseCheck();
+    // Refuses the first of `options` given with `command`; false then.
+    bool RefuseAnyOf(std::initializer_list<QString> options, const QString& command);
+    // The FILE and FOLDER arguments of `command`, at least one.
+    bool TakeSpools(const QString& command);
     // --codepage, for the commands that take it.
     bool ParseCodePage();
     // --sequences and --page-break, for the commands that take them.
