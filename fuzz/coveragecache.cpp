@@ -29,8 +29,8 @@ const TFileIdentity kIdentity{1234, 7, 42, 1700000000, 5, 1700000001, 6};
 const std::string& Folder()
 {
     static const std::string folder = [] {
-        char name[] = "/tmp/fuzz_coveragecacheXXXXXX";
-        return std::string(::mkdtemp(name) ? name : "/tmp");
+        std::string name = ScratchTemplate("fuzz_coveragecache");
+        return ::mkdtemp(name.data()) ? name : std::string("/tmp");
     }();
     return folder;
 }

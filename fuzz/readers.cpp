@@ -39,11 +39,11 @@ namespace {
 std::string TempPath()
 {
     static const std::string path = [] {
-        char name[] = "/tmp/fuzz_" FUZZ_READER "XXXXXX";
-        const int fd = ::mkstemp(name);
+        std::string name = ScratchTemplate("fuzz_" FUZZ_READER);
+        const int fd = ::mkstemp(name.data());
         if (fd >= 0)
             ::close(fd);
-        return std::string(name);
+        return name;
     }();
     return path;
 }

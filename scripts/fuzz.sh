@@ -18,6 +18,8 @@ cmake --build "$build" -j2
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# What a target writes for its own use goes into the work folder too.
+export TMPDIR="$work"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -11,6 +11,7 @@
 #include "spoolgrid.h"
 #include "valuelisteditor.h"
 #include "../operatorboxrecorder.h"
+#include "../scratchdir.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -94,8 +95,8 @@ public:
 
 private:
     QString m_oldCurrent;
-    QTemporaryDir m_app;
-    QTemporaryDir m_current;
+    TScratchDir m_app;
+    TScratchDir m_current;
 };
 
 // A real click on entry `row` of the file list.

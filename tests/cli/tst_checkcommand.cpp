@@ -9,6 +9,7 @@
 #include "controlsequences.h"
 #include "spoolcommands.h"
 #include "spoolfixture.h"
+#include "../scratchdir.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -344,7 +345,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    TScratchDir m_dir;
     QString m_oldCurrent;
 };
 

@@ -4,6 +4,7 @@
 
 #include "commandline.h"
 #include "qttranslations.h"
+#include "../scratchdir.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,7 +30,7 @@ private slots:
     void qtTextsAreItalianOnceTranslationsAreInstalled();
 
 private:
-    QTemporaryDir m_dir;
+    TScratchDir m_dir;
     QString m_oldCurrent;
 };
 

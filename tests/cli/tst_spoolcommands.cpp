@@ -10,6 +10,7 @@
 #include "conversiontable.h"
 #include "spoolcommands.h"
 #include "spoolfixture.h"
+#include "../scratchdir.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ private slots:
     void headerPastTheBoundIsRefused();
 
 private:
-    QTemporaryDir m_dir;
+    TScratchDir m_dir;
     QString m_oldCurrent;
 };
 

@@ -8,6 +8,7 @@
 #include "coveragecount.h"
 #include "referencecoverage.h"
 #include "spoolfixture.h"
+#include "scratchdir.h"
 #include "testbytes.h"
 
 #include <QtTest>
@@ -93,7 +94,7 @@ private slots:
     void smallTexts()
     {
         QFETCH(QByteArray, text);
-        QTemporaryDir dir;
+        TScratchDir dir;
         for (const bool container : {false, true}) {
             const QString path = dir.filePath(container ? "s.spool" : "s.txt");
             WriteBytes(path, container ? Container("K=V", text) : "HEADER\r\n" + text);
@@ -127,7 +128,7 @@ private slots:
         } else {
             text = Generated(static_cast<std::size_t>(size), seed);
         }
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("big.spool");
         WriteBytes(path, Container("K=V", QByteArray::fromStdString(text)));
         const TSpoolCoverage got = CountCoverage(path.toStdString());
@@ -152,7 +153,7 @@ private slots:
     void pageRules()
     {
         QFETCH(QByteArray, text);
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("s.spool");
         WriteBytes(path, Container("K=V", text));
         for (const TPageBreak kind : TPageRule::All()) {
@@ -175,7 +176,7 @@ private slots:
         for (std::size_t i = 1; i < text.size(); ++i)
             if (text[i - 1] == '\n' && (i % 13 == 0 || i % 17 == 0))
                 text[i] = i % 13 == 0 ? '\f' : '1';
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("big.spool");
         WriteBytes(path, Container("K=V", QByteArray::fromStdString(text)));
         for (const TPageBreak kind : TPageRule::All()) {
@@ -198,7 +199,7 @@ private slots:
         // "ok" and, on page 2 (after a form feed that ends a line), "xé" with
         // é outside.
         const QByteArray text = "\x1B(s3Bok\x1B*b4W\xE9\xFC\xE9z end\f\r\nline\r\nx\xE9\r\n";
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("p.txt");
         WriteBytes(path, "H\r\n" + text);
         for (const TPageBreak kind : {TPageBreak::End, TPageBreak::Start}) {
@@ -233,7 +234,7 @@ private slots:
     // the middle of a line, is still to convert.
     void formFeedInsideDataByAnotherRule()
     {
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("f.txt");
         WriteBytes(path, "H\r\n\x1B*b3W\r\n\fzok a\fb\r\n");
         const TSpoolCoverage start = CountCoverage(path.toStdString(), {}, {TPageRule(TPageBreak::Start), TSequenceSet::Pcl});
@@ -269,7 +270,7 @@ private slots:
             }
         }
         text += "\fx\xB5\r\n"; // the marker, standing for the é outside
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("raster.spool");
         std::string written = text;
         written[written.size() - 3] = '\xE9';
@@ -290,7 +291,7 @@ private slots:
 
     void identityOfTheFileRead()
     {
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("a.txt");
         WriteBytes(path, "H\r\nx\xE0\r\n");
         const TSpoolCoverage got = CountCoverage(path.toStdString());
@@ -310,7 +311,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath(name);
         if (!bytes.isEmpty())
             WriteBytes(path, bytes);
@@ -324,7 +325,7 @@ private slots:
     // waits for it; a spool held for longer is in use.
     void spoolHeldForAMoment()
     {
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("held.spool");
         WriteBytes(path, Container("H", "x\xA7"));
         const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
@@ -347,7 +348,7 @@ private slots:
     {
         if (::geteuid() == 0)
             QSKIP("root reads every file");
-        QTemporaryDir dir;
+        TScratchDir dir;
         const QString path = dir.filePath("locked.txt");
         WriteBytes(path, "H\r\nabc\r\n");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
