@@ -174,6 +174,10 @@ void TPageIndexer::Run()
             m_progress.changed = true;
         }
     }
+    // The last report is made before the worker counts as finished, so that
+    // whoever waited for the index has had every report by then.
+    if (!more && m_onProgress)
+        m_onProgress();
     {
         // Under the lock, so that a waiter that saw the flag set also sees
         // the notification.
@@ -182,8 +186,6 @@ void TPageIndexer::Run()
     }
     m_progressed.notify_all();
     m_finished.notify_all();
-    if (!more && m_onProgress)
-        m_onProgress();
 }
 
 void TPageIndexer::Cancel()
@@ -230,8 +232,11 @@ void TPageIndexer::WaitForIndex() const
         ScanRest();
         return;
     }
+    // Until the worker is done, not only until the index is complete: the
+    // check for a change made during the scan, and the last report, come
+    // after the last page.
     std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_progress.complete || m_cancel.load(); });
+    m_finished.wait(lock, [&] { return !m_indexing.load() || m_cancel.load(); });
 }
 
 TByteInventory TPageIndexer::Inventory() const

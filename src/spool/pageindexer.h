@@ -112,7 +112,8 @@ public:
     // worker running, scans the next piece here instead: a caller waiting
     // for a page is never left waiting for a scan that nobody does.
     void WaitForScan(std::chrono::milliseconds timeout) const;
-    // Waits for the whole index; the page and line counts are then exact.
+    // Waits for the whole index and for the worker to have made its last
+    // report; the page and line counts are then exact.
     void WaitForIndex() const;
     // How often each byte shows and on which page first, counted by the
     // same scan as the index: complete once the index is. Any thread.
