@@ -159,7 +159,7 @@ void TFileSaver::Write(std::string_view bytes)
     Write([bytes](const TPut& put) { put(bytes); }, {});
 }
 
-bool TFileSaver::Write(const TProduce& produce, const TBeforeRename& beforeRename)
+bool TFileSaver::Write(const TProduce& produce, const TBeforeRename& beforeRename, const TAfterRename& afterRename)
 {
     RemoveStaleTemporaries();
 
@@ -212,6 +212,8 @@ bool TFileSaver::Write(const TProduce& produce, const TBeforeRename& beforeRenam
     if (::rename(pattern.c_str(), m_target.c_str()) != 0)
         throw EFCreateError(m_path, errno);
     unlinker.armed = false;
+    if (afterRename)
+        afterRename(old.Get());
     TFd dir(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
         ::fsync(dir.Get());

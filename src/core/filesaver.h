@@ -42,10 +42,13 @@ public:
     // target, with the target open for reading (-1 when there is none):
     // false leaves the target as it is.
     using TBeforeRename = std::function<bool(int targetFd)>;
+    // Told right after the new file has replaced the target, with the
+    // replaced file still open as `replacedFd` (-1 when there was none).
+    using TAfterRename = std::function<void(int replacedFd)>;
     // Replaces the target with what `produce` puts, unless `beforeRename`
     // (when given) answers false: then nothing changes and the answer is
     // false. The bytes are written as they come, never gathered whole.
-    bool Write(const TProduce& produce, const TBeforeRename& beforeRename);
+    bool Write(const TProduce& produce, const TBeforeRename& beforeRename, const TAfterRename& afterRename = {});
 
     // How the temporary files of a save of `target` are named: its name,
     // this infix and six letters or digits.

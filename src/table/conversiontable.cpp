@@ -3,13 +3,17 @@
 #include "appfolder.h"
 #include "errors.h"
 #include "filesaver.h"
+#include "latewriter.h"
 #include "ownlinks.h"
 #include "tablefile.h"
+#include "unixfd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -146,6 +150,28 @@ TFoundTable FindTable(const TFileSaver& saver, const std::string& path, const TT
     return found;
 }
 
+// Puts back in place the table that a late writer wrote into the file that
+// the save replaced, so that the next round merges the editor's changes onto
+// it. Should the saved table have been replaced as well meanwhile, the late
+// writer's table is kept beside it, and the operator is told where.
+bool PutBack(TFileSaver& saver, const std::string& path, const TLateWriter& late, const TStillTiming& timing)
+{
+    TTableIdentity saved;
+    {
+        const TFd now(::open(saver.Target().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        saved = TTableIdentity::Of(now.Get());
+    }
+    const std::string theirs = late.Written(path, timing);
+    const auto put = [&theirs](const TFileSaver::TPut& putBytes) { putBytes(theirs); };
+    if (saver.Write(put, [&saved](int fd) { return TTableIdentity::Of(fd) == saved; }))
+        return true;
+    const std::string kept = saver.Target() + ".altro-programma";
+    WriteFileAtomically(kept, theirs);
+    throw EError("Un altro programma ha scritto il file \"" + path +
+                 "\" mentre veniva salvato, poi il file è cambiato di nuovo: quello che aveva scritto è nel file \"" +
+                 kept + "\". Riaprire la tabella e salvare di nuovo.");
+}
+
 // The operator's answers for one version of the file.
 struct TAnswers {
     TTableIdentity file;
@@ -209,13 +235,23 @@ bool SaveConversionTable(const std::string& path, const TTableSnapshot& loaded, 
             // its place; while that is checked and done, a program that opens
             // it for writing waits.
             const TTableIdentity& read = found.identity;
-            const auto stillAsRead = [&read](int fd) {
+            TLateWriter late;
+            const auto stillAsRead = [&](int fd) {
                 if (fd < 0)
                     return !read.exists;
-                return !OpenForWritingElsewhere(fd, true) && TTableIdentity::Of(fd) == read;
+                if (OpenForWritingElsewhere(fd, true) || !(TTableIdentity::Of(fd) == read))
+                    return false;
+                late.Leased(fd);
+                if (questions.replacing)
+                    questions.replacing();
+                return true;
             };
+            const auto renamed = [&](int fd) { late.Renamed(fd); };
+            // True when the save is done; false when a late writer's table
+            // was put back and the save starts over.
+            const auto saved = [&] { return !late.Caught() || !PutBack(saver, path, late, timing); };
             if (!found.lines) {
-                if (saver.Write(LinesOf(mine), stillAsRead))
+                if (saver.Write(LinesOf(mine), stillAsRead, renamed) && saved())
                     return true;
                 continue;
             }
@@ -231,7 +267,7 @@ bool SaveConversionTable(const std::string& path, const TTableSnapshot& loaded, 
                         put("\r\n");
                     });
                 };
-                if (saver.Write(lines, stillAsRead))
+                if (saver.Write(lines, stillAsRead, renamed) && saved())
                     return true;
                 continue;
             }

@@ -55,6 +55,9 @@ struct TSaveQuestions {
     // Told once when the save has to wait for another program to finish
     // writing the table.
     std::function<void()> waiting;
+    // Told right before the new table replaces the old one, while a program
+    // that opens the old one for writing is held back until it is replaced.
+    std::function<void()> replacing;
 };
 
 // Saves the editor's table `mine` (line i coming from line origins[i] of
@@ -68,7 +71,10 @@ struct TSaveQuestions {
 // file to `questions.deletions`, with the lock released; if the file
 // changed meanwhile, the questions start over. Right before the new file
 // replaces the old one, the old one's identity is compared with the one
-// read: any change starts the save over. The table is written a line at a
+// read: any change starts the save over. A program that opened the old file
+// for writing in that moment writes into the replaced file: what it wrote is
+// put back in place once it has finished, and the save starts over, so that
+// the editor's changes are merged onto it. The table is written a line at a
 // time, never gathered whole. Returns false when a question was cancelled:
 // nothing is written. Throws EFCreateError, EError for a file that now
 // holds a NUL or that another program keeps writing, EForeignLink.
