@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "tabletext.h"
+#include "utf8.h"
 
 #include <QString>
 
@@ -237,25 +238,6 @@ private:
         return entry;
     }
 
-    static void PutUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
     char32_t Hex4()
     {
         if (m_at + 4 > m_text.size())
@@ -312,7 +294,7 @@ private:
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     Fail("surrogato isolato in \\u");
                 }
-                PutUtf8(out, code);
+                AppendUtf8(out, code);
                 break;
             }
             default: Fail("sequenza di escape sconosciuta");
