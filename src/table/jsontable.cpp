@@ -79,45 +79,48 @@ private:
         ++m_at;
     }
 
-    // An object's members, `take(name)` reading or skipping each value.
-    template <class TTake> void Members(int depth, const TTake& take)
+    // The comma-separated items between `open` and `close` (an array's
+    // values, an object's members), `item()` reading or skipping each from
+    // its first byte.
+    template <class TItem> void Items(char open, char close, const TItem& item)
     {
-        if (depth >= kMaxDepth)
-            Fail("troppi livelli annidati");
-        Expect('{');
+        Expect(open);
         Blanks();
-        if (Peek() == '}') {
+        if (Peek() == close) {
             ++m_at;
             return;
         }
         for (;;) {
             Blanks();
+            item();
+            Blanks();
+            if (Peek() == ',') {
+                ++m_at;
+                continue;
+            }
+            Expect(close);
+            return;
+        }
+    }
+
+    // An object's members, `take(name)` reading or skipping each value.
+    template <class TTake> void Members(int depth, const TTake& take)
+    {
+        if (depth >= kMaxDepth)
+            Fail("troppi livelli annidati");
+        Items('{', '}', [&] {
             if (Peek() != '"')
                 Fail("atteso il nome di un membro");
             const std::string name = String();
             Expect(':');
             Blanks();
             take(name);
-            Blanks();
-            if (Peek() == ',') {
-                ++m_at;
-                continue;
-            }
-            Expect('}');
-            return;
-        }
+        });
     }
 
     void Entries()
     {
-        Expect('[');
-        Blanks();
-        if (Peek() == ']') {
-            ++m_at;
-            return;
-        }
-        for (;;) {
-            Blanks();
+        Items('[', ']', [&] {
             const int line = m_line;
             if (Peek() == '{')
                 Entry(line);
@@ -125,14 +128,7 @@ private:
                 SkipValue(2);
                 m_entries.push_back({line, 0, {}, "la voce non è un oggetto JSON"});
             }
-            Blanks();
-            if (Peek() == ',') {
-                ++m_at;
-                continue;
-            }
-            Expect(']');
-            return;
-        }
+        });
     }
 
     void Entry(int line)
@@ -311,22 +307,7 @@ private:
         } else if (c == '[') {
             if (depth >= kMaxDepth)
                 Fail("troppi livelli annidati");
-            ++m_at;
-            Blanks();
-            if (Peek() == ']') {
-                ++m_at;
-                return;
-            }
-            for (;;) {
-                SkipValue(depth + 1);
-                Blanks();
-                if (Peek() == ',') {
-                    ++m_at;
-                    continue;
-                }
-                Expect(']');
-                return;
-            }
+            Items('[', ']', [&] { SkipValue(depth + 1); });
         } else if (c == '"') {
             String();
         } else if (c == '-' || (c >= '0' && c <= '9')) {
