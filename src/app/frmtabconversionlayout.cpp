@@ -92,6 +92,32 @@ QToolButton* PageButton(const QIcon& picture, QWidget* parent)
     return button;
 }
 
+template <class TChoice>
+struct TStripChoice {
+    QLabel* label;
+    TChoice* choice;
+};
+
+// A choice on the panel's strip named by its label, `spacing` apart in a
+// box of their own: the two move to another line together.
+template <class TChoice>
+TStripChoice<TChoice> StripChoice(TCharactersPanel* panel, const QString& caption, const char* labelName,
+                                  const char* choiceName, int spacing)
+{
+    auto* box = new QWidget(panel);
+    auto* row = Docked(QBoxLayout::LeftToRight, box);
+    row->setSpacing(spacing);
+    auto* label = Named(new QLabel(caption, box), labelName);
+    label->setFont(WindowFont());
+    row->addWidget(label);
+    auto* choice = Named(new TChoice(box), choiceName);
+    choice->setFont(WindowFont());
+    choice->SetLabel(label);
+    row->addWidget(choice);
+    panel->AddToStrip(box);
+    return {label, choice};
+}
+
 } // namespace
 
 int TFrmTabConversion::Px(int designPixels) const
@@ -313,44 +339,21 @@ void TFrmTabConversion::BuildControls()
     GrdSequenze->hide();
     // Where the pages break, on the panel's strip with the other choices of
     // how the bytes are read (the " Spool" strip keeps the window's
-    // minimum width), named by its label: the two move together.
-    auto* pageBreakBox = new QWidget(PnlCaratteri);
-    auto* pageBreakRow = Docked(QBoxLayout::LeftToRight, pageBreakBox);
-    pageBreakRow->setSpacing(Px(4));
-    LblSaltoPagina = Named(new QLabel(QStringLiteral("Salto pa&gina:"), pageBreakBox), "LblSaltoPagina");
-    LblSaltoPagina->setFont(WindowFont());
-    pageBreakRow->addWidget(LblSaltoPagina);
-    CbSaltoPagina = Named(new TPageBreakChoice(pageBreakBox), "CbSaltoPagina");
-    CbSaltoPagina->setFont(WindowFont());
-    CbSaltoPagina->SetLabel(LblSaltoPagina);
-    pageBreakRow->addWidget(CbSaltoPagina);
-    PnlCaratteri->AddToStrip(pageBreakBox);
-    // The code page the bytes are shown in, on the panel's strip, named by
-    // its label: the two move to another line together.
-    auto* codePageBox = new QWidget(PnlCaratteri);
-    auto* codePageRow = Docked(QBoxLayout::LeftToRight, codePageBox);
-    codePageRow->setSpacing(Px(4));
-    LblCodePage = Named(new QLabel(QStringLiteral("&Codifica:"), codePageBox), "LblCodePage");
-    LblCodePage->setFont(WindowFont());
-    codePageRow->addWidget(LblCodePage);
-    CbCodePage = Named(new TCodePageChoice(codePageBox), "CbCodePage");
-    CbCodePage->setFont(WindowFont());
-    CbCodePage->SetLabel(LblCodePage);
-    codePageRow->addWidget(CbCodePage);
-    PnlCaratteri->AddToStrip(codePageBox);
+    // minimum width).
+    const auto pageBreak = StripChoice<TPageBreakChoice>(PnlCaratteri, QStringLiteral("Salto pa&gina:"),
+                                                         "LblSaltoPagina", "CbSaltoPagina", Px(4));
+    LblSaltoPagina = pageBreak.label;
+    CbSaltoPagina = pageBreak.choice;
+    // The code page the bytes are shown in.
+    const auto codePage =
+        StripChoice<TCodePageChoice>(PnlCaratteri, QStringLiteral("&Codifica:"), "LblCodePage", "CbCodePage", Px(4));
+    LblCodePage = codePage.label;
+    CbCodePage = codePage.choice;
     // How the spool's printer control sequences are read, beside the code
     // page: both say what the bytes stand for, and neither changes them.
-    auto* sequencesBox = new QWidget(PnlCaratteri);
-    auto* sequencesRow = Docked(QBoxLayout::LeftToRight, sequencesBox);
-    sequencesRow->setSpacing(Px(4));
-    auto* sequencesLabel = Named(new QLabel(QStringLiteral("Se&quenze di controllo:"), sequencesBox), "LblSequenzeScelta");
-    sequencesLabel->setFont(WindowFont());
-    sequencesRow->addWidget(sequencesLabel);
-    CbSequenze = Named(new TSequenceChoice(sequencesBox), "CbSequenze");
-    CbSequenze->setFont(WindowFont());
-    CbSequenze->SetLabel(sequencesLabel);
-    sequencesRow->addWidget(CbSequenze);
-    PnlCaratteri->AddToStrip(sequencesBox);
+    CbSequenze = StripChoice<TSequenceChoice>(PnlCaratteri, QStringLiteral("Se&quenze di controllo:"),
+                                              "LblSequenzeScelta", "CbSequenze", Px(4))
+                     .choice;
     SplCaratteri->SetControl(PnlCaratteri);
     spoolColumn->addWidget(PnlCaratteri);
 

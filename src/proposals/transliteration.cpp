@@ -1,5 +1,7 @@
 #include "transliteration.h"
 
+#include "utf8.h"
+
 #include <cerrno>
 #include <clocale>
 #include <iconv.h>
@@ -70,16 +72,7 @@ locale_t TransliterationLocale()
 std::string Utf8(char16_t ch)
 {
     std::string bytes;
-    if (ch < 0x80) {
-        bytes.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        bytes.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-        bytes.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        bytes.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-        bytes.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        bytes.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
+    AppendUtf8(bytes, ch);
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "tabletext.h"
+#include "utf8.h"
 
 #include <QString>
 
@@ -78,45 +79,48 @@ private:
         ++m_at;
     }
 
-    // An object's members, `take(name)` reading or skipping each value.
-    template <class TTake> void Members(int depth, const TTake& take)
+    // The comma-separated items between `open` and `close` (an array's
+    // values, an object's members), `item()` reading or skipping each from
+    // its first byte.
+    template <class TItem> void Items(char open, char close, const TItem& item)
     {
-        if (depth >= kMaxDepth)
-            Fail("troppi livelli annidati");
-        Expect('{');
+        Expect(open);
         Blanks();
-        if (Peek() == '}') {
+        if (Peek() == close) {
             ++m_at;
             return;
         }
         for (;;) {
             Blanks();
+            item();
+            Blanks();
+            if (Peek() == ',') {
+                ++m_at;
+                continue;
+            }
+            Expect(close);
+            return;
+        }
+    }
+
+    // An object's members, `take(name)` reading or skipping each value.
+    template <class TTake> void Members(int depth, const TTake& take)
+    {
+        if (depth >= kMaxDepth)
+            Fail("troppi livelli annidati");
+        Items('{', '}', [&] {
             if (Peek() != '"')
                 Fail("atteso il nome di un membro");
             const std::string name = String();
             Expect(':');
             Blanks();
             take(name);
-            Blanks();
-            if (Peek() == ',') {
-                ++m_at;
-                continue;
-            }
-            Expect('}');
-            return;
-        }
+        });
     }
 
     void Entries()
     {
-        Expect('[');
-        Blanks();
-        if (Peek() == ']') {
-            ++m_at;
-            return;
-        }
-        for (;;) {
-            Blanks();
+        Items('[', ']', [&] {
             const int line = m_line;
             if (Peek() == '{')
                 Entry(line);
@@ -124,14 +128,7 @@ private:
                 SkipValue(2);
                 m_entries.push_back({line, 0, {}, "la voce non è un oggetto JSON"});
             }
-            Blanks();
-            if (Peek() == ',') {
-                ++m_at;
-                continue;
-            }
-            Expect(']');
-            return;
-        }
+        });
     }
 
     void Entry(int line)
@@ -237,25 +234,6 @@ private:
         return entry;
     }
 
-    static void PutUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
     char32_t Hex4()
     {
         if (m_at + 4 > m_text.size())
@@ -312,7 +290,7 @@ private:
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     Fail("surrogato isolato in \\u");
                 }
-                PutUtf8(out, code);
+                AppendUtf8(out, code);
                 break;
             }
             default: Fail("sequenza di escape sconosciuta");
@@ -329,22 +307,7 @@ private:
         } else if (c == '[') {
             if (depth >= kMaxDepth)
                 Fail("troppi livelli annidati");
-            ++m_at;
-            Blanks();
-            if (Peek() == ']') {
-                ++m_at;
-                return;
-            }
-            for (;;) {
-                SkipValue(depth + 1);
-                Blanks();
-                if (Peek() == ',') {
-                    ++m_at;
-                    continue;
-                }
-                Expect(']');
-                return;
-            }
+            Items('[', ']', [&] { SkipValue(depth + 1); });
         } else if (c == '"') {
             String();
         } else if (c == '-' || (c >= '0' && c <= '9')) {

@@ -1,18 +1,11 @@
 #include "conflictbox.h"
 
-#include "cp1252.h"
-#include "operatorbox.h"
+#include "tablequestion.h"
 
 namespace {
 
-// A line as the operator reads it, cut where it would fill the screen.
-QString Shown(const std::string& line)
-{
-    constexpr std::size_t kLongest = 200;
-    if (line.size() <= kLongest)
-        return u'«' + Cp1252ToString(line) + u'»';
-    return u'«' + Cp1252ToString(std::string_view(line).substr(0, kLongest)) + QStringLiteral("…»");
-}
+// A line as the operator reads it.
+QString Shown(const std::string& line) { return ShownTableLine(line, 200); }
 
 } // namespace
 
@@ -31,18 +24,9 @@ QString ConflictText(const TTableConflict& conflict)
 
 TConflictChoice AskConflict(const TTableConflict& conflict, QWidget* owner)
 {
-    enum { kMine, kTheirs, kCancel };
-    TOperatorBox box;
-    box.icon = TBoxIcon::Question;
-    box.caption = QStringLiteral("Tabella");
-    box.text = ConflictText(conflict);
-    box.buttons = {{TBoxRole::Accept, QStringLiteral("Quella di qui")},
-                   {TBoxRole::Accept, QStringLiteral("Quella del file")},
-                   {TBoxRole::Reject, QStringLiteral("Annulla")}};
-    box.defaultButton = kMine;
-    box.escapeButton = kCancel;
-    box.owner = owner;
-    switch (AskOperator(box)) {
+    enum { kMine, kTheirs };
+    switch (AskTableQuestion(ConflictText(conflict),
+                             {QStringLiteral("Quella di qui"), QStringLiteral("Quella del file")}, kMine, owner)) {
     case kMine:
         return TConflictChoice::KeepMine;
     case kTheirs:

@@ -1,18 +1,11 @@
 #include "savequestions.h"
 
-#include "cp1252.h"
-#include "operatorbox.h"
+#include "tablequestion.h"
 
 namespace {
 
-// A line as the operator reads it, cut where it would fill the screen.
-QString Shown(const std::string& line)
-{
-    constexpr std::size_t kLongest = 60;
-    if (line.size() <= kLongest)
-        return u'«' + Cp1252ToString(line) + u'»';
-    return u'«' + Cp1252ToString(std::string_view(line).substr(0, kLongest)) + QStringLiteral("…»");
-}
+// A line as the operator reads it, a few named in one question.
+QString Shown(const std::string& line) { return ShownTableLine(line, 60); }
 
 } // namespace
 
@@ -35,18 +28,9 @@ QString DeletionsText(const TTableDeletions& deletions)
 
 TConflictChoice AskDeletions(const TTableDeletions& deletions, QWidget* owner)
 {
-    enum { kWithout, kKeep, kCancel };
-    TOperatorBox box;
-    box.icon = TBoxIcon::Question;
-    box.caption = QStringLiteral("Tabella");
-    box.text = DeletionsText(deletions);
-    box.buttons = {{TBoxRole::Accept, QStringLiteral("Salva senza")},
-                   {TBoxRole::Accept, QStringLiteral("Conserva le voci")},
-                   {TBoxRole::Reject, QStringLiteral("Annulla")}};
-    box.defaultButton = kKeep;
-    box.escapeButton = kCancel;
-    box.owner = owner;
-    switch (AskOperator(box)) {
+    enum { kWithout, kKeep };
+    switch (AskTableQuestion(DeletionsText(deletions),
+                             {QStringLiteral("Salva senza"), QStringLiteral("Conserva le voci")}, kKeep, owner)) {
     case kWithout:
         return TConflictChoice::KeepTheirs;
     case kKeep:
@@ -70,14 +54,6 @@ QString EmptyReplacementsText(const QStringList& named)
 bool AskSaveEmptyReplacements(const QStringList& named, QWidget* owner)
 {
     enum { kSave, kCancel };
-    TOperatorBox box;
-    box.icon = TBoxIcon::Question;
-    box.caption = QStringLiteral("Tabella");
-    box.text = EmptyReplacementsText(named);
-    box.buttons = {{TBoxRole::Accept, QStringLiteral("Salva")}, {TBoxRole::Reject, QStringLiteral("Annulla")}};
     // The safe answer is the one Enter gives.
-    box.defaultButton = kCancel;
-    box.escapeButton = kCancel;
-    box.owner = owner;
-    return AskOperator(box) == kSave;
+    return AskTableQuestion(EmptyReplacementsText(named), {QStringLiteral("Salva")}, kCancel, owner) == kSave;
 }

@@ -12,9 +12,9 @@
 #include "frmtab.h"
 #include "labelledchoice.h"
 #include "spoolsurvey.h"
+#include "characterrows.h"
 #include "findhelpers.h"
 #include "windowfixture.h"
-#include "../modaldriver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,21 +37,6 @@ using TTone = TFileListBox::TBadgeTone;
 const QByteArray kA = "H=a\r\nsolo ascii\r\n";
 const QByteArray kBText = "uno\f\r\ncaff\xE8 e t\xE8\r\n\xE9\r\n";
 const QByteArray kD = "H=d\r\n\xE8 qui\f\r\naltro \xE8\r\n";
-
-int FolderRowOf(const TCharactersPanel& panel, unsigned char byte)
-{
-    const QAbstractItemModel* model = panel.GrdCartella->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data(TCharactersModel::kByteRole).toInt() == byte)
-            return r;
-    return -1;
-}
-
-QString FolderCell(const TCharactersPanel& panel, unsigned char byte, int column)
-{
-    const QAbstractItemModel* model = panel.GrdCartella->model();
-    return model->index(FolderRowOf(panel, byte), column).data().toString();
-}
 
 QString BadgeText(const TFrmTabConversion& w, const char* name) { return w.SpoolList->Badge(name).text; }
 
@@ -309,14 +294,7 @@ void TestFolderCoverage::insertsFromTheFolderScope()
     view->selectionModel()->clearSelection();
     view->selectRow(FolderRowOf(Panel(), 0xE8));
     QCOMPARE(Panel().SelectedBytes(), std::string("\xE8"));
-    QStringList keys;
-    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
-                                            [&](TFrmTab& dialog) {
-                                                const auto* model = dialog.ValueListEditor1->model();
-                                                for (int r = 0; r < model->rowCount(); ++r)
-                                                    keys << model->index(r, 0).data().toString();
-                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
-                                            });
+    const auto [run, keys] = InsertSelectedAndSave(Panel());
     QVERIFY(run.shown);
     QCOMPARE(keys, (QStringList{"a", QStringLiteral("è")}));
     QCOMPARE(ReadBytes(Table()), QByteArray("a=A\r\n\xE8=\r\n"));

@@ -7,6 +7,7 @@
 #include "frmtab.h"
 #include "frmtabconversion.h"
 #include "valuelisteditor.h"
+#include "characterrows.h"
 #include "windowfixture.h"
 #include "../tabledialog/proposaldriver.h"
 
@@ -89,10 +90,7 @@ void TestProposalStrip::selectedRowsOnly()
     QTableView* view = Panel().GrdCaratteri;
     view->selectionModel()->clearSelection();
     const QAbstractItemModel* model = view->model();
-    int row = -1;
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data(TCharactersModel::kByteRole).toInt() == 0xE9)
-            row = r;
+    const int row = RowOf(Panel(), 0xE9);
     QVERIFY(row >= 0);
     view->scrollTo(model->index(row, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(row, 1)).center());

@@ -16,9 +16,9 @@
 #include "tablecoverage.h"
 #include "tablewatcher.h"
 #include "valuelisteditor.h"
+#include "characterrows.h"
 #include "findhelpers.h"
 #include "windowfixture.h"
-#include "../modaldriver.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -40,31 +40,6 @@ const QByteArray kSpool = "H=1\r\naaaaaaaaaa\r\nbbbbbbbbb\f\r\n"
                           "xyz\r\n\f\r\n"
                           "uno \xC9 due\r\nfine \xC9\f\r\n"
                           "\x1B\xE9\r\n";
-
-// The panel's row (as sorted and filtered) that shows `byte`, or -1.
-int RowOf(const TCharactersPanel& panel, unsigned char byte)
-{
-    const QAbstractItemModel* model = panel.GrdCaratteri->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data(TCharactersModel::kByteRole).toInt() == byte)
-            return r;
-    return -1;
-}
-
-QString Cell(const TCharactersPanel& panel, unsigned char byte, int column)
-{
-    const QAbstractItemModel* model = panel.GrdCaratteri->model();
-    return model->index(RowOf(panel, byte), column).data().toString();
-}
-
-QList<int> ShownBytes(const TCharactersPanel& panel)
-{
-    QList<int> bytes;
-    const QAbstractItemModel* model = panel.GrdCaratteri->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        bytes << model->index(r, 0).data(TCharactersModel::kByteRole).toInt();
-    return bytes;
-}
 
 // Where to click on a row, scrolled into view first.
 QPoint RowCenter(const TCharactersPanel& panel, int row)
@@ -135,26 +110,10 @@ private slots:
 private:
     TFrmTabConversion& ShowSpool(const QByteArray& table = {});
     TCharactersPanel& Panel() const { return *m_fx->window->PnlCaratteri; }
-    // "Inserisci nella Tabella" on the panel's selection; the keys the dialog
-    // shows, then "Salva".
-    std::pair<TModalRun, QStringList> InsertSelectedAndSave();
     QString Table() const { return m_fx->App(QStringLiteral("CvTable")); }
 
     std::unique_ptr<TAppFixture> m_fx;
 };
-
-std::pair<TModalRun, QStringList> TestTableCoverage::InsertSelectedAndSave()
-{
-    QStringList keys;
-    const TModalRun run = RunModal<TFrmTab>([&] { QTest::mouseClick(Panel().BtnInserisci, Qt::LeftButton); },
-                                            [&](TFrmTab& dialog) {
-                                                const auto* model = dialog.ValueListEditor1->model();
-                                                for (int r = 0; r < model->rowCount(); ++r)
-                                                    keys << model->index(r, 0).data().toString();
-                                                QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
-                                            });
-    return {run, keys};
-}
 
 void TestTableCoverage::init() { m_fx = std::make_unique<TAppFixture>(); }
 
@@ -304,7 +263,7 @@ void TestTableCoverage::insertsSeveralCharactersAndReadsTheTableAgain()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(Panel(), RowOf(Panel(), 0x1B)));
     QCOMPARE(Panel().SelectedBytes(), std::string("\x1B\xC9"));
 
-    const auto [run, keys] = InsertSelectedAndSave();
+    const auto [run, keys] = InsertSelectedAndSave(Panel());
     QVERIFY(run.shown);
     QVERIFY(!run.leftOpen);
     // One new entry per character, in code order, after the table's own.
@@ -456,7 +415,7 @@ void TestTableCoverage::codePageChangesWhatIsShownNotTheBytes()
     QCOMPARE(w.SGSpool->Cells(1, 0), std::string("\xE9"));
     Panel().GrdCaratteri->selectionModel()->clearSelection();
     Panel().GrdCaratteri->setCurrentIndex(Panel().GrdCaratteri->model()->index(RowOf(Panel(), 0xE9), 0));
-    const auto [run, keys] = InsertSelectedAndSave();
+    const auto [run, keys] = InsertSelectedAndSave(Panel());
     QVERIFY(run.shown);
     QCOMPARE(keys, (QStringList{QStringLiteral("╔"), QStringLiteral("Θ")}));
     QCOMPARE(ReadBytes(Table()), QByteArray("\xC9=+\r\n\xE9=\r\n"));

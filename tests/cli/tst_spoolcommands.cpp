@@ -5,16 +5,12 @@
 // The commands run in the process, with the code the program runs.
 
 #include "appfolder.h"
-#include "commandline.h"
-#include "codepage.h"
 #include "conversiontable.h"
-#include "spoolcommands.h"
+#include "commandrun.h"
 #include "spoolfixture.h"
-#include "../scratchdir.h"
 #include "../testbytes.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <tuple>
@@ -64,14 +60,12 @@ private slots:
     void headerPastTheBoundIsRefused();
 
 private:
-    TScratchDir m_dir;
-    QString m_oldCurrent;
+    TCurrentScratchDir m_current;
 };
 
 void TestSpoolCommands::initTestCase()
 {
-    m_oldCurrent = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
+    m_current.Enter();
     QDir().mkpath(QStringLiteral("spool"));
     WriteBytes(QStringLiteral("spool/uno.txt"), kUno);
     WriteBytes(QStringLiteral("spool/due.spool"), Container("H=2", kDueText));
@@ -83,7 +77,7 @@ void TestSpoolCommands::initTestCase()
     WriteBytes(QStringLiteral("spool/immagine.txt"), "H\r\n\x1b*b2W\xb0\xb1ok\xb0\r\n");
 }
 
-void TestSpoolCommands::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
+void TestSpoolCommands::cleanupTestCase() { m_current.Leave(); }
 
 void TestSpoolCommands::output_data()
 {
@@ -223,22 +217,14 @@ void TestSpoolCommands::output()
     QFETCH(QString, err);
     QFETCH(int, status);
 
-    const TCommandLine command(QStringList{"spooltab"} + arguments);
-    QByteArray gotOut;
-    QByteArray gotErr;
-    const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
-    const int gotStatus = RunSpoolCommand(
-        command, named ? *named : TCodePage::Windows1252(), "CvTable",
-        [&](std::string_view bytes) { gotOut.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
-        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
-        SequenceSetNamed(command.Sequences().toStdString()).value_or(TSequenceSet::None));
-    QCOMPARE(gotOut, out);
+    const TCommandRun run = RunCommand(TCommandLine(QStringList{"spooltab"} + arguments));
+    QCOMPARE(run.out, out);
     if (err.isEmpty())
-        QCOMPARE(gotErr, QByteArray());
+        QCOMPARE(run.err, QByteArray());
     else
-        QVERIFY2(QString::fromUtf8(gotErr).startsWith(err) && gotErr.count('\n') == 1 && gotErr.endsWith('\n'),
-                 gotErr.constData());
-    QCOMPARE(gotStatus, status);
+        QVERIFY2(QString::fromUtf8(run.err).startsWith(err) && run.err.count('\n') == 1 && run.err.endsWith('\n'),
+                 run.err.constData());
+    QCOMPARE(run.status, status);
 }
 
 // File names in Latin-1 ("caffè.txt" written as caff\xE8.txt), as a
@@ -263,13 +249,9 @@ void TestSpoolCommands::namesThatAreNotUtf8ReachTheReaders()
         const TCommandLine command(ArgumentsOf(int(args.size()), const_cast<char**>(args.data())));
         if (useFolder)
             SetApplicationFolderOverridePath(command.FolderPath());
-        QByteArray out, err;
-        const int status = RunSpoolCommand(
-            command, TCodePage::Windows1252(), useFolder ? ConversionTablePath() : "CvTable",
-            [&](std::string_view bytes) { out.append(bytes.data(), qsizetype(bytes.size())); },
-            [&](std::string_view bytes) { err.append(bytes.data(), qsizetype(bytes.size())); });
+        const TCommandRun result = RunCommand(command, useFolder ? ConversionTablePath() : "CvTable");
         SetApplicationFolderOverride({});
-        return std::make_tuple(status, out, err);
+        return std::make_tuple(result.status, result.out, result.err);
     };
     {
         const auto [status, out, err] = run({"--inventory", "--table", "tabell\xE0", "spool/caff\xE8.txt"}, false);
@@ -298,15 +280,10 @@ void TestSpoolCommands::linkOfAnotherUserIsRefused()
         QSKIP("making a link of another user takes root");
     QCOMPARE(::symlink("CvTable", "foreign"), 0);
     QCOMPARE(::lchown("foreign", 65534, 65534), 0);
-    const TCommandLine command({"spooltab", "--convert", "--table", "foreign", "spool/uno.txt"});
-    QByteArray out, err;
-    const int status = RunSpoolCommand(
-        command, TCodePage::Windows1252(), "CvTable",
-        [&](std::string_view bytes) { out.append(bytes.data(), qsizetype(bytes.size())); },
-        [&](std::string_view bytes) { err.append(bytes.data(), qsizetype(bytes.size())); });
-    QCOMPARE(status, 1);
-    QCOMPARE(out, QByteArray());
-    QCOMPARE(QString::fromUtf8(err), QStringLiteral("Il collegamento simbolico \"foreign\" appartiene a un altro utente "
+    const TCommandRun run = RunCommand(TCommandLine({"spooltab", "--convert", "--table", "foreign", "spool/uno.txt"}));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("Il collegamento simbolico \"foreign\" appartiene a un altro utente "
                                                     "(uid 65534) e non viene seguito: potrebbe portare a un file che "
                                                     "non è la tabella.\n"));
 }
@@ -321,16 +298,12 @@ void TestSpoolCommands::headerPastTheBoundIsRefused()
         QVERIFY(file.write(QByteArray(17 * 1024 * 1024, 'A')) > 0);
         QVERIFY(file.resize(qint64(3) * 1024 * 1024 * 1024));
     }
-    const TCommandLine command(QStringList{"spooltab", "--inventory", "spool/lunga.txt"});
-    QByteArray gotErr;
-    const int status = RunSpoolCommand(
-        command, TCodePage::Windows1252(), "CvTable", [](std::string_view) {},
-        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
+    const TCommandRun run = RunCommand(TCommandLine(QStringList{"spooltab", "--inventory", "spool/lunga.txt"}));
     QFile::remove(QStringLiteral("spool/lunga.txt"));
-    QCOMPARE(QString::fromUtf8(gotErr),
+    QCOMPARE(QString::fromUtf8(run.err),
              QStringLiteral("Il file \"lunga.txt\" non è uno spool valido: l'intestazione supera il "
                             "limite di 16 MiB (16.777.216 byte) (la prima riga non termina entro il limite)\n"));
-    QCOMPARE(status, 1);
+    QCOMPARE(run.status, 1);
 }
 
 QTEST_GUILESS_MAIN(TestSpoolCommands)

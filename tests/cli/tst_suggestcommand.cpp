@@ -2,11 +2,9 @@
 // lines "Salva" would write, the bytes without a proposal on standard
 // error, the exit statuses; and which files a folder stands for.
 
-#include "codepage.h"
-#include "commandline.h"
-#include "spoolcommands.h"
-#include "spoolfixture.h"
 #include "checkcommand.h"
+#include "commandrun.h"
+#include "spoolfixture.h"
 #include "../testbytes.h"
 
 #include <QDir>
@@ -36,14 +34,12 @@ private slots:
     void folderStandsForItsSpools();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_oldCurrent;
+    TCurrentScratchDir m_current;
 };
 
 void TestSuggestCommand::initTestCase()
 {
-    m_oldCurrent = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
+    m_current.Enter();
     QDir().mkpath(QStringLiteral("spool/sotto.txt"));
     WriteBytes(QStringLiteral("spool/uno.txt"), kUno);
     WriteBytes(QStringLiteral("spool/due.spool"), Container("H=2", kDue));
@@ -54,7 +50,7 @@ void TestSuggestCommand::initTestCase()
     WriteBytes(QStringLiteral("CvTable"), kTable);
 }
 
-void TestSuggestCommand::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
+void TestSuggestCommand::cleanupTestCase() { m_current.Leave(); }
 
 void TestSuggestCommand::output_data()
 {
@@ -101,17 +97,11 @@ void TestSuggestCommand::output()
 
     const TCommandLine command(QStringList{"spooltab"} + arguments);
     QCOMPARE(command.Action(), TCommandLine::TAction::Suggest);
-    QByteArray gotOut;
-    QByteArray gotErr;
-    const TCodePage* named = TCodePage::ByName(command.CodePage().toStdString());
-    QVERIFY(named);
-    const int gotStatus = RunSpoolCommand(
-        command, *named, "CvTable",
-        [&](std::string_view bytes) { gotOut.append(bytes.data(), static_cast<qsizetype>(bytes.size())); },
-        [&](std::string_view bytes) { gotErr.append(bytes.data(), static_cast<qsizetype>(bytes.size())); });
-    QCOMPARE(gotOut, out);
-    QCOMPARE(QString::fromUtf8(gotErr), err);
-    QCOMPARE(gotStatus, status);
+    QVERIFY(TCodePage::ByName(command.CodePage().toStdString()));
+    const TCommandRun run = RunCommand(command);
+    QCOMPARE(run.out, out);
+    QCOMPARE(QString::fromUtf8(run.err), err);
+    QCOMPARE(run.status, status);
 }
 
 void TestSuggestCommand::refusedArguments_data()

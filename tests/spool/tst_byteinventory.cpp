@@ -10,12 +10,12 @@
 #include "lockedfile.h"
 #include "referenceinventory.h"
 #include "stringlist.h"
+#include "textspoolfiles.h"
 #include "../referencelines.h"
 #include "../testbytes.h"
 
 #include <QDir>
 #include <QThread>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <random>
@@ -72,17 +72,9 @@ private slots:
     void incompleteUntilTheIndexIs();
 
 private:
-    std::shared_ptr<TSpoolDocument> OpenText(const std::string& text);
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    std::shared_ptr<TSpoolDocument> OpenText(const std::string& text) { return m_files.Open(text); }
+    TTextSpoolFiles m_files;
 };
-
-std::shared_ptr<TSpoolDocument> TestByteInventory::OpenText(const std::string& text)
-{
-    const QString path = m_dir.filePath(QStringLiteral("t%1.txt").arg(++m_files));
-    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
-    return ReadTextFile(path.toStdString());
-}
 
 void TestByteInventory::samplesMatchTheReference_data()
 {

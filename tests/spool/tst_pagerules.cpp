@@ -10,11 +10,11 @@
 #include "spoolreaders.h"
 #include "spoolsearch.h"
 #include "stringlist.h"
+#include "documentpages.h"
 #include "referenceinventory.h"
-#include "../referencepages.h"
+#include "textspoolfiles.h"
 #include "../testbytes.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -26,34 +26,6 @@
 Q_DECLARE_METATYPE(TPageBreak)
 
 namespace {
-
-// What row `r` shows, a slice at a time (a long row gives a slice of it).
-std::string Shown(TSpoolPage& page, std::uint64_t r)
-{
-    std::string shown;
-    for (;;) {
-        constexpr std::uint64_t kSlice = 64 * 1024;
-        const std::string_view part = page.Row(r, shown.size(), kSlice);
-        shown += part;
-        if (part.size() < kSlice)
-            return shown;
-    }
-}
-
-TReferencePages DocumentPages(const TSpoolDocument& document)
-{
-    TReferencePages pages;
-    for (std::uint64_t n = 1;; ++n) {
-        const std::optional<TPageRecord> record = document.PageNow(n);
-        if (!record)
-            break;
-        auto page = document.OpenPage(*record);
-        auto& rows = pages.emplace_back();
-        for (std::uint64_t r = 0; r < page->RowCount(); ++r)
-            rows.push_back({page->RowText(r), Shown(*page, r)});
-    }
-    return pages;
-}
 
 // Counts and first pages of what the rows show.
 TByteInventory InventoryOf(const TReferencePages& pages)
@@ -159,18 +131,9 @@ private slots:
     void otherRulesBreaksInAOnePageText();
 
 private:
-    std::shared_ptr<TSpoolDocument> OpenFile(const std::string& text, TPageRule rule);
     void CheckAll(const std::string& text, TPageBreak rule, const std::vector<std::string>& patterns);
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    TTextSpoolFiles m_files;
 };
-
-std::shared_ptr<TSpoolDocument> TestPageRules::OpenFile(const std::string& text, TPageRule rule)
-{
-    const QString path = m_dir.filePath(QStringLiteral("r%1.txt").arg(++m_files));
-    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
-    return ReadTextFile(path.toStdString(), rule);
-}
 
 void TestPageRules::ruleNames()
 {
@@ -194,7 +157,7 @@ void TestPageRules::CheckAll(const std::string& text, TPageBreak kind, const std
     for (const auto& page : expected)
         lines += page.size();
 
-    auto file = OpenFile(text, rule);
+    auto file = m_files.Open(text, rule);
     auto list = ListDocument(text, rule);
     for (const auto& document : {file, list}) {
         if (!document) {
@@ -309,7 +272,7 @@ void TestPageRules::otherRulesBreaksInAOnePageText()
     QFETCH(quint64, starts);
     QFETCH(quint64, ends);
     QFETCH(quint64, asa);
-    auto document = OpenFile(Bytes(text), TPageRule(rule));
+    auto document = m_files.Open(Bytes(text), TPageRule(rule));
     document->IndexNow();
     const TSpoolDocument::TProgress progress = document->Progress();
     QVERIFY(progress.complete);

@@ -9,10 +9,11 @@
 #include "spooldocument.h"
 #include "spoolpage.h"
 #include "spoolreaders.h"
-#include "../referencelines.h"
+#include "documentpages.h"
+#include "textspoolfiles.h"
+#include "../referencepages.h"
 #include "../testbytes.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -28,37 +29,8 @@
 
 namespace {
 
-using TPages = std::vector<std::vector<std::string>>;
-
-// The pages of a text by the rules, from the reference lines.
-TPages ReferencePages(std::string_view text)
-{
-    TPages pages;
-    bool open = false;
-    for (std::string_view line : ReferenceLineViews(text)) {
-        if (!open)
-            pages.emplace_back();
-        pages.back().emplace_back(line);
-        open = !(!line.empty() && line.back() == '\f');
-    }
-    return pages;
-}
-
-// Every page as the document gives it, each row as RowText gives it.
-TPages DocumentPages(const TSpoolDocument& document)
-{
-    TPages pages;
-    for (std::uint64_t n = 1;; ++n) {
-        const std::optional<TPageRecord> record = document.PageNow(n);
-        if (!record)
-            break;
-        auto page = document.OpenPage(*record);
-        auto& rows = pages.emplace_back();
-        for (std::uint64_t r = 0; r < page->RowCount(); ++r)
-            rows.push_back(page->RowText(r));
-    }
-    return pages;
-}
+// The pages of a text by the default rule, from the reference lines.
+TReferencePages ReferencePages(std::string_view text) { return ReferencePagesByRule(text, TPageBreak::End); }
 
 // A text of random lines: short and long lines, every kind of line end, form
 // feeds at the end of lines and inside them, a line far longer than a block.
@@ -180,17 +152,9 @@ private slots:
     void waitingWithNoWorkerScansHere();
 
 private:
-    std::shared_ptr<TSpoolDocument> Open(const std::string& text);
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    std::shared_ptr<TSpoolDocument> Open(const std::string& text) { return m_files.Open(text); }
+    TTextSpoolFiles m_files;
 };
-
-std::shared_ptr<TSpoolDocument> TestSpoolDocument::Open(const std::string& text)
-{
-    const QString path = m_dir.filePath(QStringLiteral("d%1.txt").arg(++m_files));
-    WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
-    return ReadTextFile(path.toStdString());
-}
 
 void TestSpoolDocument::pagesMatchTheRules_data()
 {
@@ -217,7 +181,7 @@ void TestSpoolDocument::pagesMatchTheRules()
     const std::string bytes = text.toStdString();
     auto document = Open(bytes);
     document->IndexNow();
-    const TPages expected = ReferencePages(bytes);
+    const TReferencePages expected = ReferencePages(bytes);
     QCOMPARE(DocumentPages(*document), expected);
     std::uint64_t lines = 0;
     for (const auto& p : expected)
@@ -233,7 +197,7 @@ void TestSpoolDocument::workerIndexMatchesAndCounts()
     std::atomic<int> calls{0};
     document->StartIndexing([&calls] { ++calls; });
     // Pages asked for while the worker runs are waited for.
-    const TPages expected = ReferencePages(text);
+    const TReferencePages expected = ReferencePages(text);
     const std::optional<TPageRecord> last = document->PageNow(expected.size());
     QVERIFY(last);
     QCOMPARE(last->number, expected.size());
@@ -295,7 +259,7 @@ void TestSpoolDocument::fileThatChanges()
     std::string text;
     for (int page = 0; page < 200; ++page)
         text += "line of page " + std::to_string(page) + "\r\nmore\f\r\n";
-    const QString path = m_dir.filePath(QStringLiteral("changing.txt"));
+    const QString path = m_files.Path(QStringLiteral("changing.txt"));
     WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
     auto document = ReadTextFile(path.toStdString());
     document->IndexNow();
@@ -325,10 +289,10 @@ void TestSpoolDocument::fileThatChanges()
 
 void TestSpoolDocument::renamedOverStillShowsWhatWasRead()
 {
-    const QString path = m_dir.filePath(QStringLiteral("renamed.txt"));
+    const QString path = m_files.Path(QStringLiteral("renamed.txt"));
     WriteBytes(path, "H=1\r\nold a\fold b\f\r\nold c\r\n");
     auto document = ReadTextFile(path.toStdString());
-    const QString other = m_dir.filePath(QStringLiteral("other.txt"));
+    const QString other = m_files.Path(QStringLiteral("other.txt"));
     WriteBytes(other, "H=2\r\nnew\r\n");
     QVERIFY(::rename(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0);
     document->IndexNow();
@@ -341,7 +305,7 @@ void TestSpoolDocument::sameLengthRewriteWithTimePutBack()
 {
     // "2024" becomes "1999" on page 2 by another thread, same length, and the
     // modification time is put back: the page is not shown as read.
-    const QString path = m_dir.filePath(QStringLiteral("rewritten.txt"));
+    const QString path = m_files.Path(QStringLiteral("rewritten.txt"));
     const QByteArray bytes = "H=1\r\nanno 2024\f\r\nanno 2024\f\r\nanno 2024\r\n";
     WriteBytes(path, bytes);
     auto document = ReadTextFile(path.toStdString());
@@ -369,7 +333,7 @@ void TestSpoolDocument::scanThatMeetsAChangeStopsThere()
     // count nor its byte counts are given as the spool's.
     QFETCH(bool, truncated);
     const std::string text = RandomText(5, 8 << 20);
-    const QString path = m_dir.filePath(QStringLiteral("scanned%1.txt").arg(truncated));
+    const QString path = m_files.Path(QStringLiteral("scanned%1.txt").arg(truncated));
     WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
     const std::string local = path.toStdString();
     auto change = [local, truncated, size = text.size()] {
@@ -456,7 +420,7 @@ void TestSpoolDocument::waitingWithNoWorkerScansHere()
     // for a page far ahead: each wait scans a piece, and the page comes.
     const std::string text = RandomText(11, 3 << 20);
     auto document = Open(text);
-    const TPages expected = ReferencePages(text);
+    const TReferencePages expected = ReferencePages(text);
     int waits = 0;
     TSpoolDocument::TPageLookup found = document->FindPage(expected.size());
     while (found.outcome == TSpoolDocument::TLookup::NotYet) {
@@ -468,7 +432,7 @@ void TestSpoolDocument::waitingWithNoWorkerScansHere()
     const TPageRecord& page = found.page;
     QCOMPARE(page.number, expected.size());
     auto opened = document->OpenPage(page);
-    QCOMPARE(opened->RowText(0), expected.back().front());
+    QCOMPARE(opened->RowText(0), expected.back().front().line);
 }
 
 QTEST_GUILESS_MAIN(TestSpoolDocument)

@@ -10,10 +10,10 @@
 #include "spoolreaders.h"
 #include "spoolsearch.h"
 #include "stringlist.h"
+#include "textspoolfiles.h"
 #include "../referencesearch.h"
 #include "../testbytes.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -60,18 +60,15 @@ class TSpoolFiles {
 public:
     std::shared_ptr<TSpoolDocument> Open(const std::string& text, bool index = true)
     {
-        const QString path = m_dir.filePath(QStringLiteral("s%1.txt").arg(++m_count));
-        WriteBytes(path, QByteArray("H=1\r\n") + QByteArray::fromStdString(text));
-        auto document = ReadTextFile(path.toStdString());
+        auto document = m_files.Open(text);
         if (document && index)
             document->StartIndexing();
         return document;
     }
-    QString Path() const { return m_dir.filePath(QStringLiteral("s%1.txt").arg(m_count)); }
+    QString Path() const { return m_files.LastPath(); }
 
 private:
-    QTemporaryDir m_dir;
-    int m_count = 0;
+    TTextSpoolFiles m_files;
 };
 
 std::shared_ptr<TSpoolDocument> ListDocument(const std::string& text)

@@ -78,10 +78,8 @@ private slots:
     void everyFormRoundTrips();
     void mappingHoldsOneCharacterReplacements();
     void hexEditorTableIsReadAsFarAsItCanBe();
-    void mappingFileLines_data();
-    void mappingFileLines();
-    void jsonEntries_data();
-    void jsonEntries();
+    void oneEntryFiles_data();
+    void oneEntryFiles();
     void jsonThatDoesNotParse_data();
     void jsonThatDoesNotParse();
     void formIsToldFromTheContent_data();
@@ -156,77 +154,64 @@ void TestTableInterchange::hexEditorTableIsReadAsFarAsItCanBe()
     QVERIFY(plan.conflicts.empty());
 }
 
-void TestTableInterchange::mappingFileLines_data()
+// One entry on line 3 of a file, after a comment and an empty line in a
+// mapping file, after the object's opening and an empty line in JSON: the
+// line it appends to an empty table, or how its refusal starts.
+void TestTableInterchange::oneEntryFiles_data()
 {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("entry"); // as appended, or empty when refused
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("line");  // as appended, or empty when refused
     QTest::addColumn<QString>("reason");   // how the refusal starts
-    QTest::newRow("entry") << QByteArray("0x85\t0x00E0\t#LATIN SMALL LETTER A WITH GRAVE") << QByteArray("\x85=\xE0") << "";
-    QTest::newRow("blanks, no name") << QByteArray("  0x41  0x0041 ") << QByteArray("A=A") << "";
-    QTest::newRow("outside the BMP") << QByteArray("0x41\t0x1F600") << QByteArray() << "«";
-    QTest::newRow("box drawing") << QByteArray("0xC4\t0x2500\t#BOX DRAWINGS LIGHT HORIZONTAL") << QByteArray()
-                                 << "«─» (U+2500) non esiste in Windows-1252";
-    QTest::newRow("undefined") << QByteArray("0x81\t\t#UNDEFINED") << QByteArray() << "il byte 0x81 non ha un carattere";
-    QTest::newRow("two bytes") << QByteArray("0x8140\t0x3000\t#IDEOGRAPHIC SPACE") << QByteArray()
-                               << "la chiave 0x8140 è di più byte";
-    QTest::newRow("line feed key") << QByteArray("0x0A\t0x000A\t#LINE FEED") << QByteArray() << "il byte 0x0A non può";
-    QTest::newRow("line feed char") << QByteArray("0x85\t0x000A") << QByteArray() << "la sostituzione contiene un a capo";
-    QTest::newRow("surrogate") << QByteArray("0x85\t0xD800") << QByteArray() << "U+D800 non è un carattere";
-    QTest::newRow("two characters") << QByteArray("0x85\t0x0041 0x0042") << QByteArray() << "riga non riconosciuta";
-    QTest::newRow("huge") << QByteArray("0x85\t0xFFFFFFFFFFFFFFFFFFFF") << QByteArray() << "U+";
-    QTest::newRow("not a mapping") << QByteArray("85=x") << QByteArray() << "riga non riconosciuta";
+    const auto mapping = [](const char* name, const QByteArray& line, const QByteArray& appended, const QString& reason) {
+        QTest::addRow("mapping: %s", name) << int(TTableFormat::Mapping) << "# a comment\n\n" + line + "\n" << appended
+                                           << reason;
+    };
+    mapping("entry", "0x85\t0x00E0\t#LATIN SMALL LETTER A WITH GRAVE", "\x85=\xE0", "");
+    mapping("blanks, no name", "  0x41  0x0041 ", "A=A", "");
+    mapping("outside the BMP", "0x41\t0x1F600", {}, "«");
+    mapping("box drawing", "0xC4\t0x2500\t#BOX DRAWINGS LIGHT HORIZONTAL", {}, "«─» (U+2500) non esiste in Windows-1252");
+    mapping("undefined", "0x81\t\t#UNDEFINED", {}, "il byte 0x81 non ha un carattere");
+    mapping("two bytes", "0x8140\t0x3000\t#IDEOGRAPHIC SPACE", {}, "la chiave 0x8140 è di più byte");
+    mapping("line feed key", "0x0A\t0x000A\t#LINE FEED", {}, "il byte 0x0A non può");
+    mapping("line feed char", "0x85\t0x000A", {}, "la sostituzione contiene un a capo");
+    mapping("surrogate", "0x85\t0xD800", {}, "U+D800 non è un carattere");
+    mapping("two characters", "0x85\t0x0041 0x0042", {}, "riga non riconosciuta");
+    mapping("huge", "0x85\t0xFFFFFFFFFFFFFFFFFFFF", {}, "U+");
+    mapping("not a mapping", "85=x", {}, "riga non riconosciuta");
+
+    const auto json = [](const char* name, const QByteArray& entry, const QByteArray& appended, const QString& reason) {
+        QTest::addRow("json: %s", name) << int(TTableFormat::Json)
+                                        << "{\"format\": \"spooltab-cvtable\", \"entries\": [\n\n  " + entry + "\n]}"
+                                        << appended << reason;
+    };
+    json("text alone", R"({"key": "à", "replacement": "a'"})", "\xE0=a'", "");
+    json("hex alone", R"({"key_hex": "e0", "replacement_hex": "0961"})", "\xE0=\ta", "");
+    json("both, agreeing",
+         R"({"key": "€", "key_hex": "80", "replacement": "\u20ac", "replacement_hex": "80", "note": [1, {"a": null}]})",
+         "\x80=\x80", "");
+    json("escapes", R"({"key": "\u001b", "replacement": "\"\\\/\b\f\t"})", "\x1B=\"\\/\b\f\t", "");
+    json("empty replacement", R"({"key": "=", "replacement": ""})", "==", "");
+    json("disagreeing", R"({"key": "à", "key_hex": "E1", "replacement": ""})", {}, "\"key\" e \"key_hex\" non dicono");
+    json("odd hex", R"({"key_hex": "E", "replacement": ""})", {}, "\"key_hex\" non è");
+    json("two-byte key", R"({"key_hex": "8140", "replacement": "x"})", {}, "la chiave 8140 è di 2 byte");
+    json("two-character key", R"({"key": "ab", "replacement": "x"})", {}, "la chiave 6162 è di 2 byte");
+    json("empty key", R"({"key": "", "replacement": "x"})", {}, "la chiave è vuota");
+    json("no replacement", R"({"key": "a"})", {}, "manca \"replacement\"");
+    json("not in 1252", R"({"key": "a", "replacement": "→"})", {}, "«→» (U+2192)");
+    json("line end", R"({"key": "a", "replacement": "x\ny"})", {}, "la sostituzione contiene un a capo");
+    json("nul", R"({"key": "a", "replacement_hex": "00"})", {}, "la sostituzione contiene");
+    json("a number", R"({"key": 97, "replacement": "x"})", {}, "chiave e sostituzione devono");
+    json("no object", R"("a=x")", {}, "la voce non è un oggetto");
 }
 
-void TestTableInterchange::mappingFileLines()
+void TestTableInterchange::oneEntryFiles()
 {
-    QFETCH(QByteArray, line);
-    QFETCH(QByteArray, entry);
-    QFETCH(QString, reason);
-    const std::string file = "# a comment\n\n" + Bytes(line) + "\n";
-    const TImportPlan plan = PlanImport(TStringList{}, ReadTableFile(file, TTableFormat::Mapping));
-    if (!entry.isEmpty()) {
-        QCOMPARE(ToQList(plan.appended), ByteLines{entry});
-        QVERIFY(plan.refusals.empty());
-        return;
-    }
-    QVERIFY(plan.appended.empty());
-    QCOMPARE(plan.refusals.size(), std::size_t(1));
-    QCOMPARE(plan.refusals.front().line, 3);
-    QVERIFY2(QString::fromStdString(plan.refusals.front().Reason()).startsWith(reason), plan.refusals.front().Reason().c_str());
-}
-
-void TestTableInterchange::jsonEntries_data()
-{
-    QTest::addColumn<QByteArray>("entry");
-    QTest::addColumn<QByteArray>("line");   // as appended, or empty when refused
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("text alone") << QByteArray(R"({"key": "à", "replacement": "a'"})") << QByteArray("\xE0=a'") << "";
-    QTest::newRow("hex alone") << QByteArray(R"({"key_hex": "e0", "replacement_hex": "0961"})") << QByteArray("\xE0=\ta") << "";
-    QTest::newRow("both, agreeing") << QByteArray(R"({"key": "€", "key_hex": "80", "replacement": "\u20ac", "replacement_hex": "80", "note": [1, {"a": null}]})")
-                                    << QByteArray("\x80=\x80") << "";
-    QTest::newRow("escapes") << QByteArray(R"({"key": "\u001b", "replacement": "\"\\\/\b\f\t"})") << QByteArray("\x1B=\"\\/\b\f\t") << "";
-    QTest::newRow("empty replacement") << QByteArray(R"({"key": "=", "replacement": ""})") << QByteArray("==") << "";
-    QTest::newRow("disagreeing") << QByteArray(R"({"key": "à", "key_hex": "E1", "replacement": ""})") << QByteArray()
-                                 << "\"key\" e \"key_hex\" non dicono";
-    QTest::newRow("odd hex") << QByteArray(R"({"key_hex": "E", "replacement": ""})") << QByteArray() << "\"key_hex\" non è";
-    QTest::newRow("two-byte key") << QByteArray(R"({"key_hex": "8140", "replacement": "x"})") << QByteArray() << "la chiave 8140 è di 2 byte";
-    QTest::newRow("two-character key") << QByteArray(R"({"key": "ab", "replacement": "x"})") << QByteArray() << "la chiave 6162 è di 2 byte";
-    QTest::newRow("empty key") << QByteArray(R"({"key": "", "replacement": "x"})") << QByteArray() << "la chiave è vuota";
-    QTest::newRow("no replacement") << QByteArray(R"({"key": "a"})") << QByteArray() << "manca \"replacement\"";
-    QTest::newRow("not in 1252") << QByteArray(R"({"key": "a", "replacement": "→"})") << QByteArray() << "«→» (U+2192)";
-    QTest::newRow("line end") << QByteArray(R"({"key": "a", "replacement": "x\ny"})") << QByteArray() << "la sostituzione contiene un a capo";
-    QTest::newRow("nul") << QByteArray(R"({"key": "a", "replacement_hex": "00"})") << QByteArray() << "la sostituzione contiene";
-    QTest::newRow("a number") << QByteArray(R"({"key": 97, "replacement": "x"})") << QByteArray() << "chiave e sostituzione devono";
-    QTest::newRow("no object") << QByteArray(R"("a=x")") << QByteArray() << "la voce non è un oggetto";
-}
-
-void TestTableInterchange::jsonEntries()
-{
-    QFETCH(QByteArray, entry);
+    QFETCH(int, format);
+    QFETCH(QByteArray, file);
     QFETCH(QByteArray, line);
     QFETCH(QString, reason);
-    const std::string file = "{\"format\": \"spooltab-cvtable\", \"entries\": [\n\n  " + Bytes(entry) + "\n]}";
-    const TImportPlan plan = PlanImport(TStringList{}, ReadTableFile(file, TTableFormat::Json));
+    const TImportPlan plan = PlanImport(TStringList{}, ReadTableFile(Bytes(file), static_cast<TTableFormat>(format)));
     if (!line.isEmpty()) {
         QCOMPARE(ToQList(plan.appended), ByteLines{line});
         QVERIFY(plan.refusals.empty());

@@ -90,9 +90,8 @@ private slots:
     void pauseWithTheFileClosedAsksAboutTheMissingEntries_data();
     void pauseWithTheFileClosedAsksAboutTheMissingEntries();
     void writerThatNeverStopsIsReported();
-    void changeWhileTheNewTableIsWrittenStartsOver();
-    void changeWhileTheFileIsComparedIsMerged_data();
-    void changeWhileTheFileIsComparedIsMerged();
+    void changeDuringTheSaveIsMerged_data();
+    void changeDuringTheSaveIsMerged();
 
 private:
     // The questions "Salva" asked about the file, by their text.
@@ -229,88 +228,38 @@ void TestTableWriters::writerThatNeverStopsIsReported()
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
 }
 
-// Another program appends a line while the new table is being written: the
-// old file is no longer the one read when the new one would replace it, so
-// the save starts over and merges the line in.
-void TestTableWriters::changeWhileTheNewTableIsWrittenStartsOver()
+void TestTableWriters::changeDuringTheSaveIsMerged_data()
 {
-    TStringList loadedLines;
-    for (int i = 0; i < 300000; ++i)
-        loadedLines.Add("k=" + std::to_string(i));
-    const QString table = m_fx.TablePath();
-    const std::string path = table.toStdString();
-    {
-        TStringList copy = loadedLines;
-        copy.SaveToFile(path);
-    }
-    const TTableSnapshot loaded = ReadConversionTableSnapshot(path);
-    TStringList mine = loadedLines;
-    mine.Add("X=ics");
-    std::vector<int> origins(static_cast<std::size_t>(loadedLines.Count()));
-    std::iota(origins.begin(), origins.end(), 0);
-    origins.push_back(-1);
-
-    std::atomic<bool> stop{false};
-    std::atomic<int> appended{0};
-    std::thread writer([&] {
-        const QDir folder(m_fx.Folder());
-        while (!stop && appended == 0) {
-            // The new table's temporary file, not the save's lock file.
-            const QStringList beside = folder.entryList({"CvTable.spooltab-??????"}, QDir::Files | QDir::Hidden);
-            if (!beside.isEmpty()) {
-                const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-                if (fd >= 0) {
-                    if (::write(fd, "w=1\r\n", 5) == 5)
-                        ++appended;
-                    ::close(fd);
-                }
-            }
-        }
-    });
-    bool saved = false;
-    try {
-        saved = SaveConversionTable(path, loaded, mine, origins, {});
-    } catch (...) {
-        stop = true;
-        writer.join();
-        throw;
-    }
-    stop = true;
-    writer.join();
-    QVERIFY(saved);
-    QCOMPARE(appended.load(), 1);
-    QByteArray expected = QByteArray::fromStdString(loadedLines.Text());
-    expected += "w=1\r\nX=ics\r\n";
-    QCOMPARE(m_fx.Table(), expected);
-    QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
+    QTest::addColumn<int>("line"); // the line changed in place, or -1: a line appended
+    QTest::newRow("appended while the new table is written: the save starts over") << -1;
+    QTest::newRow("changed while compared, near the end: the rest read is short") << 299990;
+    QTest::newRow("changed while compared, the first line: the whole file read") << 0;
+    QTest::newRow("changed while compared, the last line") << 299999;
 }
 
-void TestTableWriters::changeWhileTheFileIsComparedIsMerged_data()
-{
-    QTest::addColumn<int>("line");
-    QTest::newRow("near the end: the rest read is short") << 299990;
-    QTest::newRow("the first line: the whole file read") << 0;
-    QTest::newRow("the last line") << 299999;
-}
-
-// Another program changes a line in place as soon as "Salva" holds the
-// save's lock, while the file is being compared with the lines loaded and
-// what differs is read: whichever part of the change the save saw, the
-// table written is the file with that line changed and the editor's new
-// entry after it.
-void TestTableWriters::changeWhileTheFileIsComparedIsMerged()
+// Another program changes CvTable of 300 000 lines during "Salva", and the
+// save merges the change in. It appends a line while the new table is being
+// written: the old file is no longer the one read when the new one would
+// replace it, so the save starts over. Or it changes a line in place as soon
+// as "Salva" holds the save's lock, while the file is being compared with
+// the lines loaded and what differs is read: whichever part of the change
+// the save saw, the table written is the file with that line changed. The
+// editor's new entry comes after it either way.
+void TestTableWriters::changeDuringTheSaveIsMerged()
 {
     QFETCH(int, line);
+    const bool appends = line < 0;
     TStringList loadedLines;
     for (int i = 0; i < 300000; ++i)
-        loadedLines.Add("k" + std::to_string(i) + "=valore");
+        loadedLines.Add(appends ? "k=" + std::to_string(i) : "k" + std::to_string(i) + "=valore");
     const std::string path = m_fx.TablePath().toStdString();
     {
         TStringList copy = loadedLines;
         copy.SaveToFile(path);
     }
     TTableSnapshot loaded = ReadConversionTableSnapshot(path);
-    loaded.lines.Share(); // as the dialog holds it
+    if (!appends)
+        loaded.lines.Share(); // as the dialog holds it
     TStringList mine = loaded.lines;
     mine.Add("X=ics");
     std::vector<int> origins(static_cast<std::size_t>(loadedLines.Count()));
@@ -320,24 +269,41 @@ void TestTableWriters::changeWhileTheFileIsComparedIsMerged()
     off_t offset = 0;
     for (int i = 0; i < line; ++i)
         offset += static_cast<off_t>(loadedLines[i].size() + 2);
-    offset += static_cast<off_t>(loadedLines[line].find('=') + 1);
+    if (!appends)
+        offset += static_cast<off_t>(loadedLines[line].find('=') + 1);
 
     const std::string lock = path + ".spooltab-lock";
     std::atomic<bool> stop{false};
     std::atomic<bool> changed{false};
     std::atomic<bool> duringSave{false};
+    // Appends once the new table's temporary file (not the save's lock file) is there.
+    const QDir folder(m_fx.Folder());
+    const auto append = [&] {
+        const QStringList beside = folder.entryList({"CvTable.spooltab-??????"}, QDir::Files | QDir::Hidden);
+        if (beside.isEmpty())
+            return;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        if (fd < 0)
+            return;
+        if (::write(fd, "w=1\r\n", 5) == 5)
+            changed = true;
+        ::close(fd);
+    };
+    // Changes the line once the save holds its lock.
+    const auto change = [&] {
+        if (::access(lock.c_str(), F_OK) != 0)
+            return;
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        if (::pwrite(fd, "V", 1, offset) == 1)
+            changed = true;
+        ::close(fd);
+        duringSave = ::access(lock.c_str(), F_OK) == 0;
+    };
     std::thread writer([&] {
-        while (!stop && !changed) {
-            if (::access(lock.c_str(), F_OK) != 0)
-                continue;
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            if (fd < 0)
-                continue;
-            if (::pwrite(fd, "V", 1, offset) == 1)
-                changed = true;
-            ::close(fd);
-            duringSave = ::access(lock.c_str(), F_OK) == 0;
-        }
+        while (!stop && !changed)
+            appends ? append() : change();
     });
     bool saved = false;
     try {
@@ -351,8 +317,12 @@ void TestTableWriters::changeWhileTheFileIsComparedIsMerged()
     writer.join();
     QVERIFY(saved);
     QVERIFY(changed);
-    QVERIFY(duringSave);
-    loadedLines.SetStrings(line, "k" + std::to_string(line) + "=Valore");
+    if (appends) {
+        loadedLines.Add("w=1");
+    } else {
+        QVERIFY(duringSave);
+        loadedLines.SetStrings(line, "k" + std::to_string(line) + "=Valore");
+    }
     loadedLines.Add("X=ics");
     QCOMPARE(m_fx.Table(), QByteArray::fromStdString(loadedLines.Text()));
     QCOMPARE(m_fx.FolderEntries(), QStringList{"CvTable"});
