@@ -8,6 +8,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
@@ -181,6 +183,49 @@ struct TEntry {
     std::string name;
 };
 
+// The folder's ordinary files that match `mask`, in the list's order;
+// 0, or the errno of a folder that could not be read (nothing is listed then).
+int ListFolder(const std::string& directory, const QString& mask, std::vector<TEntry>& entries)
+{
+    const QStringList patterns = mask.split(u';', Qt::SkipEmptyParts);
+    entries.clear();
+    int error = 0;
+    // Read with the file system's own calls: a name that is not UTF-8 must
+    // be listed and kept byte for byte.
+    if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir); dir) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                error = errno;
+                break;
+            }
+            const std::string name = entry->d_name;
+            // Hidden files, "." and ".." included.
+            if (name.starts_with('.'))
+                continue;
+            const QString shown = QString::fromUtf8(name);
+            if (!MatchesMask(shown, patterns))
+                continue;
+            // Links count as what they lead to; broken links, folders and
+            // special files stay out.
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+                entries.push_back({shown, name});
+        }
+    } else {
+        error = errno;
+    }
+    if (error)
+        entries.clear();
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (a.shown != b.shown)
+            return NameLess(a.shown, b.shown);
+        return a.name < b.name;
+    });
+    return error;
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent, const QString& mask) : QListWidget(parent), m_mask(mask)
@@ -270,14 +315,17 @@ std::string TFileListBox::SelectedName() const
     return index < 0 ? std::string() : item(index)->data(Qt::UserRole).toByteArray().toStdString();
 }
 
-void TFileListBox::Reread(const std::string& selected)
+void TFileListBox::Reread(const std::string& selected, std::optional<QPoint> keepAt)
 {
-    // The entry at the top of the view stays where it is, whatever comes
-    // or goes above it: the operator goes on looking at the same names.
+    // The entry at the top of the view (or the one asked for) stays where it
+    // is, whatever comes or goes above it: the operator goes on looking at
+    // the same names.
     const int scrolled = verticalScrollBar()->value();
-    const QListWidgetItem* top = itemAt(QPoint(0, 0));
-    const QByteArray anchor = top ? top->data(Qt::UserRole).toByteArray() : QByteArray();
-    const int anchorY = top ? visualItemRect(top).top() : 0;
+    const QListWidgetItem* kept = keepAt ? itemAt(*keepAt) : nullptr;
+    if (!kept)
+        kept = itemAt(QPoint(0, 0));
+    const QByteArray anchor = kept ? kept->data(Qt::UserRole).toByteArray() : QByteArray();
+    const int anchorY = kept ? visualItemRect(kept).top() : 0;
     m_rereading = true;
     struct TRereadDone {
         bool& flag;
@@ -307,6 +355,66 @@ void TFileListBox::Reread(const std::string& selected)
         verticalScrollBar()->setValue(scrolled + shift / step);
         break;
     }
+}
+
+void TFileListBox::SetNote(const QString& text, const QString& hint)
+{
+    if (text.isEmpty()) {
+        if (LblNote && !LblNote->isHidden()) {
+            LblNote->hide();
+            setViewportMargins(0, 0, 0, 0);
+        }
+        return;
+    }
+    if (!LblNote) {
+        LblNote = new QLabel(this);
+        LblNote->setObjectName(QStringLiteral("LblNote"));
+        LblNote->setAutoFillBackground(true);
+        QPalette tone = LblNote->palette();
+        tone.setColor(QPalette::Window, QColor(255, 244, 200));
+        tone.setColor(QPalette::WindowText, QColor(110, 70, 0));
+        LblNote->setPalette(tone);
+        LblNote->setContentsMargins(4, 1, 4, 1);
+        LblNote->setCursor(Qt::PointingHandCursor);
+        LblNote->installEventFilter(this);
+        LblNote->hide();
+    }
+    LblNote->setText(text);
+    LblNote->setToolTip(hint);
+    if (LblNote->isHidden()) {
+        // Taken from the bottom of the rows' room: the rows above keep
+        // their places.
+        setViewportMargins(0, 0, 0, LblNote->sizeHint().height());
+        LblNote->show();
+    }
+    PlaceNote();
+}
+
+QString TFileListBox::Note() const { return LblNote && !LblNote->isHidden() ? LblNote->text() : QString(); }
+
+void TFileListBox::PlaceNote()
+{
+    if (!LblNote || LblNote->isHidden())
+        return;
+    const QRect rows = viewport()->geometry();
+    LblNote->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), LblNote->sizeHint().height());
+}
+
+void TFileListBox::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    PlaceNote();
+}
+
+bool TFileListBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (LblNote && watched == LblNote && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        LblNote->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        emit NoteClicked();
+        return true;
+    }
+    return QListWidget::eventFilter(watched, event);
 }
 
 bool TFileListBox::viewportEvent(QEvent* event)
@@ -398,43 +506,10 @@ void TFileListBox::keyPressEvent(QKeyEvent* event)
 
 int TFileListBox::ReadFolder()
 {
-    const QStringList patterns = m_mask.split(u';', Qt::SkipEmptyParts);
     std::vector<TEntry> entries;
-    int error = 0;
-    // Read with the file system's own calls: a name that is not UTF-8 must
-    // be listed and kept byte for byte.
-    if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_directory.c_str()), ::closedir); dir) {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (!entry) {
-                error = errno;
-                break;
-            }
-            const std::string name = entry->d_name;
-            // Hidden files, "." and ".." included.
-            if (name.starts_with('.'))
-                continue;
-            const QString shown = QString::fromUtf8(name);
-            if (!MatchesMask(shown, patterns))
-                continue;
-            // Links count as what they lead to; broken links, folders and
-            // special files stay out.
-            struct stat st {};
-            if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-                entries.push_back({shown, name});
-        }
-    } else {
-        error = errno;
-    }
-    if (error)
-        entries.clear();
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        if (a.shown != b.shown)
-            return NameLess(a.shown, b.shown);
-        return a.name < b.name;
-    });
-
+    const int error = ListFolder(m_directory, m_mask, entries);
+    // The folder as read now: nothing of it is waiting to be shown.
+    SetNote({});
     m_reading = true;
     clear();
     for (const TEntry& entry : entries) {
@@ -447,6 +522,17 @@ int TFileListBox::ReadFolder()
     emit FolderRead();
     DoChange();
     return error;
+}
+
+std::vector<std::string> TFileListBox::FolderNames() const
+{
+    std::vector<TEntry> entries;
+    ListFolder(m_directory, m_mask, entries);
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (TEntry& entry : entries)
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 void TFileListBox::SelectionMoved()
