@@ -326,6 +326,9 @@ void TFileListBox::Reread(const std::string& selected, std::optional<QPoint> kee
         kept = itemAt(QPoint(0, 0));
     const QByteArray anchor = kept ? kept->data(Qt::UserRole).toByteArray() : QByteArray();
     const int anchorY = kept ? visualItemRect(kept).top() : 0;
+    // A row's hint on screen may speak of a row that moves.
+    if (QToolTip::isVisible() && viewport()->underMouse())
+        QToolTip::hideText();
     m_rereading = true;
     struct TRereadDone {
         bool& flag;
@@ -376,17 +379,15 @@ void TFileListBox::SetNote(const QString& text, const QString& hint)
         LblNote->setPalette(tone);
         LblNote->setContentsMargins(4, 1, 4, 1);
         LblNote->setCursor(Qt::PointingHandCursor);
+        QFont italic = LblNote->font();
+        italic.setItalic(true);
+        LblNote->setFont(italic);
         LblNote->installEventFilter(this);
         LblNote->hide();
     }
     LblNote->setText(text);
     LblNote->setToolTip(hint);
-    if (LblNote->isHidden()) {
-        // Taken from the bottom of the rows' room: the rows above keep
-        // their places.
-        setViewportMargins(0, 0, 0, LblNote->sizeHint().height());
-        LblNote->show();
-    }
+    LblNote->show();
     PlaceNote();
 }
 
@@ -394,10 +395,21 @@ QString TFileListBox::Note() const { return LblNote && !LblNote->isHidden() ? Lb
 
 void TFileListBox::PlaceNote()
 {
-    if (!LblNote || LblNote->isHidden())
+    if (!LblNote || LblNote->isHidden() || m_placingNote)
         return;
+    m_placingNote = true;
+    const int height = LblNote->sizeHint().height();
+    // Just below the last row when there is room for it there, where the
+    // new names will show; else in a strip taken from the bottom of the
+    // rows' room. Either way no row is covered and none moves.
+    const int room = viewport()->height() + viewportMargins().bottom();
+    const int used = count() > 0 ? std::max(0, visualItemRect(item(count() - 1)).bottom() + 1) : 0;
+    const bool belowRows = used + height <= room;
+    setViewportMargins(0, 0, 0, belowRows ? 0 : height);
     const QRect rows = viewport()->geometry();
-    LblNote->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), LblNote->sizeHint().height());
+    LblNote->setGeometry(rows.left(), belowRows ? rows.top() + used : rows.bottom() + 1, rows.width(), height);
+    LblNote->raise();
+    m_placingNote = false;
 }
 
 void TFileListBox::resizeEvent(QResizeEvent* event)

@@ -65,10 +65,11 @@ public:
     // cannot be read holds none.
     std::vector<std::string> FolderNames() const;
 
-    // A short note in a strip below the rows (what the folder holds that
-    // the list does not show yet), with its hint; "" takes the strip away.
-    // The rows keep their places when the strip comes or goes, and every
-    // reading of the folder takes it away.
+    // A short note below the rows (what the folder holds that the list
+    // does not show yet), with its hint; "" takes it away. It covers no row
+    // and moves none: it lies just below the last row when there is room,
+    // else in a strip taken from the bottom of the list. Every reading of
+    // the folder takes it away.
     void SetNote(const QString& text, const QString& hint = {});
     QString Note() const;
 
@@ -128,4 +129,5 @@ private:
     int m_notifiedIndex = -1;
     bool m_reading = false;
     bool m_rereading = false;
+    bool m_placingNote = false;
 };

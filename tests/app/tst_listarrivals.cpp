@@ -141,8 +141,14 @@ void TestListArrivals::restingPointerKeepsItsEntryInPlace()
 
     for (const char* name : {"a1.txt", "s36b.txt", "s38b.txt", "z1.txt"})
         fx.Write(fx.Spool(QString::fromLatin1(name)), "H=a\r\n");
+    const int scrolled = list.verticalScrollBar()->value();
     QTRY_COMPARE_WITH_TIMEOUT(list.Note(), QStringLiteral("4 nuovi spool"), kFollowMs);
+    // With no room below the rows, the note takes a strip below the view.
+    const QWidget* note = list.findChild<QLabel*>(QStringLiteral("LblNote"));
+    QVERIFY(note->geometry().top() > list.viewport()->geometry().bottom());
+    QCOMPARE(list.verticalScrollBar()->value(), scrolled);
     QCOMPARE(NameAt(list, onS40), QStringLiteral("s40.txt"));
+    QCOMPARE(NameAt(list, QPoint(1, 1)), QStringLiteral("s35.txt"));
     QTRY_COMPARE_WITH_TIMEOUT(list.count(), 64, kStillMs + kFollowMs);
     QTest::qWait(50); // the view lays its rows out again
     QCOMPARE(NameAt(list, onS40), QStringLiteral("s40.txt"));
@@ -260,7 +266,9 @@ void TestListArrivals::leavingOrClickingTheNoteShowsAtOnce()
     QCOMPARE(list.visualItemRect(list.item(1)), dBefore);
     auto* note = list.findChild<QLabel*>(QStringLiteral("LblNote"));
     QVERIFY(note && note->isVisible());
-    QVERIFY(note->geometry().top() > list.viewport()->geometry().bottom());
+    // Just below the last row, where the new names will show.
+    const QRect lastRow = list.visualItemRect(list.item(2)).translated(list.viewport()->pos());
+    QCOMPARE(note->geometry().top(), lastRow.bottom() + 1);
     // Onto the note: still on the list, nothing shows yet; a click shows it.
     QTest::mouseMove(note, note->rect().center());
     QTest::qWait(200);
