@@ -317,15 +317,19 @@ std::string TFileListBox::SelectedName() const
 
 void TFileListBox::Reread(const std::string& selected, std::optional<QPoint> keepAt)
 {
-    // The entry at the top of the view (or the one asked for) stays where it
-    // is, whatever comes or goes above it: the operator goes on looking at
-    // the same names.
+    // The entry asked for, or else the one at the top of the view, stays
+    // where it is, whatever comes or goes above it: the operator goes on
+    // looking at the same names.
+    struct TAnchor {
+        QByteArray name;
+        int y = 0;
+    };
+    std::vector<TAnchor> anchors;
+    for (const std::optional<QPoint>& at : {keepAt, std::optional<QPoint>(QPoint(0, 0))}) {
+        if (const QListWidgetItem* entry = at ? itemAt(*at) : nullptr)
+            anchors.push_back({entry->data(Qt::UserRole).toByteArray(), visualItemRect(entry).top()});
+    }
     const int scrolled = verticalScrollBar()->value();
-    const QListWidgetItem* kept = keepAt ? itemAt(*keepAt) : nullptr;
-    if (!kept)
-        kept = itemAt(QPoint(0, 0));
-    const QByteArray anchor = kept ? kept->data(Qt::UserRole).toByteArray() : QByteArray();
-    const int anchorY = kept ? visualItemRect(kept).top() : 0;
     // A row's hint on screen may speak of a row that moves.
     if (QToolTip::isVisible() && viewport()->underMouse())
         QToolTip::hideText();
@@ -348,15 +352,16 @@ void TFileListBox::Reread(const std::string& selected, std::optional<QPoint> kee
     m_reading = false;
     m_notifiedIndex = row;
     verticalScrollBar()->setValue(scrolled);
-    if (anchor.isEmpty())
-        return;
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(Qt::UserRole).toByteArray() != anchor)
-            continue;
-        const int shift = visualItemRect(item(i)).top() - anchorY;
-        const int step = verticalScrollMode() == ScrollPerItem ? std::max(1, visualItemRect(item(i)).height()) : 1;
-        verticalScrollBar()->setValue(scrolled + shift / step);
-        break;
+    for (const TAnchor& anchor : anchors) {
+        for (int i = 0; i < count(); ++i) {
+            if (item(i)->data(Qt::UserRole).toByteArray() != anchor.name)
+                continue;
+            const int shift = visualItemRect(item(i)).top() - anchor.y;
+            const int step =
+                verticalScrollMode() == ScrollPerItem ? std::max(1, visualItemRect(item(i)).height()) : 1;
+            verticalScrollBar()->setValue(scrolled + shift / step);
+            return;
+        }
     }
 }
 
@@ -414,8 +419,10 @@ void TFileListBox::PlaceNote()
 
 void TFileListBox::resizeEvent(QResizeEvent* event)
 {
-    QListWidget::resizeEvent(event);
-    PlaceNote();
+    Guarded([&] {
+        QListWidget::resizeEvent(event);
+        PlaceNote();
+    });
 }
 
 bool TFileListBox::eventFilter(QObject* watched, QEvent* event)
@@ -423,7 +430,7 @@ bool TFileListBox::eventFilter(QObject* watched, QEvent* event)
     if (LblNote && watched == LblNote && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         LblNote->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        emit NoteClicked();
+        Guarded([this] { emit NoteClicked(); });
         return true;
     }
     return QListWidget::eventFilter(watched, event);

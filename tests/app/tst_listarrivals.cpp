@@ -154,6 +154,17 @@ void TestListArrivals::restingPointerKeepsItsEntryInPlace()
     QCOMPARE(NameAt(list, onS40), QStringLiteral("s40.txt"));
     QCOMPARE(list.SelectedName(), std::string("s40.txt"));
     QCOMPARE(list.Note(), QString());
+
+    // The entry under the pointer removed: the top of the view stays.
+    const QString top = NameAt(list, QPoint(1, 1));
+    QVERIFY(QFile::remove(fx.Spool("s40.txt")));
+    fx.Write(fx.Spool("a2.txt"), "H=a\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(list.Note(), QStringLiteral("1 nuovo spool, 1 rimosso"), kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list.Note(), QString(), kStillMs + kFollowMs);
+    QTest::qWait(50);
+    QCOMPARE(list.count(), 64);
+    QCOMPARE(NameAt(list, QPoint(1, 1)), top);
+    QCOMPARE(list.ItemIndex(), -1);
     QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
