@@ -427,13 +427,22 @@ void TFileListBox::resizeEvent(QResizeEvent* event)
 
 bool TFileListBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (LblNote && watched == LblNote && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        LblNote->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        Guarded([this] { emit NoteClicked(); });
+    if (!LblNote || watched != LblNote)
+        return QListWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The note's own: not passed on to the list, where it could select.
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && LblNote->rect().contains(mouse->position().toPoint()))
+            Guarded([this] { emit NoteClicked(); });
         return true;
     }
-    return QListWidget::eventFilter(watched, event);
+    default:
+        return QListWidget::eventFilter(watched, event);
+    }
 }
 
 bool TFileListBox::viewportEvent(QEvent* event)
