@@ -57,8 +57,8 @@ public:
     // and selects the entry named `selected` (bytes), or none when it is not
     // listed. No change notification is raised: nothing was chosen. With
     // `keepAt` (a place in the viewport, the pointer's), the entry there is
-    // the one kept in its place, as far as the scroll range allows; with no
-    // entry there, the top one is.
+    // the one kept in its place, as far as the scroll range allows, and the
+    // top one when there is none there or it is gone.
     void Reread(const std::string& selected, std::optional<QPoint> keepAt = std::nullopt);
     // The names the folder holds now, as the file system's bytes, as a
     // reading would list them; the list is left as it is. A folder that
