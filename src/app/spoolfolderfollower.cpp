@@ -6,23 +6,44 @@
 #include "guardedconnect.h"
 #include "windowkey.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 TSpoolFolderFollower::TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note)
-    : QObject(&window), m_list(list), m_note(note), m_watcher(new TFolderWatcher(this))
+    : QObject(&window), m_list(list), m_still(new QTimer(this)), m_note(note), m_watcher(new TFolderWatcher(this))
 {
-    ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this,
-                   [this] { Follow(!m_list.viewport()->underMouse()); });
-    m_list.viewport()->installEventFilter(this);
-    m_listViewport = m_list.viewport();
+    m_still->setSingleShot(true);
+    ConnectGuarded(m_still, &QTimer::timeout, this, [this] { TryRelease(false); });
+    ConnectGuarded(m_watcher, &TFolderWatcher::Changed, this, [this] { Follow(!PointerOnList() && !PointerBusy()); });
+    ConnectGuarded(&m_list, &TFileListBox::NoteClicked, this, &TSpoolFolderFollower::ReleaseList);
+    // Whoever reads the folder into the list shows what waited.
+    ConnectGuarded(&m_list, &TFileListBox::FolderRead, this, [this] {
+        m_listHeld = false;
+        m_heldRenameFrom.clear();
+        m_still->stop();
+    });
+    // Movements without a button held are told too, so that resting is
+    // told from moving.
+    for (QWidget* part : {static_cast<QWidget*>(m_list.viewport()), static_cast<QWidget*>(m_list.verticalScrollBar()),
+                          static_cast<QWidget*>(m_list.horizontalScrollBar())}) {
+        part->setMouseTracking(true);
+        part->installEventFilter(this);
+        m_listParts.push_back(part);
+    }
     AddWindowKey(window, QKeyCombination(Qt::Key_F5), [this] {
         m_watcher->Rewatch();
         Refresh();
@@ -98,6 +119,16 @@ void TSpoolFolderFollower::Follow(bool listNow)
         m_heldRenameFrom.clear();
     } else {
         m_listHeld = true;
+        QString hint;
+        const QString note = HeldNote(hint);
+        if (note.isEmpty() && !PointerBusy()) {
+            // The same names (a file written, say): no row would move.
+            ReleaseList();
+        } else {
+            m_list.SetNote(note, hint);
+            if (!m_still->isActive())
+                m_still->start(StillMs);
+        }
     }
     SetNote(gone);
     if (renamedShown) {
@@ -106,6 +137,33 @@ void TSpoolFolderFollower::Follow(bool listNow)
     }
     if (replaced)
         emit ShownReplaced();
+}
+
+bool TSpoolFolderFollower::PointerOnList() const { return m_list.underMouse(); }
+
+bool TSpoolFolderFollower::PointerBusy()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget();
+}
+
+void TSpoolFolderFollower::TryRelease(bool left)
+{
+    if (!m_listHeld)
+        return;
+    if (PointerBusy()) {
+        // A click, a drag or a menu under way: looked at again later (the
+        // button's release, over the list, puts it off afresh).
+        m_still->start(StillMs);
+        return;
+    }
+    if (left) {
+        // From the rows onto a scroll bar or the note, the pointer is still
+        // on the list.
+        if (!PointerOnList())
+            ReleaseList();
+        return;
+    }
+    ReleaseList();
 }
 
 void TSpoolFolderFollower::ReleaseList()
@@ -117,9 +175,62 @@ void TSpoolFolderFollower::ReleaseList()
     std::string selected = m_list.SelectedName();
     if (!m_heldRenameFrom.empty() && selected == m_heldRenameFrom)
         selected = NameOf(m_shown);
+    // The entry under a pointer resting on the rows stays under it.
+    std::optional<QPoint> keepAt;
+    if (PointerOnList()) {
+        const QPoint at = m_list.viewport()->mapFromGlobal(m_pointerAt);
+        if (m_list.viewport()->rect().contains(at))
+            keepAt = at;
+    }
     m_listHeld = false;
     m_heldRenameFrom.clear();
-    m_list.Reread(selected);
+    m_still->stop();
+    m_list.Reread(selected, keepAt);
+}
+
+QString TSpoolFolderFollower::HeldNote(QString& hint) const
+{
+    const std::vector<std::string> inFolder = m_list.FolderNames();
+    const std::vector<std::string> listed = m_list.NamePaths();
+    const std::set<std::string> folderSet(inFolder.begin(), inFolder.end());
+    const std::set<std::string> listedSet(listed.begin(), listed.end());
+    QStringList added, removed;
+    for (const std::string& name : inFolder)
+        if (!listedSet.contains(name))
+            added.append(QString::fromUtf8(name));
+    for (const std::string& name : listed)
+        if (!folderSet.contains(name))
+            removed.append(QString::fromUtf8(name));
+    hint.clear();
+    if (added.isEmpty() && removed.isEmpty())
+        return {};
+    QStringList parts;
+    if (!added.isEmpty())
+        parts.append(added.size() == 1 ? QStringLiteral("1 nuovo spool")
+                                       : QStringLiteral("%1 nuovi spool").arg(added.size()));
+    if (!removed.isEmpty()) {
+        // "1 spool rimosso", or after the new ones "1 rimosso".
+        const QString what = added.isEmpty() ? QStringLiteral("spool ") : QString();
+        parts.append(removed.size() == 1 ? QStringLiteral("1 %1rimosso").arg(what)
+                                         : QStringLiteral("%1 %2rimossi").arg(removed.size()).arg(what));
+    }
+    // The names, a few of them.
+    auto some = [](const QStringList& names) {
+        constexpr qsizetype kShown = 8;
+        QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+        if (names.size() > kShown)
+            text += QStringLiteral(" e altri %1").arg(names.size() - kShown);
+        return text;
+    };
+    QStringList lines;
+    if (!added.isEmpty())
+        lines.append(QStringLiteral("Nuovi: ") + some(added));
+    if (!removed.isEmpty())
+        lines.append(QStringLiteral("Rimossi: ") + some(removed));
+    lines.append(QStringLiteral("L'elenco si aggiorna quando il puntatore resta fermo o lo lascia; "
+                                "un clic qui lo aggiorna subito."));
+    hint = lines.join(u'\n');
+    return parts.join(QStringLiteral(", "));
 }
 
 bool TSpoolFolderFollower::eventFilter(QObject* watched, QEvent* event)
@@ -127,8 +238,36 @@ bool TSpoolFolderFollower::eventFilter(QObject* watched, QEvent* event)
     // Compared, never called: the list may be on its way out. The reading
     // waits for the event loop, which a window being destroyed does not
     // reach again.
-    if (watched == m_listViewport && event->type() == QEvent::Leave)
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { ReleaseList(); }); }, Qt::QueuedConnection);
+    if (std::find(m_listParts.begin(), m_listParts.end(), watched) == m_listParts.end())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (at == m_pointerAt)
+            break;
+        m_pointerAt = at;
+        // Moving, clicking: what waits waits StillMs more.
+        if (m_listHeld)
+            m_still->start(StillMs);
+        break;
+    }
+    case QEvent::Enter:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        m_pointerAt = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+        [[fallthrough]];
+    case QEvent::ContextMenu:
+        if (m_listHeld)
+            m_still->start(StillMs);
+        break;
+    case QEvent::Leave:
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { TryRelease(true); }); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

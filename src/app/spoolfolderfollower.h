@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QObject>
+#include <QPoint>
 
 class QLabel;
+class QTimer;
 class QWidget;
 class TFileListBox;
 class TFolderWatcher;
@@ -19,13 +22,25 @@ class TFolderWatcher;
 // its place under the same name (a rename over it, the usual atomic save)
 // is the file shown changed: the selection stays, and ShownReplaced says
 // so. F5 reads the folder again, then asks for the file shown to be read
-// again if it changed (RereadAsked). While the pointer is over the list, a
-// change of the folder waits to show there until it leaves (F5 does not
-// wait): a row never moves away from under the pointer about to click it.
+// again if it changed (RereadAsked).
+//
+// A row never moves away from under a pointer that is about to click it:
+// while the pointer is over the list, a change of the folder that adds or
+// removes names waits, and a note below the rows says what waits ("2 nuovi
+// spool"). It shows once the pointer has rested for StillMs (counted from
+// its last movement, click or wheel turn, and from the change), or leaves
+// the list, or the note is clicked; never while a mouse button is held or a
+// popup menu is open. The entry under the pointer then keeps its place as
+// far as the list can scroll, and the selection stays. F5, and a change
+// with the pointer elsewhere (the list driven from the keyboard), show at
+// once.
 class TSpoolFolderFollower : public QObject {
     Q_OBJECT
 
 public:
+    // How long the pointer rests on the list before a waiting change shows.
+    static constexpr int StillMs = 1500;
+
     TSpoolFolderFollower(QWidget& window, TFileListBox& list, QLabel& note);
 
     // Watches the list's folder as it is now.
@@ -56,17 +71,29 @@ private:
     };
     static TIdentity IdentityOf(const std::string& path);
     // Checks the file shown; reads the folder into the list at once when
-    // `listNow`, or else once the pointer leaves the list.
+    // `listNow`, or else holds the reading until the pointer rests or leaves.
     void Follow(bool listNow);
+    // The pointer is over the list (its rows, scroll bars or note).
+    bool PointerOnList() const;
+    // A mouse button is held or a popup is open: no row may move now.
+    static bool PointerBusy();
+    // Shows a held reading unless the pointer is on the list and moved
+    // lately, or is busy; `left` when it has just left the list.
+    void TryRelease(bool left);
     void ReleaseList();
+    // The note saying what the held reading will show; "" when it shows
+    // nothing new (the same names).
+    QString HeldNote(QString& hint) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The name under which the file shown lies in the list's folder, or "".
     std::string FindShownInFolder() const;
     void SetNote(bool gone);
 
     TFileListBox& m_list;
-    // The list's viewport, whose pointer leaving releases a held reading.
-    const QObject* m_listViewport = nullptr;
+    // The list's parts under the pointer (viewport, scroll bars), whose
+    // movements put a held reading off and whose leaving releases it.
+    std::vector<const QObject*> m_listParts;
+    QTimer* m_still;
     QLabel& m_note;
     TFolderWatcher* m_watcher;
     std::string m_shown;
@@ -76,4 +103,7 @@ private:
     // meanwhile (empty for none).
     bool m_listHeld = false;
     std::string m_heldRenameFrom;
+    // Where the pointer last moved to, so that a move to the same place
+    // (the window system's own) is no movement.
+    QPoint m_pointerAt;
 };

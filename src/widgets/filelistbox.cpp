@@ -8,6 +8,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
@@ -181,6 +183,49 @@ struct TEntry {
     std::string name;
 };
 
+// The folder's ordinary files that match `mask`, in the list's order;
+// 0, or the errno of a folder that could not be read (nothing is listed then).
+int ListFolder(const std::string& directory, const QString& mask, std::vector<TEntry>& entries)
+{
+    const QStringList patterns = mask.split(u';', Qt::SkipEmptyParts);
+    entries.clear();
+    int error = 0;
+    // Read with the file system's own calls: a name that is not UTF-8 must
+    // be listed and kept byte for byte.
+    if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir); dir) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                error = errno;
+                break;
+            }
+            const std::string name = entry->d_name;
+            // Hidden files, "." and ".." included.
+            if (name.starts_with('.'))
+                continue;
+            const QString shown = QString::fromUtf8(name);
+            if (!MatchesMask(shown, patterns))
+                continue;
+            // Links count as what they lead to; broken links, folders and
+            // special files stay out.
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+                entries.push_back({shown, name});
+        }
+    } else {
+        error = errno;
+    }
+    if (error)
+        entries.clear();
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (a.shown != b.shown)
+            return NameLess(a.shown, b.shown);
+        return a.name < b.name;
+    });
+    return error;
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent, const QString& mask) : QListWidget(parent), m_mask(mask)
@@ -270,14 +315,24 @@ std::string TFileListBox::SelectedName() const
     return index < 0 ? std::string() : item(index)->data(Qt::UserRole).toByteArray().toStdString();
 }
 
-void TFileListBox::Reread(const std::string& selected)
+void TFileListBox::Reread(const std::string& selected, std::optional<QPoint> keepAt)
 {
-    // The entry at the top of the view stays where it is, whatever comes
-    // or goes above it: the operator goes on looking at the same names.
+    // The entry asked for, or else the one at the top of the view, stays
+    // where it is, whatever comes or goes above it: the operator goes on
+    // looking at the same names.
+    struct TAnchor {
+        QByteArray name;
+        int y = 0;
+    };
+    std::vector<TAnchor> anchors;
+    for (const std::optional<QPoint>& at : {keepAt, std::optional<QPoint>(QPoint(0, 0))}) {
+        if (const QListWidgetItem* entry = at ? itemAt(*at) : nullptr)
+            anchors.push_back({entry->data(Qt::UserRole).toByteArray(), visualItemRect(entry).top()});
+    }
     const int scrolled = verticalScrollBar()->value();
-    const QListWidgetItem* top = itemAt(QPoint(0, 0));
-    const QByteArray anchor = top ? top->data(Qt::UserRole).toByteArray() : QByteArray();
-    const int anchorY = top ? visualItemRect(top).top() : 0;
+    // A row's hint on screen may speak of a row that moves.
+    if (QToolTip::isVisible() && viewport()->underMouse())
+        QToolTip::hideText();
     m_rereading = true;
     struct TRereadDone {
         bool& flag;
@@ -297,15 +352,96 @@ void TFileListBox::Reread(const std::string& selected)
     m_reading = false;
     m_notifiedIndex = row;
     verticalScrollBar()->setValue(scrolled);
-    if (anchor.isEmpty())
+    for (const TAnchor& anchor : anchors) {
+        for (int i = 0; i < count(); ++i) {
+            if (item(i)->data(Qt::UserRole).toByteArray() != anchor.name)
+                continue;
+            const int shift = visualItemRect(item(i)).top() - anchor.y;
+            const int step =
+                verticalScrollMode() == ScrollPerItem ? std::max(1, visualItemRect(item(i)).height()) : 1;
+            verticalScrollBar()->setValue(scrolled + shift / step);
+            return;
+        }
+    }
+}
+
+void TFileListBox::SetNote(const QString& text, const QString& hint)
+{
+    if (text.isEmpty()) {
+        if (LblNote && !LblNote->isHidden()) {
+            LblNote->hide();
+            setViewportMargins(0, 0, 0, 0);
+        }
         return;
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(Qt::UserRole).toByteArray() != anchor)
-            continue;
-        const int shift = visualItemRect(item(i)).top() - anchorY;
-        const int step = verticalScrollMode() == ScrollPerItem ? std::max(1, visualItemRect(item(i)).height()) : 1;
-        verticalScrollBar()->setValue(scrolled + shift / step);
-        break;
+    }
+    if (!LblNote) {
+        LblNote = new QLabel(this);
+        LblNote->setObjectName(QStringLiteral("LblNote"));
+        LblNote->setAutoFillBackground(true);
+        QPalette tone = LblNote->palette();
+        tone.setColor(QPalette::Window, QColor(255, 244, 200));
+        tone.setColor(QPalette::WindowText, QColor(110, 70, 0));
+        LblNote->setPalette(tone);
+        LblNote->setContentsMargins(4, 1, 4, 1);
+        LblNote->setCursor(Qt::PointingHandCursor);
+        QFont italic = LblNote->font();
+        italic.setItalic(true);
+        LblNote->setFont(italic);
+        LblNote->installEventFilter(this);
+        LblNote->hide();
+    }
+    LblNote->setText(text);
+    LblNote->setToolTip(hint);
+    LblNote->show();
+    PlaceNote();
+}
+
+QString TFileListBox::Note() const { return LblNote && !LblNote->isHidden() ? LblNote->text() : QString(); }
+
+void TFileListBox::PlaceNote()
+{
+    if (!LblNote || LblNote->isHidden() || m_placingNote)
+        return;
+    m_placingNote = true;
+    const int height = LblNote->sizeHint().height();
+    // Just below the last row when there is room for it there, where the
+    // new names will show; else in a strip taken from the bottom of the
+    // rows' room. Either way no row is covered and none moves.
+    const int room = viewport()->height() + viewportMargins().bottom();
+    const int used = count() > 0 ? std::max(0, visualItemRect(item(count() - 1)).bottom() + 1) : 0;
+    const bool belowRows = used + height <= room;
+    setViewportMargins(0, 0, 0, belowRows ? 0 : height);
+    const QRect rows = viewport()->geometry();
+    LblNote->setGeometry(rows.left(), belowRows ? rows.top() + used : rows.bottom() + 1, rows.width(), height);
+    LblNote->raise();
+    m_placingNote = false;
+}
+
+void TFileListBox::resizeEvent(QResizeEvent* event)
+{
+    Guarded([&] {
+        QListWidget::resizeEvent(event);
+        PlaceNote();
+    });
+}
+
+bool TFileListBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!LblNote || watched != LblNote)
+        return QListWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The note's own: not passed on to the list, where it could select.
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && LblNote->rect().contains(mouse->position().toPoint()))
+            Guarded([this] { emit NoteClicked(); });
+        return true;
+    }
+    default:
+        return QListWidget::eventFilter(watched, event);
     }
 }
 
@@ -398,43 +534,10 @@ void TFileListBox::keyPressEvent(QKeyEvent* event)
 
 int TFileListBox::ReadFolder()
 {
-    const QStringList patterns = m_mask.split(u';', Qt::SkipEmptyParts);
     std::vector<TEntry> entries;
-    int error = 0;
-    // Read with the file system's own calls: a name that is not UTF-8 must
-    // be listed and kept byte for byte.
-    if (std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_directory.c_str()), ::closedir); dir) {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (!entry) {
-                error = errno;
-                break;
-            }
-            const std::string name = entry->d_name;
-            // Hidden files, "." and ".." included.
-            if (name.starts_with('.'))
-                continue;
-            const QString shown = QString::fromUtf8(name);
-            if (!MatchesMask(shown, patterns))
-                continue;
-            // Links count as what they lead to; broken links, folders and
-            // special files stay out.
-            struct stat st {};
-            if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-                entries.push_back({shown, name});
-        }
-    } else {
-        error = errno;
-    }
-    if (error)
-        entries.clear();
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        if (a.shown != b.shown)
-            return NameLess(a.shown, b.shown);
-        return a.name < b.name;
-    });
-
+    const int error = ListFolder(m_directory, m_mask, entries);
+    // The folder as read now: nothing of it is waiting to be shown.
+    SetNote({});
     m_reading = true;
     clear();
     for (const TEntry& entry : entries) {
@@ -447,6 +550,17 @@ int TFileListBox::ReadFolder()
     emit FolderRead();
     DoChange();
     return error;
+}
+
+std::vector<std::string> TFileListBox::FolderNames() const
+{
+    std::vector<TEntry> entries;
+    ListFolder(m_directory, m_mask, entries);
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (TEntry& entry : entries)
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 void TFileListBox::SelectionMoved()

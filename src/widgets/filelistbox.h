@@ -1,13 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <QColor>
 #include <QListWidget>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
+class QLabel;
 
 // A sorted, single-selection list of the file names of one folder, filtered
 // by a mask of ";"-separated wildcard patterns. Only ordinary files are
@@ -51,8 +55,23 @@ public:
     // Reads the folder again as it is now, keeping the entry at the top of
     // the view in its place (or the scroll place, when that entry is gone),
     // and selects the entry named `selected` (bytes), or none when it is not
-    // listed. No change notification is raised: nothing was chosen.
-    void Reread(const std::string& selected);
+    // listed. No change notification is raised: nothing was chosen. With
+    // `keepAt` (a place in the viewport, the pointer's), the entry there is
+    // the one kept in its place, as far as the scroll range allows, and the
+    // top one when there is none there or it is gone.
+    void Reread(const std::string& selected, std::optional<QPoint> keepAt = std::nullopt);
+    // The names the folder holds now, as the file system's bytes, as a
+    // reading would list them; the list is left as it is. A folder that
+    // cannot be read holds none.
+    std::vector<std::string> FolderNames() const;
+
+    // A short note below the rows (what the folder holds that the list
+    // does not show yet), with its hint; "" takes it away. It covers no row
+    // and moves none: it lies just below the last row when there is room,
+    // else in a strip taken from the bottom of the list. Every reading of
+    // the folder takes it away.
+    void SetNote(const QString& text, const QString& hint = {});
+    QString Note() const;
 
     // As wide as the list may be, when a maximum is set.
     QSize sizeHint() const override;
@@ -83,6 +102,8 @@ signals:
     void Changed();
     // The folder was read (again): the names listed may be others.
     void FolderRead();
+    // A click on the note.
+    void NoteClicked();
 
 protected:
     void DoChange();
@@ -90,17 +111,23 @@ protected:
     // the focus frame instead of moving past it.
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PlaceNote();
     // 0, or the errno of a folder that could not be read (the list is then empty).
     int ReadFolder();
     void SelectionMoved();
 
     std::unordered_map<std::string, TBadge> m_badges;
+    // The note's strip, made when a note is first set.
+    QLabel* LblNote = nullptr;
     std::string m_directory;
     QString m_mask;
     int m_itemHeight = 0;
     int m_notifiedIndex = -1;
     bool m_reading = false;
     bool m_rereading = false;
+    bool m_placingNote = false;
 };

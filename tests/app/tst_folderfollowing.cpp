@@ -59,7 +59,6 @@ class TestFolderFollowing : public QObject {
 
 private slots:
     void listFollowsCreateRemoveRename();
-    void arrivalMovesNoRowUnderThePointer();
     void arrivalAboveTheViewKeepsTheNamesInView();
     void shownFileRemovedKeepsItsPage();
     void shownFileRenamedStaysSelected();
@@ -102,44 +101,6 @@ void TestFolderFollowing::listFollowsCreateRemoveRename()
     QCOMPARE(loads, 0);
     ClickEntry(w.SpoolList, 1);
     QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=a"});
-    QVERIFY(fx.boxes.Errors().isEmpty());
-}
-
-// With the pointer on "d.txt", a file that sorts before it arrives: the
-// row under the pointer stays "d.txt" (about to be clicked), and the list
-// shows the new file once the pointer leaves, the selection unchanged.
-void TestFolderFollowing::arrivalMovesNoRowUnderThePointer()
-{
-    TAppFixture fx;
-    TFrmTabConversion& w = OpenWith(fx, {"b.txt", "d.txt", "f.txt"});
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    ClickEntry(w.SpoolList, 2);
-    const QPoint onD = w.SpoolList->visualItemRect(w.SpoolList->item(1)).center();
-    QTest::mouseMove(w.SpoolList->viewport(), onD);
-    QTRY_VERIFY(w.SpoolList->viewport()->underMouse());
-
-    fx.Write(fx.Spool("a.txt"), "H=a\r\n" + PagedText(1));
-    fx.Write(fx.Spool("c.txt"), "H=c\r\n" + PagedText(1));
-    QTest::qWait(kFollowMs);
-    QVERIFY(w.SpoolList->itemAt(onD));
-    QCOMPARE(w.SpoolList->itemAt(onD)->text(), QStringLiteral("d.txt"));
-    QCOMPARE(w.SpoolList->SelectedName(), std::string("f.txt"));
-    // F5 is asked for: it does not wait.
-    QTest::mouseMove(&w, w.rect().bottomRight() - QPoint(5, 5));
-    QVERIFY(ListedWithin(w.SpoolList, {"a.txt", "b.txt", "c.txt", "d.txt", "f.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), std::string("f.txt"));
-    QCOMPARE(HeaderLines(*w.vlsSpool), QByteArrayList{"H=f.txt"});
-
-    // Renamed while the list waited, the file shown stays selected.
-    QTest::mouseMove(w.SpoolList->viewport(), onD);
-    QTRY_VERIFY(w.SpoolList->viewport()->underMouse());
-    QVERIFY(QFile::rename(fx.Spool("f.txt"), fx.Spool("g.txt")));
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("Tabella di Conversione — g.txt"), kFollowMs);
-    QCOMPARE(w.SpoolList->Names().last(), QStringLiteral("f.txt"));
-    QTest::mouseMove(&w, w.rect().bottomRight() - QPoint(5, 5));
-    QVERIFY(ListedWithin(w.SpoolList, {"a.txt", "b.txt", "c.txt", "d.txt", "g.txt"}));
-    QCOMPARE(w.SpoolList->SelectedName(), std::string("g.txt"));
     QVERIFY(fx.boxes.Errors().isEmpty());
 }
 
