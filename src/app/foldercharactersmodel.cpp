@@ -23,10 +23,16 @@ void TFolderCharactersModel::SetInventory(const TFolderInventory& inventory)
     HoldBytes(held, !kept, [&] { m_inventory = inventory; });
 }
 
+bool TFolderCharactersModel::ToConvertByte(unsigned char byte) const
+{
+    // A byte that shows only inside control sequences is none of the text's.
+    return m_table.ToConvert(byte) && m_inventory[byte].total > m_inventory[byte].inSequences;
+}
+
 int TFolderCharactersModel::ToConvertCount() const
 {
     return static_cast<int>(std::count_if(m_bytes.begin(), m_bytes.end(),
-                                          [this](unsigned char byte) { return m_table.ToConvert(byte); }));
+                                          [this](unsigned char byte) { return ToConvertByte(byte); }));
 }
 
 int TFolderCharactersModel::columnCount(const QModelIndex& parent) const
@@ -44,9 +50,9 @@ QVariant TFolderCharactersModel::data(const QModelIndex& index, int role) const
     if (role == TCharactersModel::kByteRole)
         return int(byte);
     if (role == TCharactersModel::kToConvertRole)
-        return m_table.ToConvert(byte);
+        return ToConvertByte(byte);
     if (role == Qt::BackgroundRole) {
-        const QColor tint = MarkFor(byte, m_table);
+        const QColor tint = m_table.Has(byte) || ToConvertByte(byte) ? MarkFor(byte, m_table) : QColor();
         return tint.isValid() ? QVariant(tint) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)

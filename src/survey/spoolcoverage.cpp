@@ -136,6 +136,29 @@ bool TFirstOccurrences::operator==(const TFirstOccurrences& other) const
     return true;
 }
 
+std::uint64_t TInSequenceCounts::operator[](std::size_t byte) const
+{
+    if (m_record) {
+        unsigned rank = 0, held = 0;
+        const char* record = FindHeld(m_record, static_cast<unsigned char>(byte), rank, held);
+        const std::size_t width = record ? CoverageRecord::WidthOf(record) : 0;
+        return record ? CoverageRecord::Get(record + m_at + std::size_t{rank} * width, width) : 0;
+    }
+    return m_counts.empty() ? 0 : m_counts[byte];
+}
+
+std::uint64_t& TInSequenceCounts::operator[](std::size_t byte)
+{
+    if (m_counts.empty()) {
+        m_counts.assign(256, 0);
+        if (m_record)
+            for (std::size_t b = 0; b < 256; ++b)
+                m_counts[b] = std::as_const(*this)[b];
+    }
+    m_record.reset();
+    return m_counts[byte];
+}
+
 std::array<std::uint64_t, 4> TSpoolCoverage::HeldOutside() const
 {
     std::array<std::uint64_t, 4> held = count.Held();
