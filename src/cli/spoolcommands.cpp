@@ -244,7 +244,10 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
             const TCoverageReading reading{command.PageBreak(), sequences};
             std::vector<std::string> unreadable;
             std::vector<std::optional<TFileIdentity>> identities;
-            const std::vector<std::string> spools = SpoolArguments(files, unreadable, identities, &cache, reading);
+            // The text of another reading is counted afresh: no pack of it is read.
+            const bool cached = command.Json() || reading.IsDefault();
+            const std::vector<std::string> spools =
+                SpoolArguments(files, unreadable, identities, cached ? &cache : nullptr, reading);
             if (!unreadable.empty())
                 throw EError(unreadable.front());
             if (command.Json()) {
