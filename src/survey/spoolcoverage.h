@@ -120,10 +120,14 @@ private:
 class TInSequenceCounts {
 public:
     TInSequenceCounts() = default;
-    TInSequenceCounts(TRecordBytes record, std::size_t at) : m_record(std::move(record)), m_at(at) {}
+    TInSequenceCounts(TRecordBytes record, std::size_t at);
     std::uint64_t operator[](std::size_t byte) const;
     std::uint64_t& operator[](std::size_t byte);
     bool Empty() const { return !m_record && m_counts.empty(); }
+    // Read in place: the bytes held every occurrence of which lies inside
+    // sequences, as TByteCounts::Held gives them (found once, so that a
+    // warm survey's verdicts cost no lookup a byte); null otherwise.
+    const std::array<std::uint64_t, 4>* AllInside() const { return m_record ? &m_allInside : nullptr; }
     bool operator==(const TInSequenceCounts& other) const
     {
         for (std::size_t b = 0; b < 256; ++b)
@@ -135,6 +139,7 @@ public:
 private:
     TRecordBytes m_record;
     std::size_t m_at = 0;
+    std::array<std::uint64_t, 4> m_allInside{};
     std::vector<std::uint64_t> m_counts;
 };
 
