@@ -56,7 +56,7 @@ QVariant TFolderCharactersModel::data(const QModelIndex& index, int role) const
         return tint.isValid() ? QVariant(tint) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)
-        return column == ColDecimal || column == ColCount || column == ColSpools
+        return column == ColDecimal || column == ColCount || column == ColSpools || column == ColInSequences
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                    : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole && column == ColCharacter)
@@ -87,6 +87,8 @@ QVariant TFolderCharactersModel::data(const QModelIndex& index, int role) const
                        : QVariant(m_table.Has(byte) ? QStringLiteral("sì") : QStringLiteral("no"));
     case ColReplacement:
         return Cp1252ToString(m_table.Replacement(byte));
+    case ColInSequences:
+        return static_cast<qulonglong>(figures.inSequences);
     case ColumnCount:
         break;
     }
@@ -108,6 +110,7 @@ QVariant TFolderCharactersModel::headerData(int section, Qt::Orientation orienta
                            "(doppio clic o Invio per andarci, F3 e Maiusc+F3 per le occorrenze seguenti)"),
             QStringLiteral("Se CvTable ha una voce per il carattere"),
             QStringLiteral("Il testo che lo sostituisce"),
+            QStringLiteral("Quante delle occorrenze sono dentro sequenze di controllo della stampante"),
         };
         return tips[section];
     }
@@ -116,7 +119,7 @@ QVariant TFolderCharactersModel::headerData(int section, Qt::Orientation orienta
     static const QString titles[ColumnCount] = {
         QStringLiteral("Car."),       QStringLiteral("Dec"),   QStringLiteral("Hex"),
         QStringLiteral("Occorrenze"), QStringLiteral("Spool"), QStringLiteral("Prima occorrenza"),
-        QStringLiteral("In tabella"), QStringLiteral("Sostituzione"),
+        QStringLiteral("In tabella"), QStringLiteral("Sostituzione"), QStringLiteral("In sequenze"),
     };
     return titles[section];
 }

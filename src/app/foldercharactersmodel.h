@@ -49,6 +49,7 @@ public:
         ColFirst,
         ColInTable,
         ColReplacement,
+        ColInSequences, // shown beside ColCount while control sequences are chosen
         ColumnCount
     };
 

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QLocale>
 
 
@@ -86,6 +87,7 @@ void TFolderCoverage::StartSurvey()
     m_startPending = false;
     m_startLate.stop();
     m_survey->SetReading(m_reading ? m_reading() : TCoverageReading{});
+    ShowSequencesColumn();
     std::vector<std::string> paths;
     paths.reserve(m_order.size());
     for (const std::string& name : m_order)
@@ -241,6 +243,7 @@ void TFolderCoverage::ReadingChanged()
     if (m_startPending || reading == m_survey->Reading())
         return;
     m_survey->SetReading(reading);
+    ShowSequencesColumn();
     if (!m_following)
         return;
     // What was counted under the other reading is of no use now.
@@ -253,6 +256,12 @@ void TFolderCoverage::ReadingChanged()
     Progressed(0, static_cast<int>(m_order.size()));
     Gather();
     StartSurvey();
+}
+
+void TFolderCoverage::ShowSequencesColumn()
+{
+    m_panel.GrdCartella->setColumnHidden(TFolderCharactersModel::ColInSequences,
+                                         m_survey->Reading().sequences == TSequenceSet::None);
 }
 
 void TFolderCoverage::Showing(const std::string& path)

@@ -95,6 +95,8 @@ private:
     void Counted(const QByteArray& path, const TCoverageRef& coverage);
     void Progressed(int done, int total);
     void ShowBadge(const std::string& name, const TEntry& entry);
+    // "In sequenze" in the folder scope while sequences are looked for.
+    void ShowSequencesColumn();
     // The folder's figures, for the panel's folder scope.
     void Gather();
     std::string PathOf(const std::string& name) const;

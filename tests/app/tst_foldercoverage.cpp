@@ -373,6 +373,7 @@ void TestFolderCoverage::marksFollowTheReading()
     expect({"2", "1", "2", 4, "d.txt:1"});
     if (QTest::currentTestFailed())
         return;
+    QVERIFY(Panel().GrdCartella->isColumnHidden(M::ColInSequences));
 
     w.CbSequenze->setFocus();
     QTest::keyClick(w.CbSequenze, Qt::Key_Down);
@@ -381,6 +382,10 @@ void TestFolderCoverage::marksFollowTheReading()
     expect({"2", "1", "✓", 2, "d.txt:1"});
     if (QTest::currentTestFailed())
         return;
+    // ü twice, both inside the raster row.
+    QVERIFY(!Panel().GrdCartella->isColumnHidden(M::ColInSequences));
+    QCOMPARE(FolderCell(Panel(), 0xFC, M::ColInSequences), QStringLiteral("2"));
+    QCOMPARE(FolderCell(Panel(), 0xFC, M::ColCount), QStringLiteral("2"));
 
     w.CbSaltoPagina->Choose(TPageRule(TPageBreak::Start));
     expect({"1", "✓", "✓", 1, "d.txt:2"});
