@@ -2,7 +2,8 @@
 // 200 spools of about 2 GB together (10 KB to 200 MB; every tenth holds a
 // character no other has), the coverage cache empty (cold) or filled by
 // the run before (warm), on all cores and on a restricted set of them; and
-// a folder of 10,000 small spools, warm. Baselines of the same run: one
+// a folder of 10,000 small spools, warm; the 200 spools warm under
+// --sequences pcl, against the default reading. Baselines of the same run: one
 // `wc -l` over the same 200 files, and `spooltab --version`, the bare
 // process start. SPOOLTAB_BENCH_RUN_MB sets the run's size (default 2048)
 // for a quicker look.
@@ -225,6 +226,15 @@ void RegisterCheckBenchmarks(const TBenchSpools& spools)
         for (auto _ : state)
             if (Run(Check(f, f.run), f.cache) != 1)
                 state.SkipWithError("spooltab --check failed");
+    })->Iterations(1);
+    RegisterFigure(BenchName::CheckWarmPcl, [s](benchmark::State& state) {
+        const TRunFolders& f = Folders(*s);
+        std::vector<std::string> argv = Check(f, f.run);
+        argv.insert(argv.begin() + 2, {"--sequences", "pcl"});
+        Run(argv, f.cache);
+        for (auto _ : state)
+            if (Run(argv, f.cache) != 1)
+                state.SkipWithError("spooltab --check --sequences pcl failed");
     })->Iterations(1);
     RegisterFigure(BenchName::CheckSmallWarm, [s](benchmark::State& state) {
         const TRunFolders& f = Folders(*s);

@@ -390,6 +390,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     }
     table.Against("--check run/, cache filled", BenchName::CheckWarm, BenchName::Version, "spooltab --version",
                   1.5);
+    table.Against("--check --sequences pcl run/, cache filled", BenchName::CheckWarmPcl, BenchName::CheckWarm,
+                  "the same by the default reading", 1.1);
     table.Against("--check of 10,000 small spools, cache filled", BenchName::CheckSmallWarm, BenchName::Version,
                   "spooltab --version", 4);
     table.Section("\"Salva\" in Tabella, in a freshly started process per run; the table in the page cache.");

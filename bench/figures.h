@@ -51,6 +51,8 @@ inline std::string CheckCold(int cores)
     return "process/run/--check/cold" + (cores ? "/cores:" + std::to_string(cores) : std::string());
 }
 inline const std::string CheckWarm = "process/run/--check/warm";
+// The same under --sequences pcl, the cache filled by a run of that reading.
+inline const std::string CheckWarmPcl = "process/run/--check/warm/pcl";
 inline const std::string CheckSmallWarm = "process/small/--check/warm";
 inline const std::string WcRun = "baseline/wc-l/run";
 inline const std::string Version = "baseline/--version";

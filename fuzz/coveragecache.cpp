@@ -5,7 +5,8 @@
 // refused or read entry by entry, each entry's record refused or read in
 // place as what the encoder writes, every field of it within its bytes; a
 // pack file in a cache folder never yields a coverage for another identity;
-// no file is left open.
+// no file is left open. The same under every kind of reading (a page rule,
+// control sequences): bytes are read as a record of one reading at most.
 
 #include "coveragecache.h"
 #include "fuzzcheck.h"
@@ -25,6 +26,14 @@
 namespace {
 
 const TFileIdentity kIdentity{1234, 7, 42, 1700000000, 5, 1700000001, 6};
+
+// The default reading, one with a page rule, one with each set of sequences.
+const TCoverageReading kReadings[] = {
+    {},
+    {TPageRule(TPageBreak::Start), TSequenceSet::None},
+    {TPageRule(TPageBreak::Any), TSequenceSet::Pcl},
+    {TPageRule(TPageBreak::Asa), TSequenceSet::Escp},
+};
 
 const std::string& Folder()
 {
@@ -54,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<TSpoolCoverage> decoded = DecodeCoverage(bytes);
     if (decoded)
         FUZZ_REQUIRE(EncodeCoverage(*decoded) == bytes, "a record read is what was written");
+    int readings = 0;
+    for (const TCoverageReading& reading : kReadings) {
+        const std::optional<TSpoolCoverage> read = DecodeCoverage(bytes, reading);
+        if (!read)
+            continue;
+        ++readings;
+        FUZZ_REQUIRE(EncodeCoverage(*read, reading) == bytes, "a record of a reading read is what was written");
+        for (std::size_t b = 0; b < 256; ++b)
+            FUZZ_REQUIRE(read->inSequences[b] <= read->count[static_cast<unsigned char>(b)],
+                         "inside sequences at most as often as in all");
+    }
+    FUZZ_REQUIRE(readings <= 1, "a record is of one reading");
 
     const int before = OpenFiles();
     const std::string path = Folder() + "/0000000000000007-000000000000002a.cov";
@@ -80,10 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const TPackEntry& entry : entries) {
             FUZZ_REQUIRE(entry.name.data() >= owner->data() && entry.record.data() + entry.record.size() <= owner->data() + owner->size(),
                          "an entry lies within the pack");
-            const TCoverageRef read = CoverageInPlace(owner, entry.record);
+            TCoverageRef read;
+            TCoverageReading reading;
+            for (const TCoverageReading& each : kReadings)
+                if (!read && (read = CoverageInPlace(owner, entry.record, each)))
+                    reading = each;
             if (!read)
                 continue;
-            FUZZ_REQUIRE(EncodeCoverage(*read) == entry.record, "an entry read is what was written");
+            FUZZ_REQUIRE(EncodeCoverage(*read, reading) == entry.record, "an entry read is what was written");
             for (int b = 0; b < 256; ++b) {
                 const TFirstOccurrenceView first = read->first.View(static_cast<unsigned char>(b));
                 FUZZ_REQUIRE((read->count[static_cast<unsigned char>(b)] != 0) == (first.page != 0), "a byte held has its first occurrence");

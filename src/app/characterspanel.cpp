@@ -116,6 +116,10 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     column->addWidget(GrdCaratteri, 1);
     GrdCartella = MakeView("GrdCartella", m_folderFilter, {5, 5, 4, 10, 5, 18, 9});
     GrdCartella->hide();
+    // "In sequenze" beside the occurrences, while control sequences are chosen.
+    GrdCartella->horizontalHeader()->moveSection(TFolderCharactersModel::ColInSequences,
+                                                 TFolderCharactersModel::ColCount + 1);
+    GrdCartella->setColumnHidden(TFolderCharactersModel::ColInSequences, true);
     column->addWidget(GrdCartella, 1);
 
     PopupCaratteri = Named(new QMenu(this), "PopupCaratteri");

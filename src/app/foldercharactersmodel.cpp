@@ -23,10 +23,16 @@ void TFolderCharactersModel::SetInventory(const TFolderInventory& inventory)
     HoldBytes(held, !kept, [&] { m_inventory = inventory; });
 }
 
+bool TFolderCharactersModel::ToConvertByte(unsigned char byte) const
+{
+    // A byte that shows only inside control sequences is none of the text's.
+    return m_table.ToConvert(byte) && m_inventory[byte].total > m_inventory[byte].inSequences;
+}
+
 int TFolderCharactersModel::ToConvertCount() const
 {
     return static_cast<int>(std::count_if(m_bytes.begin(), m_bytes.end(),
-                                          [this](unsigned char byte) { return m_table.ToConvert(byte); }));
+                                          [this](unsigned char byte) { return ToConvertByte(byte); }));
 }
 
 int TFolderCharactersModel::columnCount(const QModelIndex& parent) const
@@ -44,13 +50,13 @@ QVariant TFolderCharactersModel::data(const QModelIndex& index, int role) const
     if (role == TCharactersModel::kByteRole)
         return int(byte);
     if (role == TCharactersModel::kToConvertRole)
-        return m_table.ToConvert(byte);
+        return ToConvertByte(byte);
     if (role == Qt::BackgroundRole) {
-        const QColor tint = MarkFor(byte, m_table);
+        const QColor tint = m_table.Has(byte) || ToConvertByte(byte) ? MarkFor(byte, m_table) : QColor();
         return tint.isValid() ? QVariant(tint) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)
-        return column == ColDecimal || column == ColCount || column == ColSpools
+        return column == ColDecimal || column == ColCount || column == ColSpools || column == ColInSequences
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                    : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole && column == ColCharacter)
@@ -81,6 +87,8 @@ QVariant TFolderCharactersModel::data(const QModelIndex& index, int role) const
                        : QVariant(m_table.Has(byte) ? QStringLiteral("sì") : QStringLiteral("no"));
     case ColReplacement:
         return Cp1252ToString(m_table.Replacement(byte));
+    case ColInSequences:
+        return static_cast<qulonglong>(figures.inSequences);
     case ColumnCount:
         break;
     }
@@ -102,6 +110,7 @@ QVariant TFolderCharactersModel::headerData(int section, Qt::Orientation orienta
                            "(doppio clic o Invio per andarci, F3 e Maiusc+F3 per le occorrenze seguenti)"),
             QStringLiteral("Se CvTable ha una voce per il carattere"),
             QStringLiteral("Il testo che lo sostituisce"),
+            QStringLiteral("Quante delle occorrenze sono dentro sequenze di controllo della stampante"),
         };
         return tips[section];
     }
@@ -110,7 +119,7 @@ QVariant TFolderCharactersModel::headerData(int section, Qt::Orientation orienta
     static const QString titles[ColumnCount] = {
         QStringLiteral("Car."),       QStringLiteral("Dec"),   QStringLiteral("Hex"),
         QStringLiteral("Occorrenze"), QStringLiteral("Spool"), QStringLiteral("Prima occorrenza"),
-        QStringLiteral("In tabella"), QStringLiteral("Sostituzione"),
+        QStringLiteral("In tabella"), QStringLiteral("Sostituzione"), QStringLiteral("In sequenze"),
     };
     return titles[section];
 }

@@ -14,11 +14,17 @@ class TCodePage;
 // What the spools of a folder hold of one byte: how often it occurs in all
 // of them, how many hold it, and its first occurrence, in the first spool of
 // the list's order that holds it.
+//
+// With control sequences looked for, `inSequences` of the occurrences lie
+// inside them, and the first occurrence is the first outside them (the
+// first of all for a byte that shows only inside them).
 struct TFolderByte {
     std::uint64_t total = 0;
+    std::uint64_t inSequences = 0;
     std::uint32_t spools = 0;
     std::string firstSpool; // the file's name, as the file system's bytes
     std::uint64_t firstPage = 0;
+    bool firstOutside = false;
 
     bool operator==(const TFolderByte&) const = default;
 };
@@ -43,6 +49,7 @@ public:
         ColFirst,
         ColInTable,
         ColReplacement,
+        ColInSequences, // shown beside ColCount while control sequences are chosen
         ColumnCount
     };
 
@@ -53,7 +60,9 @@ public:
     // over.
     void SetInventory(const TFolderInventory& inventory);
     const TFolderInventory& Inventory() const { return m_inventory; }
-    bool ToConvert(int row) const { return m_table.ToConvert(ByteAt(row)); }
+    // The row's byte is one the table must still learn, and shows outside
+    // control sequences in some spool.
+    bool ToConvert(int row) const { return ToConvertByte(ByteAt(row)); }
     int ToConvertCount() const;
 
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,5 +70,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    bool ToConvertByte(unsigned char byte) const;
+
     TFolderInventory m_inventory;
 };

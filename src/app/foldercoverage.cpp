@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QLocale>
 
 
@@ -85,6 +86,8 @@ void TFolderCoverage::StartSurvey()
         return;
     m_startPending = false;
     m_startLate.stop();
+    m_survey->SetReading(m_reading ? m_reading() : TCoverageReading{});
+    ShowSequencesColumn();
     std::vector<std::string> paths;
     paths.reserve(m_order.size());
     for (const std::string& name : m_order)
@@ -229,6 +232,38 @@ void TFolderCoverage::SetTable(const TTableEntries& table)
     m_panel.FolderModel().SetTable(m_table);
 }
 
+void TFolderCoverage::SetReadingSource(std::function<TCoverageReading()> reading) { m_reading = std::move(reading); }
+
+TCoverageReading TFolderCoverage::Reading() const { return m_survey->Reading(); }
+
+void TFolderCoverage::ReadingChanged()
+{
+    const TCoverageReading reading = m_reading ? m_reading() : TCoverageReading{};
+    // A count still to start takes the reading then.
+    if (m_startPending || reading == m_survey->Reading())
+        return;
+    m_survey->SetReading(reading);
+    ShowSequencesColumn();
+    if (!m_following)
+        return;
+    // What was counted under the other reading is of no use now.
+    m_survey->Cancel();
+    for (auto& [name, entry] : m_entries) {
+        entry.coverage.reset();
+        ShowBadge(name, entry);
+    }
+    m_startPending = true;
+    Progressed(0, static_cast<int>(m_order.size()));
+    Gather();
+    StartSurvey();
+}
+
+void TFolderCoverage::ShowSequencesColumn()
+{
+    m_panel.GrdCartella->setColumnHidden(TFolderCharactersModel::ColInSequences,
+                                         m_survey->Reading().sequences == TSequenceSet::None);
+}
+
 void TFolderCoverage::Showing(const std::string& path)
 {
     m_shown = path;
@@ -255,10 +290,15 @@ void TFolderCoverage::Gather()
                 continue;
             TFolderByte& figures = inventory[b];
             figures.total += count;
+            figures.inSequences += coverage.inSequences[static_cast<std::size_t>(b)];
             ++figures.spools;
-            if (figures.firstSpool.empty()) {
+            // The first occurrence outside control sequences, where there
+            // is one in any spool (as --check reports it).
+            const bool outside = coverage.HoldsOutside(static_cast<unsigned char>(b));
+            if (figures.firstSpool.empty() || (outside && !figures.firstOutside)) {
                 figures.firstSpool = name;
                 figures.firstPage = coverage.first[b].page;
+                figures.firstOutside = outside;
             }
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "coveragecount.h"
 #include "spoolcoverage.h"
 #include "tableentries.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,8 +28,10 @@ class TSpoolSurvey;
 // " Caratteri" panel's folder scope; the progress on the status line
 // ("Analisi di MSpool: 34 di 200"). A spool that appears or changes is
 // counted again, one that goes is dropped; a change of the table changes
-// the verdicts from the counts, reading no spool. The window's thread never
-// waits for a count.
+// the verdicts from the counts, reading no spool. The spools are read as
+// the window reads them (the page rule, the control sequences): another
+// reading counts the folder again, and nothing counted under the one
+// before is shown. The window's thread never waits for a count.
 class TFolderCoverage : public QObject {
     Q_OBJECT
 
@@ -42,6 +46,13 @@ public:
     void FollowListFolder();
     // The table whose verdicts the marks and the panel show.
     void SetTable(const TTableEntries& table);
+    // Where the reading in force is asked for, each time a count starts
+    // (the default reading without one).
+    void SetReadingSource(std::function<TCoverageReading()> reading);
+    // The reading in force may have changed: when it did, every spool is
+    // counted again under it (the shown one first), each mark "…" meanwhile.
+    void ReadingChanged();
+    [[nodiscard]] TCoverageReading Reading() const;
     // The spool shown (a path, the file system's bytes; "" for none): when
     // it still waits to be counted, it goes next.
     void Showing(const std::string& path);
@@ -84,6 +95,8 @@ private:
     void Counted(const QByteArray& path, const TCoverageRef& coverage);
     void Progressed(int done, int total);
     void ShowBadge(const std::string& name, const TEntry& entry);
+    // "In sequenze" in the folder scope while sequences are looked for.
+    void ShowSequencesColumn();
     // The folder's figures, for the panel's folder scope.
     void Gather();
     std::string PathOf(const std::string& name) const;
@@ -97,6 +110,7 @@ private:
     QLabel& m_progress;
     TSpoolSurvey* m_survey;
     TTableEntries m_table;
+    std::function<TCoverageReading()> m_reading;
     std::string m_folder;
     // The list's spools by name; their order is the list's.
     std::unordered_map<std::string, TEntry> m_entries;

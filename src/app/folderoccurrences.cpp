@@ -30,7 +30,13 @@ void TFolderOccurrences::GoToFirst(unsigned char byte)
     const std::vector<std::string> holding = m_coverage.SpoolsHolding(byte);
     if (holding.empty())
         return;
-    SearchIn(holding.front(), byte, TSearchDirection::Forward, {});
+    // The spool of the row's first occurrence: the first that holds the
+    // byte outside control sequences, where one does.
+    const auto outside = std::find_if(holding.begin(), holding.end(), [&](const std::string& name) {
+        const TCoverageRef coverage = m_coverage.CoverageOf(name);
+        return coverage && coverage->HoldsOutside(byte);
+    });
+    SearchIn(outside != holding.end() ? *outside : holding.front(), byte, TSearchDirection::Forward, {});
 }
 
 void TFolderOccurrences::SearchIn(const std::string& name, unsigned char byte, TSearchDirection direction,

@@ -123,6 +123,8 @@ void TFrmTabConversion::ConnectHandlers()
     // scope, a character followed from spool to spool.
     m_folderCoverage = new TFolderCoverage(this, *SpoolList, *PnlCaratteri, *LblAnalisi,
                                            std::make_shared<TCoverageCache>(TCoverageCache::DefaultFolder()));
+    // The folder is read as the spool shown is.
+    m_folderCoverage->SetReadingSource([this] { return TCoverageReading{CbSaltoPagina->Rule(), m_sequences}; });
     auto* occurrences = new TFolderOccurrences(this, *m_folderCoverage, *m_find, *SpoolList,
                                                {[this](const std::string& path) { OpenFile(path); },
                                                 [this] { return ShownPath(); }});
@@ -317,6 +319,7 @@ void TFrmTabConversion::SetSequences(TSequenceSet set)
     CbSequenze->SetSequences(set);
     m_sequenceCells->SetSequences(set);
     PnlCaratteri->SetSecondTab(set == TSequenceSet::None ? nullptr : GrdSequenze, QStringLiteral("Sequenze"));
+    m_folderCoverage->ReadingChanged();
     ShowSequenceList();
     RereadShown(m_cursor->PageShown() ? m_cursor->PageIndex() : 1);
     ShowSequenceNote();
@@ -367,6 +370,7 @@ void TFrmTabConversion::RereadShown(int N)
 
 void TFrmTabConversion::CbSaltoPaginaChange(TPageRule)
 {
+    m_folderCoverage->ReadingChanged();
     const std::string path = ShownPath();
     if (path.empty() || !m_cursor->PageShown())
         return;

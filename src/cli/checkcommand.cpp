@@ -89,7 +89,7 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable,
                                         std::vector<std::optional<TFileIdentity>>& identities,
-                                        const TCoverageCache* cache)
+                                        const TCoverageCache* cache, TCoverageReading reading)
 {
     std::vector<std::string> paths;
     identities.clear();
@@ -102,7 +102,7 @@ std::vector<std::string> SpoolArguments(const std::vector<std::string>& argument
         try {
             std::function<void()> preload;
             if (cache)
-                preload = [cache, &argument] { cache->Preload(argument); };
+                preload = [cache, &argument, reading] { cache->Preload(argument, reading); };
             std::vector<TListedSpool> spools = ListSpools(argument, preload);
             paths.reserve(paths.size() + spools.size());
             identities.reserve(identities.size() + spools.size());
@@ -316,8 +316,8 @@ int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::
         }
         std::vector<std::string> unreadable;
         std::vector<std::optional<TFileIdentity>> identities;
-        const std::vector<std::string> paths = SpoolArguments(command.FilePaths(), unreadable, identities, cache);
-        // Another reading than the default is counted afresh: the cache holds the default's.
+        const std::vector<std::string> paths =
+            SpoolArguments(command.FilePaths(), unreadable, identities, cache, reading);
         const std::vector<TCoverageRef> coverages = SurveyNow(paths, identities, cache, 0, reading);
         for (const TCoverageRef& coverage : coverages)
             if (!coverage->Readable())

@@ -2,6 +2,7 @@
 
 #include "commandoutput.h"
 #include "controlsequences.h"
+#include "coveragecount.h"
 #include "spoolcoverage.h"
 
 #include <optional>
@@ -20,12 +21,12 @@ class TTableEntries;
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable);
 // The same, with the identity of each spool of a folder as its listing
-// found it (none for a file given by name); each folder's pack in `cache`
-// (may be null) is read while the folder is listed.
+// found it (none for a file given by name); each folder's pack of
+// `reading` in `cache` (may be null) is read while the folder is listed.
 std::vector<std::string> SpoolArguments(const std::vector<std::string>& arguments,
                                         std::vector<std::string>& unreadable,
                                         std::vector<std::optional<TFileIdentity>>& identities,
-                                        const TCoverageCache* cache = nullptr);
+                                        const TCoverageCache* cache = nullptr, TCoverageReading reading = {});
 
 // --check: the header line `codice hex carattere file pagina riga colonna
 // contesto`, then for every byte that `table` must still learn, by code,
@@ -59,9 +60,9 @@ constexpr int kCheckToConvert = 1;
 constexpr int kCheckUnreadable = 3;
 
 // Runs --check: the table, then every spool on all cores, pages breaking
-// by --page-break and `sequences` told apart, with `cache` (may be null)
-// for the default reading only; the rows to `out`, messages and the
-// summary to `err`.
+// by --page-break and `sequences` told apart, with `cache` (may be null),
+// which keeps each reading's counts apart; the rows to `out`, messages and
+// the summary to `err`.
 int RunCheck(const TCommandLine& command, const TCodePage& codePage, const std::string& defaultTable,
              const TCoverageCache* cache, const TOutputSink& out, const TOutputSink& err,
              TSequenceSet sequences = TSequenceSet::None);

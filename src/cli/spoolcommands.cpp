@@ -22,7 +22,12 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <map>
+#include <mutex>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -46,7 +51,20 @@ std::string BaseName(const std::string& path)
 // The whole text scanned, or the file's change reported.
 TByteInventory InventoryOf(const std::string& path, TPageRule rule, TSequenceSet sequences)
 {
-    const auto document = ReadSpool(path, rule, sequences);
+    // A ".spool" that another reader holds for a moment (the same file
+    // named twice, counted on another core; the window opening it) is
+    // tried again for a while before it counts as in use.
+    std::shared_ptr<TSpoolDocument> document;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            document = ReadSpool(path, rule, sequences);
+            break;
+        } catch (const EFOpenError& e) {
+            if (e.OsError() != EWOULDBLOCK || attempt == 20)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (!document)
         return {}; // a ".txt" without lines: no text
     const TSpoolDocument::TProgress progress = document->Progress();
@@ -107,13 +125,46 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
             add(files[i], coverage.count, [&](int b) { return coverage.first[b].page; });
         }
     } else {
-        // Another page rule, or sequences apart: each spool scanned so.
-        for (const std::string& path : files) {
-            const TByteInventory inventory = InventoryOf(path, rule, sequences);
-            add(path, inventory.count, [&](int b) { return inventory.firstPage[b]; });
-            for (int b = 0; b < 256; ++b)
-                inSequences[b] += inventory.inSequences[b];
+        // Another page rule, or sequences apart: each spool scanned so, on
+        // all cores, each file once however often it is named. The figures
+        // are summed as they come; a byte's first occurrence is that of the
+        // first file named that holds it.
+        std::vector<std::size_t> firstNamed(files.size());
+        std::vector<std::uint64_t> times(files.size(), 0);
+        {
+            std::map<std::string_view, std::size_t> seen;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const std::size_t at = seen.emplace(files[i], i).first->second;
+                firstNamed[i] = at;
+                ++times[at];
+            }
         }
+        std::vector<std::size_t> distinct;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (firstNamed[i] == i)
+                distinct.push_back(i);
+        std::mutex mutex;
+        std::array<std::size_t, 256> firstFile;
+        firstFile.fill(files.size());
+        std::array<std::uint64_t, 256> firstPage{};
+        RunOnAllCores(distinct.size(), [&](std::size_t k) {
+            const std::size_t i = distinct[k];
+            const TByteInventory inventory = InventoryOf(files[i], rule, sequences);
+            const std::lock_guard lock(mutex);
+            for (int b = 0; b < 256; ++b) {
+                if (!inventory.count[b])
+                    continue;
+                count[b] += times[i] * inventory.count[b];
+                inSequences[b] += times[i] * inventory.inSequences[b];
+                if (i < firstFile[b]) {
+                    firstFile[b] = i;
+                    firstPage[b] = inventory.firstPage[b];
+                }
+            }
+        });
+        for (int b = 0; b < 256; ++b)
+            if (count[b])
+                first[b] = Utf8(ShownPath(BaseName(files[firstFile[b]]))) + ':' + std::to_string(firstPage[b]);
     }
     const bool apart = sequences != TSequenceSet::None;
     std::string text = apart ? "codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
@@ -190,13 +241,17 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
             WriteSuggestions(files, table, codePage, command.Target(), command.AllBytes(), out, err, &cache);
         else if (command.Action() == TCommandLine::TAction::Inventory) {
             // FOLDERs stand for their spools.
+            const TCoverageReading reading{command.PageBreak(), sequences};
             std::vector<std::string> unreadable;
-            const std::vector<std::string> spools = SpoolArguments(files, unreadable);
+            std::vector<std::optional<TFileIdentity>> identities;
+            // The text of another reading is counted afresh: no pack of it is read.
+            const bool cached = command.Json() || reading.IsDefault();
+            const std::vector<std::string> spools =
+                SpoolArguments(files, unreadable, identities, cached ? &cache : nullptr, reading);
             if (!unreadable.empty())
                 throw EError(unreadable.front());
             if (command.Json()) {
-                const std::vector<TCoverageRef> coverages =
-                    SurveyNow(spools, &cache, 0, {command.PageBreak(), sequences});
+                const std::vector<TCoverageRef> coverages = SurveyNow(spools, identities, &cache, 0, reading);
                 for (const TCoverageRef& coverage : coverages)
                     if (!coverage->Readable())
                         throw EError(coverage->error);

@@ -28,8 +28,9 @@ class TTableEntries;
 // occurrences says how many of them lie inside those control sequences, and
 // `missingOnly` leaves out a byte that shows only there. Pages break by
 // `rule`, whose breaks are not counted. With sequences or a rule other than
-// the default each file is scanned so, not taken from the cache. Throws
-// EError for a file that cannot be read.
+// the default each file is scanned so, on all cores, not taken from the
+// cache (its first pages count the occurrences inside sequences too). Throws
+// the error of the first file named that cannot be read.
 void WriteInventory(const std::vector<std::string>& files, const TTableEntries& table, const TCodePage& codePage,
                     bool missingOnly, const TOutputSink& out, const TCoverageCache* cache = nullptr,
                     TSequenceSet sequences = TSequenceSet::None, TPageRule rule = {});

@@ -211,13 +211,45 @@ bool NonZero(const char* at, std::size_t width, std::size_t n, std::uint64_t& la
     }
 }
 
-// Whether `bytes` is a whole record as Encode writes it: frame, checksum,
-// and every field in its canonical form.
-bool IsRecord(std::string_view bytes)
+// The codes of a reading in its record: stored, so never renumbered.
+unsigned RuleCode(TPageRule rule)
+{
+    switch (rule.Kind()) {
+    case TPageBreak::End: return 0;
+    case TPageBreak::Start: return 1;
+    case TPageBreak::Any: return 2;
+    case TPageBreak::Asa: return 3;
+    }
+    return 0;
+}
+
+unsigned SequencesCode(TSequenceSet set)
+{
+    switch (set) {
+    case TSequenceSet::None: return 0;
+    case TSequenceSet::Pcl: return 1;
+    case TSequenceSet::Escp: return 2;
+    }
+    return 0;
+}
+
+bool HasSequences(TCoverageReading reading) { return reading.sequences != TSequenceSet::None; }
+
+// The bytes a record of `reading` holds after its context bytes.
+std::size_t ReadingSize(TCoverageReading reading, unsigned held, std::size_t width)
+{
+    if (reading.IsDefault())
+        return 0;
+    return 2 + (HasSequences(reading) ? std::size_t{held} * width : 0);
+}
+
+// Whether `bytes` is a whole record of `reading` as Encode writes it:
+// frame, checksum, and every field in its canonical form.
+bool IsRecord(std::string_view bytes, TCoverageReading reading)
 {
     if (bytes.size() < R::kNumbersAt + R::kChecksumSize || bytes.size() > kLargestRecord ||
         bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic) ||
-        R::Get(bytes.data() + R::kVersionAt, 4) != R::kVersion)
+        R::Get(bytes.data() + R::kVersionAt, 4) != (reading.IsDefault() ? R::kVersion : R::kReadingVersion))
         return false;
     const std::size_t bodySize = bytes.size() - R::kChecksumSize;
     if (R::Get(bytes.data() + bodySize, 8) != Checksum(bytes.substr(0, bodySize)))
@@ -244,18 +276,35 @@ bool IsRecord(std::string_view bytes)
             return false;
         text += before + after;
     }
-    // The smallest width that holds the numbers.
-    if (width > 1 && largest < (std::uint64_t{1} << (4 * width)))
+    const std::size_t readingAt = textAt + text;
+    if (readingAt + ReadingSize(reading, held, width) != bodySize)
         return false;
-    return textAt + text == bodySize;
+    if (!reading.IsDefault()) {
+        if (static_cast<unsigned char>(record[readingAt]) != RuleCode(reading.rule) ||
+            static_cast<unsigned char>(record[readingAt + 1]) != SequencesCode(reading.sequences))
+            return false;
+        // Inside sequences at most as often as in all.
+        for (unsigned r = 0; HasSequences(reading) && r < held; ++r)
+            if (R::Get(record + readingAt + 2 + std::size_t{r} * width, width) > R::Number(record, r, 0))
+                return false;
+    }
+    // The smallest width that holds the numbers.
+    return !(width > 1 && largest < (std::uint64_t{1} << (4 * width)));
 }
 
 } // namespace
 
-std::string EncodeCoverage(const TSpoolCoverage& coverage)
+std::string ReadingSuffix(TCoverageReading reading)
+{
+    if (reading.IsDefault())
+        return {};
+    return '-' + std::string(reading.rule.Name()) + '-' + std::string(SequenceSetName(reading.sequences));
+}
+
+std::string EncodeCoverage(const TSpoolCoverage& coverage, TCoverageReading reading)
 {
     std::string out(kMagic, sizeof kMagic);
-    Put(out, R::kVersion, 4);
+    Put(out, reading.IsDefault() ? R::kVersion : R::kReadingVersion, 4);
     const TFileIdentity& id = coverage.identity;
     for (const std::uint64_t v : {id.size, id.device, id.inode, static_cast<std::uint64_t>(id.mtimeSec),
                                   static_cast<std::uint64_t>(id.mtimeNsec), static_cast<std::uint64_t>(id.ctimeSec),
@@ -279,6 +328,8 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
         firsts.push_back(coverage.first.View(byte));
         for (const std::uint64_t v : {coverage.count[byte], firsts.back().page, firsts.back().line, firsts.back().column})
             largest = std::max(largest, v);
+        if (HasSequences(reading))
+            largest = std::max(largest, coverage.inSequences[byte]);
     }
     std::size_t width = 1;
     while (width < 8 && largest >= (std::uint64_t{1} << (8 * width)))
@@ -300,36 +351,49 @@ std::string EncodeCoverage(const TSpoolCoverage& coverage)
         out.append(first.before.substr(0, TFirstOccurrence::kContext));
         out.append(first.after.substr(0, TFirstOccurrence::kContext));
     }
+    if (!reading.IsDefault()) {
+        Put(out, RuleCode(reading.rule), 1);
+        Put(out, SequencesCode(reading.sequences), 1);
+        if (HasSequences(reading))
+            for (const unsigned char byte : bytes)
+                Put(out, coverage.inSequences[byte], width);
+    }
     Put(out, Checksum(out), 8);
     return out;
 }
 
 namespace {
 
-// A record already checked by IsRecord, read in place.
-TCoverageRef InPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
+// A record of `reading` already checked by IsRecord, read in place.
+TCoverageRef InPlace(const std::shared_ptr<const void>& bytes, std::string_view record, TCoverageReading reading)
 {
     auto coverage = std::make_shared<TSpoolCoverage>();
     coverage->identity = IdentityOfRecord(record.data());
     const TRecordBytes in(bytes, record.data());
     coverage->count = TByteCounts(in);
     coverage->first = TFirstOccurrences(in);
+    if (HasSequences(reading)) {
+        // The counts inside sequences end the record, before its checksum.
+        const std::size_t table = std::size_t{R::HeldCountOf(record.data())} * R::WidthOf(record.data());
+        coverage->inSequences = TInSequenceCounts(in, record.size() - R::kChecksumSize - table);
+    }
     return coverage;
 }
 
 } // namespace
 
-TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record)
+TCoverageRef CoverageInPlace(const std::shared_ptr<const void>& bytes, std::string_view record,
+                             TCoverageReading reading)
 {
-    return IsRecord(record) ? InPlace(bytes, record) : nullptr;
+    return IsRecord(record, reading) ? InPlace(bytes, record, reading) : nullptr;
 }
 
-std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes)
+std::optional<TSpoolCoverage> DecodeCoverage(std::string_view bytes, TCoverageReading reading)
 {
-    if (!IsRecord(bytes))
+    if (!IsRecord(bytes, reading))
         return std::nullopt;
     const auto copy = std::make_shared<const std::string>(bytes);
-    return *CoverageInPlace(copy, *copy);
+    return *CoverageInPlace(copy, *copy, reading);
 }
 
 std::string EncodePack(std::uint64_t device, std::uint64_t inode, const std::vector<TPackEntry>& entries)
@@ -385,6 +449,7 @@ bool DecodePack(std::string_view bytes, std::uint64_t device, std::uint64_t inod
 // entries of it found true this run, and what was stored since.
 struct TCoverageCache::TPack {
     std::mutex mutex;
+    TCoverageReading reading;
     bool loaded = false;
     bool known = false; // the folder's device and inode are known
     std::uint64_t device = 0;
@@ -413,16 +478,21 @@ std::string TCoverageCache::DefaultFolder()
     return QFile::encodeName(base + QStringLiteral("/spooltab/coverage")).toStdString();
 }
 
-std::string TCoverageCache::RecordPath(const TFileIdentity& identity) const
+std::string TCoverageCache::RecordPath(const TFileIdentity& identity, TCoverageReading reading) const
 {
-    return m_folder + '/' + Hex(identity.device) + '-' + Hex(identity.inode) + kSuffix;
+    return m_folder + '/' + Hex(identity.device) + '-' + Hex(identity.inode) + ReadingSuffix(reading) + kSuffix;
 }
 
-std::optional<TSpoolCoverage> TCoverageCache::Find(const TFileIdentity& identity) const
+std::string TCoverageCache::PackPath(const TPack& pack) const
+{
+    return m_folder + '/' + Hex(pack.device) + '-' + Hex(pack.inode) + ReadingSuffix(pack.reading) + kPackSuffix;
+}
+
+std::optional<TSpoolCoverage> TCoverageCache::Find(const TFileIdentity& identity, TCoverageReading reading) const
 {
     if (m_folder.empty())
         return std::nullopt;
-    const std::string path = RecordPath(identity);
+    const std::string path = RecordPath(identity, reading);
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.Get() < 0)
         return std::nullopt;
@@ -440,7 +510,7 @@ std::optional<TSpoolCoverage> TCoverageCache::Find(const TFileIdentity& identity
             return std::nullopt;
         got += static_cast<std::size_t>(n);
     }
-    std::optional<TSpoolCoverage> coverage = DecodeCoverage(bytes);
+    std::optional<TSpoolCoverage> coverage = DecodeCoverage(bytes, reading);
     if (!coverage || !(coverage->identity == identity))
         return std::nullopt;
     // Used now: Trim keeps the records used last. Told a day at a time, so
@@ -507,11 +577,15 @@ private:
 
 } // namespace
 
-void TCoverageCache::Store(const TSpoolCoverage& coverage) const
+void TCoverageCache::Store(const TSpoolCoverage& coverage, TCoverageReading reading) const
 {
     if (m_folder.empty() || !coverage.Readable())
         return;
-    if (WriteReplacing(m_folder, RecordPath(coverage.identity), EncodeCoverage(coverage), kSuffix))
+    const std::string record = EncodeCoverage(coverage, reading);
+    // A coverage that no record can hold is counted again next time.
+    if (!IsRecord(record, reading))
+        return;
+    if (WriteReplacing(m_folder, RecordPath(coverage.identity, reading), record, kSuffix))
         m_stored = true;
 }
 
@@ -529,7 +603,7 @@ void TCoverageCache::Index(TPack& pack)
     const std::size_t threads = std::min<std::size_t>(kCheckThreads, n / kChecksPerThread + 1);
     const auto check = [&pack](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
-            pack.whole[i] = IsRecord(pack.entries[i].record);
+            pack.whole[i] = IsRecord(pack.entries[i].record, pack.reading);
     };
     {
         const std::size_t share = n / threads + 1;
@@ -542,15 +616,17 @@ void TCoverageCache::Index(TPack& pack)
     }
 }
 
-std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string& folder) const
+std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string& folder,
+                                                               TCoverageReading reading) const
 {
     std::shared_ptr<TPack> pack;
     {
         const std::lock_guard lock(m_mutex);
-        std::shared_ptr<TPack>& slot = m_packs[folder];
+        std::shared_ptr<TPack>& slot = m_packs[{folder, ReadingSuffix(reading)}];
         if (!slot) {
             slot = std::make_shared<TPack>();
             slot->folder = folder;
+            slot->reading = reading;
         }
         pack = slot;
     }
@@ -564,7 +640,7 @@ std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string&
     pack->known = true;
     pack->device = static_cast<std::uint64_t>(st.st_dev);
     pack->inode = static_cast<std::uint64_t>(st.st_ino);
-    const std::string path = m_folder + '/' + Hex(pack->device) + '-' + Hex(pack->inode) + kPackSuffix;
+    const std::string path = PackPath(*pack);
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat packStat {};
     const std::shared_ptr<const TFileBytes> bytes = ReadWhole(fd.Get(), m_cap, packStat);
@@ -580,33 +656,34 @@ std::shared_ptr<TCoverageCache::TPack> TCoverageCache::PackOf(const std::string&
     return pack;
 }
 
-void TCoverageCache::Preload(const std::string& folder) const
+void TCoverageCache::Preload(const std::string& folder, TCoverageReading reading) const
 {
     if (m_folder.empty())
         return;
     // The folder as Find names it from a spool's path.
     std::string name, spools;
     SplitPath(folder + (folder.ends_with('/') ? "" : "/") + "-", spools, name);
-    PackOf(spools);
+    PackOf(spools, reading);
 }
 
-TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& identity) const
+TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& identity,
+                                  TCoverageReading reading) const
 {
     if (m_folder.empty())
         return nullptr;
     std::string folder, name;
     SplitPath(path, folder, name);
-    const std::shared_ptr<TPack> pack = PackOf(folder);
+    const std::shared_ptr<TPack> pack = PackOf(folder, reading);
     {
         const std::lock_guard lock(pack->mutex);
         const auto at = pack->byName.find(name);
         if (at != pack->byName.end() && pack->whole[at->second] &&
             IdentityOfRecord(pack->entries[at->second].record.data()) == identity) {
             pack->used[at->second] = 1;
-            return InPlace(pack->bytes, pack->entries[at->second].record);
+            return InPlace(pack->bytes, pack->entries[at->second].record, reading);
         }
     }
-    std::optional<TSpoolCoverage> record = Find(identity);
+    std::optional<TSpoolCoverage> record = Find(identity, reading);
     if (!record)
         return nullptr;
     auto coverage = std::make_shared<const TSpoolCoverage>(std::move(*record));
@@ -616,14 +693,14 @@ TCoverageRef TCoverageCache::Find(const std::string& path, const TFileIdentity& 
     return coverage;
 }
 
-void TCoverageCache::Store(const std::string& path, const TCoverageRef& coverage) const
+void TCoverageCache::Store(const std::string& path, const TCoverageRef& coverage, TCoverageReading reading) const
 {
-    if (m_folder.empty() || !coverage || !coverage->Readable())
+    if (m_folder.empty() || !coverage || !coverage->Readable() || !IsRecord(EncodeCoverage(*coverage, reading), reading))
         return;
-    Store(*coverage);
+    Store(*coverage, reading);
     std::string folder, name;
     SplitPath(path, folder, name);
-    const std::shared_ptr<TPack> pack = PackOf(folder);
+    const std::shared_ptr<TPack> pack = PackOf(folder, reading);
     const std::lock_guard lock(pack->mutex);
     pack->fresh[name] = coverage;
     pack->changed = true;
@@ -662,7 +739,7 @@ void TCoverageCache::WritePack(TPack& pack) const
     std::vector<std::string> encoded;
     encoded.reserve(pack.fresh.size());
     for (const auto& [name, coverage] : pack.fresh) {
-        encoded.push_back(EncodeCoverage(*coverage));
+        encoded.push_back(EncodeCoverage(*coverage, pack.reading));
         merged.emplace(name, encoded.back());
     }
     for (std::size_t i = 0; i < pack.entries.size(); ++i)
@@ -671,7 +748,7 @@ void TCoverageCache::WritePack(TPack& pack) const
     // Then what the pack holds now (another process may have written it
     // since) and what this one read of it: an entry kept only while its
     // spool is still the file it was counted from.
-    const std::string path = m_folder + '/' + Hex(pack.device) + '-' + Hex(pack.inode) + kPackSuffix;
+    const std::string path = PackPath(pack);
     std::shared_ptr<const TFileBytes> current;
     std::vector<TPackEntry> currentEntries;
     {
@@ -683,7 +760,7 @@ void TCoverageCache::WritePack(TPack& pack) const
     }
     for (const std::vector<TPackEntry>* others : {&currentEntries, &pack.entries}) {
         for (const TPackEntry& entry : *others) {
-            if (merged.count(entry.name) || !IsRecord(entry.record))
+            if (merged.count(entry.name) || !IsRecord(entry.record, pack.reading))
                 continue;
             const std::string name(entry.name);
             struct stat spool {};

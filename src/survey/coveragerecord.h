@@ -16,9 +16,17 @@
 //   after it (1 byte each); the context bytes; a checksum of all before it
 //   (8 bytes). Little-endian throughout. The number of bytes held (2 bytes)
 //   follows the set, so that a byte's context is found without counting.
+//
+// That is the record of the default reading (a form feed at a line's end,
+// no control sequences). The record of any other reading has a version of
+// its own, kReadingVersion, and the same layout up to the context bytes;
+// then its page rule and its sequences (1 byte each), and, with sequences,
+// for each byte held, how many of its occurrences lie inside them (W bytes
+// each); then the checksum.
 namespace CoverageRecord {
 
 constexpr std::uint32_t kVersion = 4; // 2: every number 8 bytes, read by copying
+constexpr std::uint32_t kReadingVersion = 5;
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kIdentityAt = 12;
 constexpr std::size_t kHeldAt = kIdentityAt + 7 * 8;

@@ -136,11 +136,54 @@ bool TFirstOccurrences::operator==(const TFirstOccurrences& other) const
     return true;
 }
 
+TInSequenceCounts::TInSequenceCounts(TRecordBytes record, std::size_t at) : m_record(std::move(record)), m_at(at)
+{
+    const char* bytes = m_record.get();
+    const CoverageRecord::THeld held = CoverageRecord::HeldOf(bytes);
+    const std::size_t width = CoverageRecord::WidthOf(bytes);
+    unsigned rank = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!held.Has(static_cast<unsigned char>(b)))
+            continue;
+        if (CoverageRecord::Get(bytes + m_at + std::size_t{rank} * width, width) == CoverageRecord::Number(bytes, rank, 0))
+            m_allInside[b >> 6] |= std::uint64_t{1} << (b & 63);
+        ++rank;
+    }
+}
+
+std::uint64_t TInSequenceCounts::operator[](std::size_t byte) const
+{
+    if (m_record) {
+        unsigned rank = 0, held = 0;
+        const char* record = FindHeld(m_record, static_cast<unsigned char>(byte), rank, held);
+        const std::size_t width = record ? CoverageRecord::WidthOf(record) : 0;
+        return record ? CoverageRecord::Get(record + m_at + std::size_t{rank} * width, width) : 0;
+    }
+    return m_counts.empty() ? 0 : m_counts[byte];
+}
+
+std::uint64_t& TInSequenceCounts::operator[](std::size_t byte)
+{
+    if (m_counts.empty()) {
+        m_counts.assign(256, 0);
+        if (m_record)
+            for (std::size_t b = 0; b < 256; ++b)
+                m_counts[b] = std::as_const(*this)[b];
+    }
+    m_record.reset();
+    return m_counts[byte];
+}
+
 std::array<std::uint64_t, 4> TSpoolCoverage::HeldOutside() const
 {
     std::array<std::uint64_t, 4> held = count.Held();
     if (inSequences.Empty())
         return held;
+    if (const std::array<std::uint64_t, 4>* inside = inSequences.AllInside()) {
+        for (std::size_t w = 0; w < 4; ++w)
+            held[w] &= ~(*inside)[w];
+        return held;
+    }
     for (std::size_t b = 0; b < 256; ++b)
         if (((held[b >> 6] >> (b & 63)) & 1) && !HoldsOutside(static_cast<unsigned char>(b)))
             held[b >> 6] &= ~(std::uint64_t{1} << (b & 63));

@@ -114,18 +114,20 @@ private:
 };
 
 // How many of a spool's occurrences of each byte lie inside control
-// sequences: none until one is set, so that a coverage of the default
-// reading (every remembered one) carries no table for it.
+// sequences: none until one is set, so that a coverage of a reading without
+// sequences carries no table for it. One found in the cache is read in
+// place, its table at `at` in the record (the bytes held only).
 class TInSequenceCounts {
 public:
-    std::uint64_t operator[](std::size_t byte) const { return m_counts.empty() ? 0 : m_counts[byte]; }
-    std::uint64_t& operator[](std::size_t byte)
-    {
-        if (m_counts.empty())
-            m_counts.assign(256, 0);
-        return m_counts[byte];
-    }
-    bool Empty() const { return m_counts.empty(); }
+    TInSequenceCounts() = default;
+    TInSequenceCounts(TRecordBytes record, std::size_t at);
+    std::uint64_t operator[](std::size_t byte) const;
+    std::uint64_t& operator[](std::size_t byte);
+    bool Empty() const { return !m_record && m_counts.empty(); }
+    // Read in place: the bytes held every occurrence of which lies inside
+    // sequences, as TByteCounts::Held gives them (found once, so that a
+    // warm survey's verdicts cost no lookup a byte); null otherwise.
+    const std::array<std::uint64_t, 4>* AllInside() const { return m_record ? &m_allInside : nullptr; }
     bool operator==(const TInSequenceCounts& other) const
     {
         for (std::size_t b = 0; b < 256; ++b)
@@ -135,6 +137,9 @@ public:
     }
 
 private:
+    TRecordBytes m_record;
+    std::size_t m_at = 0;
+    std::array<std::uint64_t, 4> m_allInside{};
     std::vector<std::uint64_t> m_counts;
 };
 
@@ -149,9 +154,8 @@ struct TSpoolCoverage {
     TFirstOccurrences first;
     std::string error; // UTF-8; empty when the file was counted
     // With control sequences looked for: how many of `count` lie inside
-    // them (all 0 otherwise, and in every remembered record: a reading
-    // with sequences is never remembered). Then `first` is, for a byte
-    // that shows outside sequences, its first occurrence outside them.
+    // them (all 0 otherwise). Then `first` is, for a byte that shows
+    // outside sequences, its first occurrence outside them.
     TInSequenceCounts inSequences;
 
     bool Readable() const { return error.empty(); }

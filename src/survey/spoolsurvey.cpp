@@ -26,6 +26,12 @@ TSpoolSurvey::TSpoolSurvey(std::shared_ptr<const TCoverageCache> cache, QObject*
 // The pool goes first: no worker posts to this object once it is gone.
 TSpoolSurvey::~TSpoolSurvey() { m_pool.reset(); }
 
+void TSpoolSurvey::SetReading(TCoverageReading reading)
+{
+    m_reading = reading;
+    m_pool->SetReading(reading);
+}
+
 void TSpoolSurvey::Start(const std::vector<std::string>& paths, const std::string& first)
 {
     Cancel();

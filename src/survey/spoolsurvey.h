@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coveragecount.h"
 #include "spoolcoverage.h"
 
 #include <QByteArray>
@@ -24,6 +25,10 @@ public:
     explicit TSpoolSurvey(std::shared_ptr<const TCoverageCache> cache, QObject* parent = nullptr);
     ~TSpoolSurvey() override;
 
+    // The reading of the spools counted from now on (the default until
+    // told); the cache keeps each reading's counts apart.
+    void SetReading(TCoverageReading reading);
+    [[nodiscard]] TCoverageReading Reading() const { return m_reading; }
     // Counts `paths` (bytes), `first` before the others when it is one of
     // them; the survey before is dropped.
     void Start(const std::vector<std::string>& paths, const std::string& first = {});
@@ -51,6 +56,7 @@ private:
     std::shared_ptr<const TCoverageCache> m_cache;
     std::unique_ptr<TSurveyPool> m_pool;
     unsigned m_generation = 0;
+    TCoverageReading m_reading;
     int m_done = 0;
     int m_total = 0;
 };

@@ -4,11 +4,13 @@
 #include "coveragecount.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 
 #include <sched.h>
 
 TSurveyPool::TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers, TCoverageReading reading)
-    : m_cache(reading.IsDefault() ? cache : nullptr), m_reading(reading), m_onCounted(std::move(onCounted))
+    : m_cache(cache), m_reading(reading), m_onCounted(std::move(onCounted))
 {
     const unsigned n = workers ? workers : DefaultWorkers();
     m_threads.reserve(n);
@@ -43,9 +45,15 @@ void TSurveyPool::Add(std::size_t index, const std::string& path)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back({index, path, m_generation});
+        m_queue.push_back({index, path, m_generation, m_reading});
     }
     m_changed.notify_one();
+}
+
+void TSurveyPool::SetReading(TCoverageReading reading)
+{
+    const std::lock_guard lock(m_mutex);
+    m_reading = reading;
 }
 
 void TSurveyPool::Prefer(const std::string& path)
@@ -75,27 +83,27 @@ void TSurveyPool::Wait()
     m_changed.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
 }
 
-TCoverageRef TSurveyPool::Count(const std::string& path, unsigned generation) const
+TCoverageRef TSurveyPool::Count(const TJob& job) const
 {
+    const std::string& path = job.path;
+    const unsigned generation = job.generation;
     const auto cancelled = [this, generation] { return m_generation.load() != generation; };
     std::optional<TFileIdentity> identity = IdentityOfPath(path);
     if (m_cache && identity) {
-        if (TCoverageRef known = m_cache->Find(path, *identity))
+        if (TCoverageRef known = m_cache->Find(path, *identity, job.reading))
             return known;
     }
-    TSpoolCoverage counted = CountCoverage(path, cancelled, m_reading);
-    // Another reading than the default is never remembered, and keeps its
-    // counts inside sequences.
-    if (!counted.Readable() || !m_reading.IsDefault())
+    TSpoolCoverage counted = CountCoverage(path, cancelled, job.reading);
+    if (!counted.Readable())
         return std::make_shared<const TSpoolCoverage>(std::move(counted));
     // Kept as the cache keeps it: a few hundred bytes, where the count took kilobytes.
-    const auto record = std::make_shared<const std::string>(EncodeCoverage(counted));
-    TCoverageRef compact = CoverageInPlace(record, *record);
-    if (!compact)
-        compact = std::make_shared<const TSpoolCoverage>(std::move(counted));
+    const auto record = std::make_shared<const std::string>(EncodeCoverage(counted, job.reading));
+    TCoverageRef compact = CoverageInPlace(record, *record, job.reading);
+    if (!compact) // no record holds it: kept as counted, and not remembered
+        return std::make_shared<const TSpoolCoverage>(std::move(counted));
     // Only a count of the file as it still stands is remembered.
     if (m_cache && !cancelled() && IdentityOfPath(path) == compact->identity)
-        m_cache->Store(path, compact);
+        m_cache->Store(path, compact, job.reading);
     return compact;
 }
 
@@ -112,7 +120,7 @@ void TSurveyPool::Run()
             m_queue.pop_front();
             ++m_busy;
         }
-        TCoverageRef coverage = Count(job.path, job.generation);
+        TCoverageRef coverage = Count(job);
         if (m_generation.load() == job.generation)
             m_onCounted(job.index, job.path, std::move(coverage));
         {
@@ -121,6 +129,45 @@ void TSurveyPool::Run()
         }
         m_changed.notify_all();
     }
+}
+
+void RunOnAllCores(std::size_t count, const std::function<void(std::size_t)>& work, unsigned workers)
+{
+    if (!count)
+        return;
+    std::mutex mutex;
+    std::size_t next = 0;
+    std::size_t failedAt = std::numeric_limits<std::size_t>::max();
+    std::exception_ptr failure;
+    const auto run = [&] {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (next >= count || failure)
+                    return;
+                i = next++;
+            }
+            try {
+                work(i);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (i < failedAt) {
+                    failedAt = i;
+                    failure = std::current_exception();
+                }
+            }
+        }
+    };
+    const std::size_t n = std::min<std::size_t>(workers ? workers : TSurveyPool::DefaultWorkers(), count);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 1; t < n; ++t)
+            threads.emplace_back(run);
+        run();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
@@ -136,9 +183,6 @@ std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths,
     std::vector<TCoverageRef> results(paths.size());
     if (paths.empty())
         return results;
-    // The cache holds the default reading's counts only.
-    if (!reading.IsDefault())
-        cache = nullptr;
     // What the cache knows is answered here, with no worker.
     std::vector<std::size_t> misses;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -146,7 +190,7 @@ std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths,
             const std::optional<TFileIdentity> identity =
                 i < identities.size() && identities[i] ? identities[i] : IdentityOfPath(paths[i]);
             if (identity)
-                results[i] = cache->Find(paths[i], *identity);
+                results[i] = cache->Find(paths[i], *identity, reading);
         }
         if (!results[i])
             misses.push_back(i);

@@ -26,9 +26,9 @@ class TSurveyPool {
 public:
     using TCounted = std::function<void(std::size_t index, const std::string& path, TCoverageRef coverage)>;
 
-    // `workers` 0: DefaultWorkers. `cache` may be null (nothing remembered);
-    // it is used for the default `reading` only: a spool read otherwise is
-    // always counted afresh, and never remembered.
+    // `workers` 0: DefaultWorkers. `cache` may be null (nothing remembered).
+    // The spools are read under `reading` (SetReading changes it), and
+    // found in and remembered by the cache under it.
     TSurveyPool(const TCoverageCache* cache, TCounted onCounted, unsigned workers = 0,
                 TCoverageReading reading = {});
     // Cancels and waits.
@@ -36,9 +36,11 @@ public:
     TSurveyPool(const TSurveyPool&) = delete;
     TSurveyPool& operator=(const TSurveyPool&) = delete;
 
-    // Queues `path` to be counted (found in the cache when its identity is
-    // there); `index` comes back with its result.
+    // Queues `path` to be counted under the reading of now (found in the
+    // cache when its identity is there); `index` comes back with its result.
     void Add(std::size_t index, const std::string& path);
+    // The reading of the files added from now on; those queued keep theirs.
+    void SetReading(TCoverageReading reading);
     // Moves `path`, when still queued, to the front of the queue.
     void Prefer(const std::string& path);
     // Drops what is queued; files being counted are given up and not reported.
@@ -54,9 +56,10 @@ private:
         std::size_t index = 0;
         std::string path;
         unsigned generation = 0;
+        TCoverageReading reading;
     };
     void Run();
-    TCoverageRef Count(const std::string& path, unsigned generation) const;
+    TCoverageRef Count(const TJob& job) const;
 
     const TCoverageCache* m_cache;
     TCoverageReading m_reading;
@@ -71,8 +74,14 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Counts `paths` on all cores, with `cache` (may be null; for the default
-// `reading` only); the results in the order of `paths`.
+// Runs `work(i)` for every i below `count` on `workers` threads (0:
+// DefaultWorkers), in no set order, and returns when all are done. Once
+// one throws, no further i is started; the exception of the smallest i
+// that threw is then thrown here (every smaller i has run by then).
+void RunOnAllCores(std::size_t count, const std::function<void(std::size_t)>& work, unsigned workers = 0);
+
+// Counts `paths` on all cores under `reading`, with `cache` (may be null);
+// the results in the order of `paths`.
 std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths, const TCoverageCache* cache,
                                     unsigned workers = 0, TCoverageReading reading = {});
 // The same, with the identity of each spool where a stat of now already

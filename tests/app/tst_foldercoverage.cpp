@@ -11,6 +11,9 @@
 #include "foldercoverage.h"
 #include "frmtab.h"
 #include "labelledchoice.h"
+#include "pagebreakchoice.h"
+#include "sequencechoice.h"
+#include "spooldocument.h"
 #include "spoolsurvey.h"
 #include "characterrows.h"
 #include "findhelpers.h"
@@ -58,6 +61,7 @@ private slots:
     void folderScopeFigures();
     void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
     void insertsFromTheFolderScope();
+    void marksFollowTheReading();
 
 private:
     TFrmTabConversion& OpenFolder(const QByteArray& table = {})
@@ -301,6 +305,87 @@ void TestFolderCoverage::insertsFromTheFolderScope()
     QTRY_COMPARE(FolderCell(Panel(), 0xE8, TFolderCharactersModel::ColInTable), QStringLiteral("sì"));
     QTRY_COMPARE(BadgeText(w, "d.txt"), QStringLiteral("✓"));
     QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+// The marks, the folder scope and its first occurrences follow the page
+// rule and the control sequences chosen, and agree with " Caratteri" of
+// the spool shown; the folder is counted again for a new reading, "…"
+// meanwhile, and a reading already counted comes back with no spool read.
+void TestFolderCoverage::marksFollowTheReading()
+{
+    m_fx->MakeSpoolFolder();
+    // è, on page 2 once pages begin at a form feed.
+    m_fx->Write(m_fx->Spool(QStringLiteral("d.txt")), "H=d\r\nuno\r\n\fdue \xE8\r\n");
+    // Form feeds at the start of lines: characters to convert unless they begin pages.
+    m_fx->Write(m_fx->Spool(QStringLiteral("f.txt")), "H=f\r\n\funo\r\n\fdue\r\n");
+    // ESC and ü, both inside a PCL raster row only.
+    m_fx->Write(m_fx->Spool(QStringLiteral("p.spool")), SpoolContainer("H=p", "\x1B*b2W\xFC\xFCok\r\n"));
+    m_fx->Write(Table(), {});
+    TFrmTabConversion& w = m_fx->Open();
+    QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+    using M = TFolderCharactersModel;
+    struct TSeen {
+        const char* d;
+        const char* f;
+        const char* p;
+        int folderToConvert;
+        const char* firstE8;
+    };
+    const auto expect = [&](const TSeen& seen) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+        QCOMPARE(BadgeText(w, "d.txt"), QString::fromUtf8(seen.d));
+        QCOMPARE(BadgeText(w, "f.txt"), QString::fromUtf8(seen.f));
+        QCOMPARE(BadgeText(w, "p.spool"), QString::fromUtf8(seen.p));
+        QCOMPARE(Panel().FolderModel().ToConvertCount(), seen.folderToConvert);
+        QCOMPARE(FolderCell(Panel(), 0xE8, M::ColFirst), QString::fromUtf8(seen.firstE8));
+        // Each mark says what " Caratteri" says of its spool once shown.
+        for (int row = 0; row < 3; ++row) {
+            ClickEntry(w.SpoolList, row);
+            QVERIFY(Settled(w));
+            const std::string name = w.SpoolList->SelectedName();
+            const QString badge = BadgeText(w, name.c_str());
+            QTRY_VERIFY(w.SGSpool->Document() && w.SGSpool->Document()->Inventory().complete);
+            QTRY_COMPARE(Panel().Model().ToConvertCount(), badge == QStringLiteral("✓") ? 0 : badge.toInt());
+        }
+    };
+    expect({"2", "1", "2", 4, "d.txt:1"});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(Panel().GrdCartella->isColumnHidden(M::ColInSequences));
+
+    w.CbSequenze->setFocus();
+    QTest::keyClick(w.CbSequenze, Qt::Key_Down);
+    QCOMPARE(w.Sequences(), TSequenceSet::Pcl);
+    QCOMPARE(BadgeText(w, "p.spool"), QStringLiteral("…"));
+    expect({"2", "1", "✓", 2, "d.txt:1"});
+    if (QTest::currentTestFailed())
+        return;
+    // ü twice, both inside the raster row.
+    QVERIFY(!Panel().GrdCartella->isColumnHidden(M::ColInSequences));
+    QCOMPARE(FolderCell(Panel(), 0xFC, M::ColInSequences), QStringLiteral("2"));
+    QCOMPARE(FolderCell(Panel(), 0xFC, M::ColCount), QStringLiteral("2"));
+
+    w.CbSaltoPagina->Choose(TPageRule(TPageBreak::Start));
+    expect({"1", "✓", "✓", 1, "d.txt:2"});
+    if (QTest::currentTestFailed())
+        return;
+
+    // Back to readings already counted: remembered, so a spool that
+    // another program holds is known all the same.
+    ClickEntry(w.SpoolList, 0);
+    QVERIFY(Settled(w));
+    const int fd = ::open(QFile::encodeName(m_fx->Spool(QStringLiteral("p.spool"))).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    w.CbSaltoPagina->Choose(TPageRule());
+    QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+    QCOMPARE(BadgeText(w, "p.spool"), QStringLiteral("✓"));
+    w.CbSequenze->Choose(TSequenceSet::None);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+    QCOMPARE(BadgeText(w, "p.spool"), QStringLiteral("2"));
+    QCOMPARE(BadgeText(w, "f.txt"), QStringLiteral("1"));
+    ::close(fd);
+    QVERIFY2(m_fx->boxes.Errors().isEmpty(), qPrintable(m_fx->boxes.Errors().join(u'\n')));
 }
 
 QTEST_MAIN(TestFolderCoverage)

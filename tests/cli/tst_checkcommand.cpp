@@ -327,20 +327,40 @@ private slots:
     }
 
     // Counts of one reading are never given for another, whichever comes
-    // first: the default reading is remembered, the others never.
-    void readingsNeverShareCounts()
+    // first: each reading is remembered apart, under names of its own (the
+    // default's as always), and a warm run under any of them reads no
+    // spool: a ".spool" another program holds is still checked.
+    void readingsAreRememberedApart()
     {
-        const QStringList plain{"--check", "ruled/start.txt", "ruled/pcl.txt"};
-        const QStringList other{"--check", "--page-break", "start", "--sequences", "pcl", "ruled/start.txt",
-                                "ruled/pcl.txt"};
+        WriteBytes("ruled/held.spool", Container("H", kPcl.mid(3)));
+        const QStringList files{"ruled/start.txt", "ruled/pcl.txt", "ruled/held.spool"};
+        const QStringList plain = QStringList{"--check"} + files;
+        const QStringList other = QStringList{"--check", "--page-break", "start", "--sequences", "pcl"} + files;
+        const QStringList json = QStringList{"--inventory", "--json", "--sequences", "escp"} + files;
+        QDir(CacheFolder()).removeRecursively();
         const TRun plainCold = Run(plain);
         const TRun otherCold = Run(other);
+        const TRun jsonCold = Run(json);
         QVERIFY(plainCold.out != otherCold.out);
-        QCOMPARE(Run(plain).out, plainCold.out);
-        QCOMPARE(Run(other).out, otherCold.out);
+        QVERIFY(QDir(CacheFolder()).entryList({"*-start-pcl.pack"}).size() == 1);
+        QVERIFY(QDir(CacheFolder()).entryList({"*-end-escp.pack"}).size() == 1);
+        QVERIFY(QDir(CacheFolder()).entryList({"*.pack"}).size() == 3); // and the default's
+        const int fd = ::open("ruled/held.spool", O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [arguments, cold] :
+                 {std::pair{other, otherCold}, std::pair{plain, plainCold}, std::pair{json, jsonCold}}) {
+                const TRun warm = Run(arguments);
+                QCOMPARE(warm.status, cold.status);
+                QCOMPARE(warm.out, cold.out);
+                QCOMPARE(warm.err, cold.err);
+            }
+        }
+        ::close(fd);
+        // Counted afresh, each is what it was.
         QDir(CacheFolder()).removeRecursively();
         QCOMPARE(Run(other).out, otherCold.out);
-        QVERIFY2(!QDir(CacheFolder()).exists() || QDir(CacheFolder()).isEmpty(), "another reading was remembered");
         QCOMPARE(Run(plain).out, plainCold.out);
     }
 

@@ -140,6 +140,14 @@ void TestSpoolCommands::output_data()
     }
     QTest::newRow("--sequences escp") << QStringList{"--inventory", "--sequences", "escp"} + both << escp << QString()
                                       << 0;
+    // Counted on all cores, the first occurrence is still that of the first file given.
+    QByteArray escpReversed = escp;
+    escpReversed.replace("201\tC9\t\xC3\x89\t3\t1\tuno.txt:1", "201\tC9\t\xC3\x89\t3\t1\tdue.spool:1");
+    escpReversed.replace("32\t20\t \t4\t0\tuno.txt:1", "32\t20\t \t4\t0\tdue.spool:1");
+    QVERIFY(escpReversed != escp);
+    QTest::newRow("--sequences escp, files in the other order")
+        << QStringList{"--inventory", "--sequences", "escp", "spool/due.spool", "spool/uno.txt"} << escpReversed
+        << QString() << 0;
     QTest::newRow("--sequences none as without")
         << QStringList{"--inventory", "--sequences", "none"} + both << all << QString() << 0;
     // The bytes of the bit image are no characters to convert; the one after it is.
@@ -193,6 +201,12 @@ void TestSpoolCommands::output_data()
                                    << QStringLiteral("Impossibile aprire il file \"spool/nessuno.txt\": file "
                                                      "inesistente.\n")
                                    << 1;
+    // Under another reading too, the first file given that cannot be read is named.
+    QTest::newRow("missing spool, another reading")
+        << QStringList{"--inventory", "--page-break", "start", "--sequences", "pcl", "spool/uno.txt",
+                       "spool/nessuno.txt", "spool/due.spool", "spool/mancante.txt"}
+        << QByteArray()
+        << QStringLiteral("Impossibile aprire il file \"spool/nessuno.txt\": file inesistente.\n") << 1;
     QTest::newRow("missing table") << QStringList{"--convert", "--table", "nessuna", "spool/uno.txt"}
                                    << QByteArray()
                                    << QStringLiteral("Impossibile aprire la tabella \"nessuna\": file inesistente.\n")

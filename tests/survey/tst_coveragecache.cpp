@@ -90,6 +90,55 @@ private slots:
         QVERIFY(!DecodeCoverage(bytes));
     }
 
+    // Each reading (page rule, control sequences) has records of its own: a
+    // record reads back only under the reading it was written for, and any
+    // damage to it is refused; a cache that holds one spool's coverage under
+    // several readings gives each only for its own, and the default's
+    // record keeps its old name. A coverage that no record can hold (more
+    // occurrences inside sequences than in all) is not remembered.
+    void readingsKeepRecordsApart()
+    {
+        const std::vector<TCoverageReading> readings = {
+            {},
+            {TPageRule(TPageBreak::Start), TSequenceSet::None},
+            {TPageRule(), TSequenceSet::Pcl},
+            {TPageRule(TPageBreak::Asa), TSequenceSet::Escp},
+        };
+        QTemporaryDir dir;
+        const TCoverageCache cache(dir.path().toStdString());
+        std::vector<TSpoolCoverage> stored;
+        for (std::size_t r = 0; r < readings.size(); ++r) {
+            TSpoolCoverage coverage = Sample(1);
+            coverage.count[65] += r; // the same file, counted otherwise
+            if (readings[r].sequences != TSequenceSet::None)
+                for (int b : {9, 0xE0})
+                    coverage.inSequences[static_cast<std::size_t>(b)] = static_cast<std::uint64_t>(b) + r;
+            const std::string bytes = EncodeCoverage(coverage, readings[r]);
+            for (std::size_t o = 0; o < readings.size(); ++o)
+                QCOMPARE(DecodeCoverage(bytes, readings[o]).has_value(), o == r);
+            QVERIFY(*DecodeCoverage(bytes, readings[r]) == coverage);
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                std::string damaged = bytes;
+                damaged[i] = static_cast<char>(damaged[i] ^ 0x04);
+                QVERIFY2(!DecodeCoverage(damaged, readings[r]), std::to_string(i).c_str());
+            }
+            QVERIFY(!DecodeCoverage(bytes.substr(0, bytes.size() - 1), readings[r]));
+            cache.Store(coverage, readings[r]);
+            stored.push_back(coverage);
+        }
+        QCOMPARE(Records(dir.path()).size(), qsizetype(readings.size()));
+        QVERIFY(QFile::exists(QString::fromStdString(Record(dir.path(), stored[0].identity))));
+        for (std::size_t r = 0; r < readings.size(); ++r)
+            QVERIFY(cache.Find(stored[r].identity, readings[r]) == stored[r]);
+
+        TSpoolCoverage impossible = Sample(2);
+        impossible.inSequences[65] = impossible.count[65] + 1;
+        QVERIFY(!DecodeCoverage(EncodeCoverage(impossible, readings[2]), readings[2]));
+        cache.Store(impossible, readings[2]);
+        QVERIFY(!cache.Find(impossible.identity, readings[2]));
+        QCOMPARE(Records(dir.path()).size(), qsizetype(readings.size()));
+    }
+
     // The record of a file that has changed since is not its record.
     void otherIdentityIsNotFound()
     {

@@ -149,6 +149,45 @@ private slots:
         ::close(fd);
     }
 
+    // Each reading is remembered apart: counted once under each, a folder
+    // is known warm under every one of them in turn, back and forth, with
+    // no spool read (a ".spool" held by another program is still known),
+    // each as its own reading counts it.
+    void readingsAreRememberedApart()
+    {
+        // Pages that start with a form feed; a byte that shows only inside PCL data.
+        const QString start = m_dir->filePath("MSpool/start.txt");
+        WriteBytes(start, "H\r\n\funo \xE0\r\n\fdue\r\n");
+        const QString held = m_dir->filePath("MSpool/pcl.spool");
+        WriteBytes(held, Container("H", "\x1B*b2W\xFC\x0C" "ok \xE8\r\n"));
+        std::vector<std::string> paths = m_paths;
+        paths.push_back(start.toStdString());
+        paths.push_back(held.toStdString());
+        const std::vector<TCoverageReading> readings = {
+            {}, {TPageRule(TPageBreak::Start), TSequenceSet::None}, {TPageRule(TPageBreak::Any), TSequenceSet::Pcl}};
+        std::vector<std::vector<TSpoolCoverage>> own(readings.size());
+        for (std::size_t r = 0; r < readings.size(); ++r) {
+            for (const std::string& path : paths)
+                own[r].push_back(CountCoverage(path, {}, readings[r]));
+            const std::vector<TCoverageRef> cold = SurveyNow(paths, m_cache.get(), 0, readings[r]);
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                QVERIFY2(*cold[i] == own[r][i], paths[i].c_str());
+        }
+        // The readings do tell these spools apart.
+        QVERIFY(own[0].back().inSequences.Empty() && !own[2].back().inSequences.Empty());
+        QVERIFY(own[0][24].count['\f'] != 0 && own[1][24].count['\f'] == 0);
+
+        const int fd = ::open(held.toLocal8Bit().constData(), O_RDONLY);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        for (const std::size_t r : {2, 0, 1, 2, 1, 0}) {
+            const TCoverageCache cache(m_dir->filePath("cache").toStdString());
+            const std::vector<TCoverageRef> warm = SurveyNow(paths, &cache, 0, readings[r]);
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                QVERIFY2(*warm[i] == own[r][i], paths[i].c_str());
+        }
+        ::close(fd);
+    }
+
     void startAgainOrCancelReportsNothingOld()
     {
         std::vector<std::string> large;
