@@ -35,14 +35,14 @@ constexpr std::string_view kHeader = "HEADER\r\n";
 
 // Each document of a test reads a file of its own, which nothing rewrites.
 std::shared_ptr<TSpoolDocument> Open(const QTemporaryDir& dir, const std::string& body, TPageBreak rule,
-                                     TSequenceSet set)
+                                     TSequenceSet set, bool indexNow = true)
 {
     static int files = 0;
     const QString path = dir.filePath(QStringLiteral("s%1.txt").arg(++files));
     WriteBytes(path, QByteArray(kHeader.data(), qsizetype(kHeader.size())) +
                          QByteArray(body.data(), qsizetype(body.size())));
     auto document = ReadSpool(path.toStdString(), TPageRule{rule}, set);
-    if (document)
+    if (document && indexNow)
         document->IndexNow();
     return document;
 }
@@ -191,7 +191,8 @@ void TestSequenceTextEnd::acrossPieces()
         text.replace(at, piece.size(), piece);
     }
     const std::size_t nulAt = text.size() - 100;
-    text.replace(nulAt, 3, "\0ab"s);
+    text.replace(nulAt, 8, "\0XQXQXQX"s);
+    text.replace(nulAt - 40, 7, "QQZZQQ\r"s); // found past every NUL inside sequences
     const std::size_t refEnd = SequenceTextEnd(set, text);
     QVERIFY(refEnd <= nulAt && refEnd > 3 * TSpoolDocument::kPiece);
 
@@ -218,6 +219,32 @@ void TestSequenceTextEnd::acrossPieces()
             QCOMPARE(InsideDifferences(got, kept, set), QString());
         }
     }
+    // Find, while a worker indexes: past the NULs inside sequences, up to
+    // the text's end, as the reference's lines have it.
+    const auto building = Open(dir, text, rule, set, false);
+    building->StartIndexing();
+    std::atomic<bool> cancel{false};
+    for (const std::string pattern : {"QQZZQQ", "XQXQXQX"}) {
+        std::optional<std::uint64_t> line;
+        std::optional<std::uint64_t> col;
+        const std::vector<std::string_view> lines = ReferenceLineViews(text, refEnd);
+        for (std::size_t i = 0; i < lines.size() && !line; ++i)
+            if (const std::size_t at = lines[i].find(pattern); at != std::string_view::npos) {
+                line = i;
+                col = at;
+            }
+        TSearchRequest request;
+        request.pattern = pattern;
+        request.wrap = false;
+        const std::optional<TSearchHit> hit = building->Find(request, cancel);
+        QCOMPARE(hit.has_value(), line.has_value());
+        QCOMPARE(line.has_value(), pattern == "QQZZQQ");
+        if (hit) {
+            QCOMPARE(hit->line, *line);
+            QCOMPARE(hit->col, *col);
+        }
+    }
+
     // The default reading of the same file ends at its first NUL.
     const auto plain = Open(dir, text, rule, TSequenceSet::None);
     QCOMPARE(plain->Progress().textEnd, kHeader.size() + text.find('\0'));
