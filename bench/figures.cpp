@@ -341,6 +341,8 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
     table.Figure("  200 MB of PCL raster rows counted in memory", BenchName::CountRaster, "", 0);
     table.Beside("  the same, PCL sequences counted apart", BenchName::CountRasterPcl, BenchName::CountRaster,
                  "without");
+    table.Beside("index and inventory of 200 MB of ESC/P bit images, NULs inside", BenchName::InventoryEscpNuls,
+                 BenchName::Inventory, "big.txt's");
     for (const TPaintRow& row : PaintRows(medians))
         table.Paint(row);
     // The reader reads into fresh memory and the header keeps its own copy

@@ -40,6 +40,7 @@ inline const std::string CountAlone = "scan/big.txt/count-in-memory";
 // without and with the sequences counted apart.
 inline const std::string CountRaster = "scan/raster/count-in-memory";
 inline const std::string CountRasterPcl = "scan/raster/count-in-memory+pcl";
+inline const std::string InventoryEscpNuls = "scan/escp-nuls/index+inventory+escp";
 inline const std::string InventoryProcess = "process/big.txt/--inventory";
 inline const std::string SuggestProcess = "process/big.txt/--suggest";
 // --check over the print run of 200 spools (run/) in a fresh process: the

@@ -83,6 +83,26 @@ std::string RasterText(std::size_t size)
     return text;
 }
 
+// A header line, then `size` bytes or so of ESC/P: draft mode ESC x 0 and
+// bit images ESC K 48 0 whose data hold every byte, NULs among them, between
+// lines of text; then a NUL of the text and bytes past its end.
+void WriteEscpWithNuls(const std::string& path, std::size_t size)
+{
+    std::string text = "H=escp\r\n";
+    text.reserve(size + 128);
+    std::uint32_t seed = 7;
+    while (text.size() < size) {
+        text.append("\x1bx\0\x1bK\x30\0", 7);
+        for (int i = 0; i < 48; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += static_cast<char>(seed >> 24);
+        }
+        text += "Riga di testo del rapporto 12345\r\n";
+    }
+    text.append("\0dopo", 5);
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 // Runs the program as an operator's script would: `spooltab ARGUMENTS...`,
 // its output thrown away. Returns its exit status.
 int RunProcess(std::vector<std::string> arguments)
@@ -143,6 +163,24 @@ void RegisterInventoryBenchmarks(const TBenchSpools& spools)
         const std::string text = RasterText(std::size_t{200} << 20);
         for (auto _ : state)
             CountInMemory(text, state, TSequenceSet::Pcl);
+    })->Iterations(1);
+    // Read under ESC/P, its text ends only at its last bytes.
+    const std::string escp = spools.Folder() + "/escp-nuls.txt";
+    RegisterFigure(BenchName::InventoryEscpNuls, [escp](benchmark::State& state) {
+        std::FILE* existing = std::fopen(escp.c_str(), "rb");
+        if (existing)
+            std::fclose(existing);
+        else
+            WriteEscpWithNuls(escp, std::size_t{200} << 20);
+        for (auto _ : state) {
+            const auto document = ReadTextFile(escp, {}, TSequenceSet::Escp);
+            document->StartIndexing();
+            document->WaitForIndex();
+            const TByteInventory figures = document->Inventory();
+            if (!figures.complete || document->TextLimit() - document->Progress().textEnd != 5)
+                state.SkipWithError("the scan did not read to the NUL outside sequences");
+            benchmark::DoNotOptimize(figures.count[0]);
+        }
     })->Iterations(1);
     const std::string table = spools.Folder() + "/CvTable";
     RegisterFigure(BenchName::InventoryProcess, [big, table](benchmark::State& state) {

@@ -2,7 +2,9 @@
 // the program reads it, as a ".spool" container (fuzz_spoolreader) or as a
 // ".txt" spool (fuzz_textreader): header, page index, every page's rows,
 // compared with the text-to-lines rule read byte by byte, under the default
-// page rule and one other that the input chooses. The index is
+// page rule and one other that the input chooses, read with the control
+// sequences the input chooses too (a NUL inside one is a byte of the text,
+// which ends at the first NUL outside them). The index is
 // scanned here, not on a worker, so that an input costs what it holds. A
 // refused container gives ESpoolFormatError and nothing else, its header
 // items when only the text block is refused; no file is left open.
@@ -15,6 +17,7 @@
 #include "pagescanner.h"
 #include "referencelines.h"
 #include "referencepages.h"
+#include "spool/sequencespans.h"
 #include "spooldocument.h"
 #include "spoolformat.h"
 #include "spoolpage.h"
@@ -56,6 +59,21 @@ TPageRule OtherRule(std::string_view bytes)
     return TPageRule(TPageRule::All()[1 + pick]);
 }
 
+// The control sequences that the other rule's reading follows, which the
+// input's bytes choose as well.
+TSequenceSet OtherSequences(std::string_view bytes)
+{
+    const std::size_t pick = std::hash<std::string_view>{}(bytes) / 3 % 3;
+    return pick == 0 ? TSequenceSet::None : pick == 1 ? TSequenceSet::Pcl : TSequenceSet::Escp;
+}
+
+// Where `text` ends when read with `set`: its first NUL, or the first
+// outside those sequences.
+std::size_t TextEndOf(std::string_view text, TSequenceSet set)
+{
+    return set == TSequenceSet::None ? std::min(text.find('\0'), text.size()) : SequenceTextEnd(set, text);
+}
+
 int OpenFiles()
 {
     int count = 0;
@@ -78,11 +96,14 @@ bool SameRecord(const TPageRecord& a, const TPageRecord& b)
 // starts where page 1 does) by `rule`: asking each page by number would
 // scan again from the index's nearest record for every page, quadratic in
 // many tiny pages.
-std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view text, TPageRule rule)
+std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view text, TPageRule rule,
+                                   std::size_t end)
 {
     std::vector<TPageRecord> pages{first};
     TPageScanner scanner(first, [&pages](const TPageRecord& page) { pages.push_back(page); }, rule);
     const std::uint64_t start = first.offset;
+    // The NULs before the text's end, which the reference found, are bytes of it.
+    scanner.SetTextThrough(start + end);
     const std::uint64_t from = std::min<std::uint64_t>(first.endOffset - start, text.size());
     scanner.Feed(text.data() + from, text.size() - from, start + from);
     scanner.Finish(start + text.size());
@@ -95,11 +116,13 @@ std::vector<TPageRecord> WalkPages(const TPageRecord& first, std::string_view te
 void CheckPages(TSpoolDocument& document, std::string_view text)
 {
     document.IndexNow();
-    const std::vector<std::string_view> lines = ReferenceLineViews(text);
-    const TReferencePages reference = ReferencePagesByRule(text, document.PageRule().Kind());
+    const std::size_t end = TextEndOf(text, document.Sequences());
+    const std::vector<std::string_view> lines = ReferenceLineViews(text, end);
+    const TReferencePages reference = ReferencePagesByRule(text, document.PageRule().Kind(), end);
+    FUZZ_REQUIRE(document.Progress().textEnd == document.TextStart() + end, "where the text ends");
     const std::optional<TPageRecord> first = document.PageNow(1);
     const std::vector<TPageRecord> pages =
-        first ? WalkPages(*first, text, document.PageRule()) : std::vector<TPageRecord>{};
+        first ? WalkPages(*first, text, document.PageRule(), end) : std::vector<TPageRecord>{};
     // The walk and the index agree: on page 1, the last page and a few
     // between them, looked up by number as the window does.
     const std::uint64_t n = pages.size();
@@ -132,7 +155,7 @@ void CheckPages(TSpoolDocument& document, std::string_view text)
     FUZZ_REQUIRE(document.PageCount() == n && document.LineCount() == lines.size(), "counts");
     // Counted alone, without lines, the bytes fall on the same pages.
     const TByteInventory indexed = document.Inventory();
-    const TByteInventory alone = ScanInventory(document);
+    const TByteInventory alone = ScanInventory(document, document.Sequences());
     FUZZ_REQUIRE(alone.count == indexed.count && alone.firstPage == indexed.firstPage, "the inventory counted alone");
     // Every byte a row shows is counted, on the first page that shows it.
     TByteInventory shown;
@@ -183,13 +206,14 @@ void CheckContainer(const std::string& path, std::string_view bytes)
     }
     // And by another page rule, the file no longer held by the read above.
     if (blocks)
-        CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), OtherRule(bytes)).Document(), blocks->text.View());
+        CheckPages(*ReadSpoolContainer(OpenSpoolFile(path), OtherRule(bytes), OtherSequences(bytes)).Document(),
+                   blocks->text.View());
 }
 
 // As a ".txt" spool: the first line is the header.
-void CheckTextFile(const std::string& path, std::string_view bytes, TPageRule rule)
+void CheckTextFile(const std::string& path, std::string_view bytes, TPageRule rule, TSequenceSet sequences)
 {
-    auto document = ReadTextFile(path, rule);
+    auto document = ReadTextFile(path, rule, sequences);
     const std::vector<std::string_view> lines = ReferenceLineViews(bytes);
     FUZZ_REQUIRE(!document == lines.empty(), "no document exactly for a file without lines");
     if (document) {
@@ -202,7 +226,8 @@ void CheckTextFile(const std::string& path, std::string_view bytes, TPageRule ru
             ++textStart;
         if (textStart < nul && bytes[textStart] == '\n')
             ++textStart;
-        CheckPages(*document, bytes.substr(textStart, nul - std::min(textStart, nul)));
+        // The rest of the file: where its text ends is for CheckPages to say.
+        CheckPages(*document, bytes.substr(std::min(textStart, nul)));
     }
 }
 
@@ -222,8 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(FUZZ_READER) == "spoolreader")
         CheckContainer(path, bytes);
     else
-        for (const TPageRule rule : {TPageRule(), OtherRule(bytes)})
-            CheckTextFile(path, bytes, rule);
+    {
+        CheckTextFile(path, bytes, TPageRule(), TSequenceSet::None);
+        CheckTextFile(path, bytes, OtherRule(bytes), OtherSequences(bytes));
+    }
     FUZZ_REQUIRE(OpenFiles() == filesBefore, "no file left open");
     return 0;
 }

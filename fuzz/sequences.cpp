@@ -5,13 +5,16 @@
 // counts it, holds inside sequences exactly the bytes the sequences hold
 // (never more than it shows, at any piece), and outside them exactly the
 // rest of the bytes it shows. The first byte of the input chooses the
-// pieces; the rest is the text, up to its first NUL. A page read on from
-// the state the scan kept for its first byte finds the same sequences as
-// the whole text read from its start.
+// pieces; the rest is the text, up to its first NUL, or under a choice of
+// sequences up to its first NUL outside them (a NUL inside one is a byte of
+// it), which the page scan finds, fed in pieces, with the reference's
+// lines and pages. A page read on from the state the scan kept for its
+// first byte finds the same sequences as the whole text read from its start.
 
 #include "byteinventory.h"
 #include "controlsequences.h"
 #include "fuzzcheck.h"
+#include "pagescanner.h"
 #include "referencelines.h"
 #include "referencepages.h"
 #include "spool/sequencespans.h"
@@ -28,7 +31,7 @@ namespace {
 std::vector<std::uint64_t> ShownCounts(std::string_view text, TPageBreak rule)
 {
     std::vector<std::uint64_t> count(256);
-    for (const auto& page : ReferencePagesByRule(text, rule))
+    for (const auto& page : ReferencePagesByRule(text, rule, text.size()))
         for (const TReferenceRow& row : page)
             for (const char c : row.shown)
                 ++count[static_cast<unsigned char>(c)];
@@ -55,7 +58,7 @@ std::vector<std::uint64_t> PageStarts(std::string_view text, TPageBreak rule)
     std::vector<std::uint64_t> starts;
     const TPageRule pageRule(rule);
     bool lines = false;
-    for (std::string_view line : ReferenceLineViews(text)) {
+    for (std::string_view line : ReferenceLineViews(text, text.size())) {
         const auto start = static_cast<std::size_t>(line.data() - text.data());
         const char first = line.empty() ? '\0' : line.front();
         const char last = line.empty() ? '\0' : line.back();
@@ -87,7 +90,7 @@ TByteInventory CountInPieces(TSequenceSet set, TPageBreak rule, std::string_view
         counter.CountSequences(set);
         counter.SetRule(TPageRule(rule));
     }
-    const std::vector<TReferenceHidden> hidden = ReferenceHiddenFormFeeds(text, rule);
+    const std::vector<TReferenceHidden> hidden = ReferenceHiddenFormFeeds(text, rule, text.size());
     std::vector<std::uint64_t> ends;
     std::size_t next = 0;
     std::size_t nextHidden = 0;
@@ -143,7 +146,7 @@ void CheckInventory(TSequenceSet set, TPageBreak rule, std::string_view text, st
     const std::vector<std::uint64_t> pageStarts = PageStarts(text, rule);
     const TByteInventory inventory = CountInPieces(set, rule, text, piece, pageStarts);
     const std::vector<std::uint64_t> shown = ShownCounts(text, rule);
-    const std::vector<std::uint64_t> inside = BytesInside(text, spans, rule);
+    const std::vector<std::uint64_t> inside = BytesInside(text, spans, rule, text.size());
     for (int b = 0; b < 256; ++b) {
         FUZZ_REQUIRE(inventory.count[b] == shown[b], "the bytes shown");
         FUZZ_REQUIRE(inventory.inSequences[b] == inside[b], "the bytes inside sequences");
@@ -184,6 +187,21 @@ void CheckInventory(TSequenceSet set, TPageBreak rule, std::string_view text, st
     }
 }
 
+// The page scan of the whole input, fed in pieces, under `set`: it ends
+// the text where `text` (the reference's) ends, with its lines and pages.
+void CheckTextEnd(TSequenceSet set, TPageBreak rule, std::string_view whole, std::string_view text, std::size_t piece)
+{
+    TPageScanner scanner(0, {}, TPageRule(rule));
+    scanner.SetSequences(set);
+    bool more = true;
+    for (std::size_t at = 0; more && at < whole.size(); at += piece)
+        more = scanner.Feed(whole.data() + at, std::min(piece, whole.size() - at), at);
+    scanner.Finish(whole.size());
+    FUZZ_REQUIRE(scanner.TextEnd() == text.size(), "the text ends at the first NUL outside sequences");
+    FUZZ_REQUIRE(scanner.LinesDone() == ReferenceLineViews(text, text.size()).size(), "the text's lines");
+    FUZZ_REQUIRE(scanner.PagesDone() == ReferencePagesByRule(text, rule, text.size()).size(), "the text's pages");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -196,9 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0] % 64;
     const TPageBreak other[] = {TPageBreak::Start, TPageBreak::Any, TPageBreak::Asa};
     const TPageBreak rule = other[(data[0] >> 6) % 3];
-    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    const std::string_view whole(reinterpret_cast<const char*>(data + 1), size - 1);
     for (TSequenceSet set : {TSequenceSet::None, TSequenceSet::Pcl, TSequenceSet::Escp}) {
+        const std::string_view text = whole.substr(
+            0, set == TSequenceSet::None ? std::min(whole.size(), whole.find('\0')) : SequenceTextEnd(set, whole));
+        CheckTextEnd(set, rule, whole, text, piece);
         const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
         CheckSpans(set, text, piece, spans);
         CheckInventory(set, TPageBreak::End, text, piece, spans);

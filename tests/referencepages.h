@@ -23,11 +23,12 @@ using TReferencePages = std::vector<std::vector<TReferenceRow>>;
 // line whose first byte is a form feed begins one, the text's first line
 // too. "any": both, a lone form feed beginning a page. "asa": a line whose
 // first byte is 1 begins one, nothing hidden. No page is ever empty.
-inline TReferencePages ReferencePagesByRule(std::string_view text, TPageBreak rule)
+inline TReferencePages ReferencePagesByRule(std::string_view text, TPageBreak rule,
+                                            std::size_t end = std::string_view::npos)
 {
     TReferencePages pages;
     bool open = false;
-    for (std::string_view line : ReferenceLineViews(text)) {
+    for (std::string_view line : ReferenceLineViews(text, end)) {
         const bool formFeedFirst = !line.empty() && line.front() == '\f';
         const bool formFeedLast = !line.empty() && line.back() == '\f';
         bool begins = false;
@@ -66,11 +67,12 @@ struct TReferenceHidden {
     std::uint64_t offset = 0;
     std::uint64_t lineEnd = 0;
 };
-inline std::vector<TReferenceHidden> ReferenceHiddenFormFeeds(std::string_view text, TPageBreak rule)
+inline std::vector<TReferenceHidden> ReferenceHiddenFormFeeds(std::string_view text, TPageBreak rule,
+                                                              std::size_t end = std::string_view::npos)
 {
     std::vector<TReferenceHidden> hidden;
     const bool hidesFirst = rule == TPageBreak::Start || rule == TPageBreak::Any;
-    for (std::string_view line : ReferenceLineViews(text)) {
+    for (std::string_view line : ReferenceLineViews(text, end)) {
         const auto start = static_cast<std::uint64_t>(line.data() - text.data());
         const std::uint64_t end = start + line.size();
         const bool first = hidesFirst && !line.empty() && line.front() == '\f';

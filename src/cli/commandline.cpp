@@ -77,7 +77,7 @@ TCommandLine::TCommandLine(const QStringList& arguments)
         "Senza finestra:\n"
         "  spooltab --inventory [--missing] [--json] [--sequences none|pcl|escp] [--table PERCORSO]\n"
         "           FILE|CARTELLA...\n"
-        "  spooltab --convert [--page N] [--table PERCORSO] FILE\n"
+        "  spooltab --convert [--page N] [--sequences none|pcl|escp] [--table PERCORSO] FILE\n"
         "  spooltab --suggest [--target 1252|ascii|utf8|html|rtf] [--codepage CP] [--table PERCORSO] [--all]\n"
         "           FILE|CARTELLA...\n"
         "  spooltab --export-table tbl|mapping|json [--table PERCORSO]\n"
@@ -149,7 +149,8 @@ TCommandLine::TCommandLine(const QStringList& arguments)
     m_parser.addOption({kSequences,
                         QStringLiteral("Con --inventory e --check: le sequenze di controllo della stampante da contare a "
                                        "parte (none, pcl, escp); un carattere che compare solo dentro di esse non è "
-                                       "da convertire. Se manca, quelle scelte nella finestra."),
+                                       "da convertire. Se manca, quelle scelte nella finestra. Con --convert: un NUL "
+                                       "dentro una di esse è un byte del testo (se manca, none)."),
                         QStringLiteral("tipo")});
     m_parser.addOption({kPageBreak,
                         QStringLiteral("Con --inventory, --convert e --check: dove finiscono le pagine: end (FF a "
@@ -228,7 +229,7 @@ void TCommandLine::Parse(const QStringList& arguments)
                                            std::pair{kPage, QStringLiteral("--convert")},
                                            std::pair{kTable, QStringLiteral("--inventory, --convert o --check")},
                                            std::pair{kCodePage, QStringLiteral("--inventory o --check")},
-                                           std::pair{kSequences, QStringLiteral("--inventory o --check")},
+                                           std::pair{kSequences, QStringLiteral("--inventory, --convert o --check")},
                                            std::pair{kPageBreak, QStringLiteral("--inventory, --convert o --check")}}) {
         if (m_parser.isSet(option)) {
             Refuse(QStringLiteral("--%1 vale solo con %2.").arg(option, commands));
@@ -273,11 +274,6 @@ bool TCommandLine::ParseSpoolCommand()
         return false;
     }
     m_json = m_parser.isSet(kJson);
-    // The conversion applies the table to every byte, sequences or not.
-    if (!inventory && m_parser.isSet(kSequences)) {
-        Refuse(QStringLiteral("--%1 non vale con %2.").arg(kSequences, command));
-        return false;
-    }
     m_files = m_parser.positionalArguments();
     if (m_files.isEmpty()) {
         Refuse(QStringLiteral("%1 vuole almeno un file di spool.").arg(command));

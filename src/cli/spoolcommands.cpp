@@ -197,9 +197,9 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
 }
 
 void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
-                     TPageRule rule)
+                     TPageRule rule, TSequenceSet sequences)
 {
-    const auto document = ReadSpool(file, rule);
+    const auto document = ReadSpool(file, rule, sequences);
     std::string buffer;
     if (page > 0) {
         const std::optional<TPageRecord> record =
@@ -261,7 +261,10 @@ int RunSpoolCommand(const TCommandLine& command, const TCodePage& codePage, cons
                 WriteInventory(spools, table, codePage, command.MissingOnly(), out, &cache, sequences,
                                command.PageBreak());
         } else
-            WriteConversion(files.front(), command.Page(), table, out, command.PageBreak());
+            // Only as named: the conversion, unlike the counts, does not
+            // follow the window's choice.
+            WriteConversion(files.front(), command.Page(), table, out, command.PageBreak(),
+                            SequenceSetNamed(command.Sequences().toStdString()).value_or(TSequenceSet::None));
         return 0;
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Memoria insufficiente");

@@ -39,9 +39,12 @@ void WriteInventory(const std::vector<std::string>& files, const TTableEntries& 
 // --convert: every line of the spool text (of page `page` only, when it is
 // not 0), each byte that has an entry replaced by its replacement, the
 // form feeds that break a page included, then CR LF; pages break by `rule`.
+// Under a reading of `sequences`, a NUL inside one is a byte of the text
+// (written as it is: the table has no entry for it), which ends at the
+// first NUL outside them.
 // Throws EError for a file that cannot be read or a page it does not have.
 void WriteConversion(const std::string& file, long long page, const TTableEntries& table, const TOutputSink& out,
-                     TPageRule rule = {});
+                     TPageRule rule = {}, TSequenceSet sequences = TSequenceSet::None);
 
 // Runs the command `command` asks for (--inventory, --convert or --suggest): reads the
 // table (`defaultTable` unless --table names one), then the spools. A

@@ -5,7 +5,7 @@
 TByteCharacters ByteCharactersOf(const TCodePage& codePage)
 {
     TByteCharacters table{};
-    for (int b = 1; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         table[byte].character = codePage.Symbol(byte).unicode();
         table[byte].dim = !codePage.HasGlyph(byte);

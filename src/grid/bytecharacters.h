@@ -12,12 +12,13 @@ struct TByteCharacter {
     bool dim = false;
     bool operator==(const TByteCharacter&) const = default;
 };
-// One entry per byte value; entry 0 is never used (a NUL byte is an empty cell).
+// One entry per byte value. A NUL shows in a cell only where it is a byte
+// of the text (inside a control sequence): as the code page's picture.
 using TByteCharacters = std::array<TByteCharacter, 256>;
 
 // Per byte value, the background of a cell holding that byte, drawn over
 // the grid's colour (a translucent tint blends with it); an invalid colour
-// leaves the byte on the grid's colour. Entry 0 is never used.
+// leaves the byte on the grid's colour.
 using TByteTints = std::array<QColor, 256>;
 
 class TCodePage;

@@ -94,8 +94,9 @@ bool TCellPainter::PaintTiles(QPainter& painter, const TRowSource& rows, const T
     for (int row = block.Top; row <= block.Bottom; ++row) {
         const std::string_view bytes = rows(row, block.Left, cols);
         for (int c = 0; c < cols; ++c) {
-            const auto byte =
-                static_cast<std::size_t>(c) < bytes.size() ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(c)]) : 0;
+            const int byte = static_cast<std::size_t>(c) < bytes.size()
+                                 ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(c)])
+                                 : TCellTiles::kNoByte;
             m_rowTiles[static_cast<std::size_t>(c)] = m_tiles.Tile(byte);
         }
         uchar* bits = m_strip.bits();

@@ -33,14 +33,14 @@ void TCellTiles::Render(const TGlyphCache& glyphs, int ascent)
 {
     m_tileSize = m_cell * m_scale;
     m_tilePixels = static_cast<std::size_t>(m_tileSize.width()) * static_cast<std::size_t>(m_tileSize.height());
-    m_atlas = QImage(m_tileSize.width(), m_tileSize.height() * 256, m_format);
+    m_atlas = QImage(m_tileSize.width(), m_tileSize.height() * (kNoByte + 1), m_format);
     m_atlas.setDevicePixelRatio(m_scale);
     QPainter painter(&m_atlas);
-    for (int b = 0; b < 256; ++b) {
+    for (int b = 0; b <= kNoByte; ++b) {
         const QRect cell(QPoint(0, b * m_cell.height()), m_cell);
         painter.fillRect(cell, m_background);
-        // A NUL byte is an empty cell: it has no byte to tint or draw.
-        if (b == 0)
+        // A cell past its row's end has no byte to tint or draw.
+        if (b == kNoByte)
             continue;
         if (m_tinted && m_tints[b].isValid())
             painter.fillRect(cell, m_tints[b]);

@@ -35,10 +35,12 @@ public:
 
     // The size of a tile in device pixels.
     QSize TileSize() const { return m_tileSize; }
-    // The first pixel of a byte's tile; its rows follow one another.
-    const std::uint32_t* Tile(unsigned char byte) const
+    // The tile of a cell that holds no byte, after the 256 bytes' own.
+    static constexpr int kNoByte = 256;
+    // The first pixel of a byte's tile (or kNoByte's); its rows follow one another.
+    const std::uint32_t* Tile(int byte) const
     {
-        return reinterpret_cast<const std::uint32_t*>(m_atlas.constBits()) + m_tilePixels * byte;
+        return reinterpret_cast<const std::uint32_t*>(m_atlas.constBits()) + m_tilePixels * static_cast<std::size_t>(byte);
     }
 
 private:

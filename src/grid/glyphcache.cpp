@@ -26,7 +26,7 @@ void TGlyphCache::Build()
 {
     m_fonts.clear();
     m_entries = {};
-    for (int b = 1; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         TEntry& entry = m_entries[byte];
         entry.dim = m_characters[byte].dim;

@@ -171,6 +171,9 @@ private:
     // A cell's Color, and its byte's tint (or its sequence's) over it.
     void FillBackground(QPainter& painter, const QRect& rect, unsigned char byte, int col, int row) const;
     bool InSequence(int col, int row) const;
+    // The cell shows a byte of its row (a NUL among them, where the text
+    // holds one inside a control sequence), not the blank past its end.
+    bool HoldsByte(int col, int row) const { return col >= 0 && row >= 0 && !RowCells(row, col, 1).empty(); }
     // A wash over column 1 of the cells, when the page rule dims it.
     void DimFirstColumn(QPainter& painter, const TGridRect& cells, const QRect& firstCell, int rowPitch) const;
     TCellLook Look() const;

@@ -50,7 +50,7 @@ bool TSpoolGrid::InSequence(int col, int row) const
 void TSpoolGrid::FillBackground(QPainter& painter, const QRect& rect, unsigned char byte, int col, int row) const
 {
     painter.fillRect(rect, Color());
-    if (byte && InSequence(col, row))
+    if ((byte || HoldsByte(col, row)) && InSequence(col, row))
         painter.fillRect(rect, m_sequenceTint);
     else if (byte && m_byteTints && (*m_byteTints)[byte].isValid())
         painter.fillRect(rect, (*m_byteTints)[byte]);
@@ -70,7 +70,7 @@ void TSpoolGrid::DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Re
     QColor frame;
     if (FrameFor(ACol, ARow, State.gdSelected, frame))
         TCellPainter::DrawFrame(painter, Rect, frame);
-    if (!byte)
+    if (!byte && !HoldsByte(ACol, ARow))
         return;
     const TByteCharacter& shown = m_byteCharacters[byte];
     const TCellLook look = Look();
@@ -163,7 +163,7 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
                 const std::string_view bytes = RowCells(row, cells.Left, cells.Right - cells.Left + 1);
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
                     const TGridCoord cell{cells.Left + static_cast<int>(i), row};
-                    if (bytes[i] && InSequence(cell.X, cell.Y)) {
+                    if (InSequence(cell.X, cell.Y)) {
                         painter.fillRect(cellRect(cell), m_sequenceTint);
                         framed.push_back(cell);
                     }
@@ -197,7 +197,7 @@ void TSpoolGrid::PaintCells(QPainter& painter, const TGridRect& cells)
         for (int row = cells.Top; row <= cells.Bottom; ++row) {
             const std::string_view bytes = RowCells(row, cells.Left, cells.Right - cells.Left + 1);
             for (std::size_t i = 0; i < bytes.size(); ++i)
-                if (bytes[i] && InSequence(cells.Left + static_cast<int>(i), row))
+                if (InSequence(cells.Left + static_cast<int>(i), row))
                     painter.fillRect(cellRect({cells.Left + static_cast<int>(i), row}), m_sequenceTint);
         }
     }
@@ -264,7 +264,7 @@ void TSpoolGrid::GetSelectedText(int& row, int& col, int& length, std::string& t
 QString TSpoolGrid::Hint(int col, int row) const
 {
     const auto byte = static_cast<unsigned char>(CellByte(col, row));
-    if (!byte)
+    if (!byte && !HoldsByte(col, row))
         return {};
     if (const std::string* name = m_sequenceCells && col >= 0 && row >= 0
                                       ? m_sequenceCells->At(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(col))

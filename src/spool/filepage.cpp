@@ -17,8 +17,8 @@ constexpr std::uint64_t kLongRowSlice = 64 * 1024;
 
 } // namespace
 
-TFilePage::TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule)
-    : TSpoolPage(page), m_source(&source), m_rule(rule)
+TFilePage::TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule, bool nulsInText)
+    : TSpoolPage(page), m_source(&source), m_rule(rule), m_nulsInText(nulsInText)
 {
 }
 
@@ -71,7 +71,7 @@ void TFilePage::Load(TBlock& block, const TLineMark& mark)
     std::size_t i = 0;
     const std::uint64_t linesLeft = Record().lineCount - mark.line;
     while (i < want && block.starts.size() < linesLeft) {
-        const std::size_t j = i + FindLineStop(p + i, want - i);
+        const std::size_t j = i + FindLineStop(p + i, want - i, m_nulsInText);
         if (j < want && p[j] == '\0')
             throw ESpoolChanged(m_source->Path()); // the index saw no NUL here
         if (j == want && !wholeRest) {
@@ -140,7 +140,7 @@ std::uint64_t TFilePage::OpenLineLength(TBlock& block)
             break;
         if (source.ReadAt(pos, m_scratch.data(), want) != want)
             throw ESpoolChanged(m_source->Path());
-        const std::size_t stop = FindLineStop(m_scratch.data(), want);
+        const std::size_t stop = FindLineStop(m_scratch.data(), want, m_nulsInText);
         if (stop < want) {
             if (m_scratch[stop] == '\0')
                 throw ESpoolChanged(m_source->Path());
@@ -166,7 +166,7 @@ std::string_view TFilePage::LongRow(TBlock& block, std::uint64_t row, std::uint6
     source.CheckUnchanged();
     const std::uint64_t from = block.offset + block.starts.back() + skip + firstCol;
     if (source.ReadAt(from, m_scratch.data(), m_scratch.size()) != m_scratch.size() ||
-        FindLineStop(m_scratch.data(), m_scratch.size()) != m_scratch.size())
+        FindLineStop(m_scratch.data(), m_scratch.size(), m_nulsInText) != m_scratch.size())
         throw ESpoolChanged(m_source->Path());
     return m_scratch;
 }

@@ -18,7 +18,9 @@ public:
     // The page of `source` that `page` records; the page keeps no hold on
     // the source, which must outlive it. `rule` is the one the page was
     // indexed by.
-    TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule = {});
+    // `nulsInText`: a NUL is a byte of its line (the index saw the page's
+    // NULs inside control sequences); otherwise the page holds none.
+    TFilePage(const TByteSource& source, const TPageRecord& page, TPageRule rule = {}, bool nulsInText = false);
 
     std::string_view Row(std::uint64_t row, std::uint64_t firstCol, std::uint64_t count) override;
 
@@ -44,6 +46,7 @@ private:
 
     const TByteSource* m_source;
     TPageRule m_rule;
+    bool m_nulsInText = false;
     std::vector<TBlock> m_blocks;
     std::uint64_t m_clock = 0;
     std::string m_scratch;

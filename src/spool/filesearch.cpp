@@ -106,8 +106,9 @@ private:
             throw TSearchCancelled();
     }
 
-    // Reads [offset, offset + count), cut at the first NUL; `textEnds` is
-    // set when the text ends there.
+    // Reads [offset, offset + count), cut where the text ends (its first
+    // NUL, or one outside the control sequences the index follows);
+    // `textEnds` is set when the text ends there.
     std::string_view Read(std::uint64_t offset, std::size_t count, bool& textEnds)
     {
         char* buffer = Buffer(count);
@@ -115,6 +116,20 @@ private:
         if (got < count)
             throw ESpoolChanged(m_source.Path()); // the file is shorter than when it was opened
         const void* nul = std::memchr(buffer, '\0', count);
+        if (nul && m_index.Sequences() != TSequenceSet::None) {
+            // NULs before where the index has seen the text go on are bytes
+            // of it; for one after that, the index says.
+            auto firstNulFrom = [&](std::uint64_t from) -> const void* {
+                const std::size_t k =
+                    from > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(from - offset, count)) : 0;
+                return std::memchr(buffer + k, '\0', count - k);
+            };
+            nul = firstNulFrom(m_index.TextThrough());
+            if (nul && !m_index.Progress().complete) {
+                TextEnd();
+                nul = firstNulFrom(m_index.TextThrough());
+            }
+        }
         const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : count;
         textEnds = nul || offset + count >= m_index.TextLimit();
         return {buffer, length};
@@ -207,6 +222,10 @@ private:
                 if (j == want)
                     break;
                 const std::uint64_t at = pos + j;
+                if (piece[j] == '\0' && m_index.Sequences() != TSequenceSet::None) {
+                    i = j + 1; // a byte of its line, inside a control sequence
+                    continue;
+                }
                 if (piece[j] == '\0')
                     throw ESpoolChanged(m_source.Path()); // the index saw no NUL here
                 if (!(piece[j] == '\n' && lastCR && *lastCR + 1 == at)) {

@@ -13,14 +13,16 @@
 namespace {
 
 // Where pages end, and how many form feeds broke them: by the fast look for
-// form feeds that end a line under the default rule, by the page scan
-// under any other.
+// form feeds that end a line under the default reading, by the page scan
+// under any other rule, or where a NUL inside a control sequence does not
+// end the text.
 class TPageEnds {
 public:
-    TPageEnds(TPageRule rule, std::uint64_t textStart)
-        : m_default(rule.IsDefault()),
+    TPageEnds(TPageRule rule, TSequenceSet sequences, std::uint64_t textStart)
+        : m_default(rule.IsDefault() && sequences == TSequenceSet::None),
           m_scanner(textStart, [this](const TPageRecord& page) { m_ends->push_back(page.endOffset); }, rule)
     {
+        m_scanner.SetSequences(sequences);
     }
 
     bool Feed(const char* bytes, std::size_t count, std::uint64_t offset, std::vector<std::uint64_t>& ends)
@@ -52,7 +54,7 @@ private:
 
 // A text of one piece at most, counted here: no thread, and no buffer
 // larger than the text.
-void CountOnePiece(const TSpoolDocument& document, TInventoryCounter& counter)
+void CountOnePiece(const TSpoolDocument& document, TSequenceSet sequences, TInventoryCounter& counter)
 {
     const std::uint64_t start = document.TextStart();
     const auto size = static_cast<std::size_t>(document.TextLimit() - start);
@@ -60,7 +62,7 @@ void CountOnePiece(const TSpoolDocument& document, TInventoryCounter& counter)
     const std::size_t got = size ? document.Source().ReadAt(start, bytes.get(), size) : 0;
     if (got < size)
         throw ESpoolChanged(document.Path()); // shorter than when it was opened
-    TPageEnds finder(document.PageRule(), start);
+    TPageEnds finder(document.PageRule(), sequences, start);
     std::vector<std::uint64_t> pageEnds;
     finder.Feed(bytes.get(), got, start, pageEnds);
     finder.Finish(start + got, pageEnds);
@@ -78,9 +80,9 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
     counter.CountSequences(sequences);
     counter.SetRule(document.PageRule());
     if (document.TextLimit() - document.TextStart() <= TSpoolDocument::kPiece) {
-        CountOnePiece(document, counter);
+        CountOnePiece(document, sequences, counter);
     } else {
-        TPageEnds finder(document.PageRule(), document.TextStart());
+        TPageEnds finder(document.PageRule(), sequences, document.TextStart());
         TPieceCounting counting(counter, TSpoolDocument::kPiece, [](bool) {});
         const std::uint64_t limit = document.TextLimit();
         std::uint64_t pos = document.TextStart();

@@ -10,5 +10,6 @@ class TSpoolDocument;
 // that wants the counts alone. The bytes are read on this thread and counted
 // on one of their own. Throws ESpoolChanged when the file changes meanwhile.
 // With `sequences`, the bytes inside those control sequences are counted
-// apart too (TByteInventory::inSequences).
+// apart too (TByteInventory::inSequences), and a NUL inside one is a byte
+// of the text, which ends at the first NUL outside them.
 TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None);

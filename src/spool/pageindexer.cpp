@@ -103,6 +103,7 @@ bool TPageIndexer::ScanPiece() const
     m_progress.otherBreaks = m_scanner.OtherBreaks();
     m_linesBeforeCurrent = m_scanner.LinesBeforeCurrentPage();
     m_currentPageStart = m_scanner.CurrentPageOffset();
+    m_textThrough = m_scanner.Ended() ? m_scanner.TextEnd() : m_scanPos;
     m_progress.changed = m_progress.changed || changed;
     if (!more) {
         m_progress.textEnd = m_scanner.TextEnd();
@@ -284,6 +285,10 @@ std::optional<TPageRecord> TPageIndexer::FindFromRecords(TKey key, std::uint64_t
                 found = p;
         },
         m_rule);
+    // The page lies before where the scan has got: what it found of the
+    // NULs there holds, with no sequences to follow from the record on.
+    if (m_sequences != TSequenceSet::None)
+        scanner.SetTextThrough(TextThrough());
     std::uint64_t pos = from->endOffset;
     const std::size_t pieceSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(m_textLimit - std::min(pos, m_textLimit), 64 * 1024));
@@ -303,6 +308,12 @@ std::optional<TPageRecord> TPageIndexer::FindFromRecords(TKey key, std::uint64_t
     if (!found)
         throw ESpoolChanged(m_source.Path()); // the index said the page was there
     return found;
+}
+
+std::uint64_t TPageIndexer::TextThrough() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_progress.complete ? m_progress.textEnd : m_textThrough;
 }
 
 TPageIndexer::TPageLookup TPageIndexer::FindPage(std::uint64_t N) const

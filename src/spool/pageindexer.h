@@ -92,9 +92,20 @@ public:
     // The rest of the scan counts no bytes: for a caller that needs the
     // pages only. The inventory then stays as far as it got.
     void SkipInventory();
-    // The inventory counts the bytes inside control sequences apart; told
-    // before the scan starts.
-    void CountSequences(TSequenceSet set) { m_counting.CountSequences(set); }
+    // The inventory counts the bytes inside control sequences apart, and a
+    // NUL inside one is a byte of the text, which ends at its first NUL
+    // outside them; told before the scan starts.
+    void CountSequences(TSequenceSet set)
+    {
+        m_counting.CountSequences(set);
+        m_scanner.SetSequences(set);
+        m_sequences = set;
+    }
+    [[nodiscard]] TSequenceSet Sequences() const { return m_sequences; }
+    // Every NUL before this offset is a byte of the text: the end of the
+    // text, once the scan has found it, and how far it has got till then.
+    // Any thread.
+    [[nodiscard]] std::uint64_t TextThrough() const;
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete (at once, on the
     // caller's thread, when it already is).
@@ -155,6 +166,7 @@ private:
     const std::uint64_t m_textStart;
     const std::uint64_t m_textLimit;
     const TPageRule m_rule;
+    TSequenceSet m_sequences = TSequenceSet::None;
 
     // The scan's own state, used by whoever scans: the caller of
     // ScanFirstPage, then the worker, or a lookup that finds no worker to
@@ -176,6 +188,7 @@ private:
     mutable TProgress m_progress;
     mutable std::uint64_t m_linesBeforeCurrent = 0; // of the page being scanned
     mutable std::uint64_t m_currentPageStart = 0;   // of the page being scanned
+    mutable std::uint64_t m_textThrough = 0;
     std::function<void()> m_onProgress;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_indexing{false};

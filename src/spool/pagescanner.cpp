@@ -15,6 +15,20 @@ std::size_t FindLineStop(const char* bytes, std::size_t count)
     return stops ? i + static_cast<std::size_t>(__builtin_ctzll(stops)) : count;
 }
 
+std::size_t FindLineEnd(const char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; i += 64) {
+        const std::size_t n = std::min<std::size_t>(64, count - i);
+        std::uint64_t stops = n == 64 ? BlockMasks(bytes + i).stop : ByteMasks(bytes + i, n).stop;
+        for (; stops; stops &= stops - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(stops));
+            if (bytes[j] != '\0')
+                return j;
+        }
+    }
+    return count;
+}
+
 TPageScanner::TPageScanner(std::uint64_t offset, TPageSink onPage, TPageRule rule)
     : m_onPage(std::move(onPage)), m_rule(rule), m_defaultRule(rule.IsDefault())
 {
@@ -160,6 +174,8 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
             const char last = len == 0 ? '\0' : (j > 0 ? bytes[j - 1] : m_prevLast);
             const char first = len == 0 ? '\0' : (m_lineStart >= offset ? bytes[m_lineStart - offset] : m_lineFirst);
             if (bytes[j] == '\0') {
+                if (!NulEndsText(bytes, j, offset))
+                    continue; // a byte of its line
                 if (len)
                     EndLine(len, first, last, at);
                 m_ended = true;
@@ -187,12 +203,37 @@ bool TPageScanner::Feed(const char* bytes, std::size_t count, std::uint64_t offs
                 LineStarts(bytes[next]);
         }
     }
+    if (m_tokenizer.Set() != TSequenceSet::None)
+        FeedTokenizer(bytes, count, offset);
     if (count)
         m_prevLast = bytes[count - 1];
     // A line that goes on in the next piece keeps its first byte.
     if (m_lineStart >= offset && m_lineStart < offset + count)
         m_lineFirst = bytes[m_lineStart - offset];
     return true;
+}
+
+bool TPageScanner::NulEndsText(const char* bytes, std::size_t j, std::uint64_t offset)
+{
+    const std::uint64_t at = offset + j;
+    if (at < m_textThrough)
+        return false;
+    if (m_tokenizer.Set() == TSequenceSet::None)
+        return true;
+    // Whether a sequence holds the NUL depends only on the bytes up to it.
+    FeedTokenizer(bytes, j + 1, offset);
+    return !m_tokenizer.InSequence() && m_lastSequence.end <= at;
+}
+
+void TPageScanner::FeedTokenizer(const char* bytes, std::size_t end, std::uint64_t offset)
+{
+    // A scan that starts past the text's start (from a page's record) has
+    // no tokenizer state to carry; it is told SetTextThrough instead.
+    const std::size_t from = static_cast<std::size_t>(std::max(m_tokenized, offset) - offset);
+    if (from >= end)
+        return;
+    m_tokenizer.Feed(bytes + from, end - from, offset + from, m_lastSequence);
+    m_tokenized = offset + end;
 }
 
 void TPageScanner::EndPage(std::uint64_t endOffset)

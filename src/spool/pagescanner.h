@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlsequences.h"
 #include "pagerecord.h"
 #include "pagerule.h"
 
@@ -10,8 +11,9 @@
 
 // Splits a spool text into lines and pages as the bytes come, one piece at a
 // time, each piece looked at once while it is in the cache. A line ends at
-// CR LF, a lone CR or a lone LF; the text ends at its first NUL or where the
-// caller says; the page rule says which lines begin or end a page (by
+// CR LF, a lone CR or a lone LF; the text ends at its first NUL (under a
+// reading of control sequences, its first NUL outside a sequence) or where
+// the caller says; the page rule says which lines begin or end a page (by
 // default a line whose last byte is a form feed ends its page). Each page,
 // once ended, goes to `onPage`.
 class TPageScanner {
@@ -41,6 +43,13 @@ public:
     // The bytes at `offset`, right after those fed before. Returns false once
     // the text has ended (a NUL was found); later bytes are not looked at.
     bool Feed(const char* bytes, std::size_t count, std::uint64_t offset);
+    // Under a reading of control sequences, a NUL inside a sequence (ESC/P's
+    // ESC x NUL, a raster row's data) is a byte of its line, and the text
+    // ends at its first NUL outside one. Told before the first Feed.
+    void SetSequences(TSequenceSet set) { m_tokenizer = TSequenceTokenizer(set); }
+    // Every NUL before `offset` is a byte of its line: for a scan that starts
+    // inside the part of the text that an earlier scan found the end beyond.
+    void SetTextThrough(std::uint64_t offset) { m_textThrough = offset; }
     // The text ends at `offset` (or ended earlier at a NUL).
     void Finish(std::uint64_t offset);
 
@@ -72,6 +81,10 @@ private:
             EndPage(m_lineStart);
     }
     void ApplyRule();
+    // Whether the NUL at bytes[j] (the piece at `offset`) ends the text.
+    bool NulEndsText(const char* bytes, std::size_t j, std::uint64_t offset);
+    // The sequence tokenizer takes the piece's bytes up to `end`.
+    void FeedTokenizer(const char* bytes, std::size_t end, std::uint64_t offset);
     void AddMark(std::uint64_t lineStart);
     void EndPage(std::uint64_t endOffset);
     void StartPage(std::uint64_t offset);
@@ -103,7 +116,25 @@ private:
     char m_pendingFirst = 0;
     char m_pendingLast = 0;
     bool m_ended = false;
+    // The sequences a NUL may lie inside, and how far the tokenizer has read.
+    class TLastEnd : public TSequenceTokenizer::TSink {
+    public:
+        std::uint64_t end = 0;
+        void Ended(const TSequenceTokenizer&, std::uint64_t, std::uint64_t e) override { end = e; }
+    };
+    TSequenceTokenizer m_tokenizer{TSequenceSet::None};
+    TLastEnd m_lastSequence;
+    std::uint64_t m_tokenized = 0;
+    std::uint64_t m_textThrough = 0;
 };
 
 // The offset of the first CR, LF or NUL among `count` bytes, or `count`.
 std::size_t FindLineStop(const char* bytes, std::size_t count);
+// The offset of the first CR or LF among `count` bytes, or `count`: for
+// bytes of a text in which a NUL is a byte of its line.
+std::size_t FindLineEnd(const char* bytes, std::size_t count);
+// FindLineEnd when `nulsInText`, else FindLineStop.
+inline std::size_t FindLineStop(const char* bytes, std::size_t count, bool nulsInText)
+{
+    return nulsInText ? FindLineEnd(bytes, count) : FindLineStop(bytes, count);
+}

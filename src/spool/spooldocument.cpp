@@ -43,6 +43,12 @@ std::shared_ptr<TSpoolDocument> TSpoolDocument::FromLines(const TStringList& lin
         new TSpoolDocument(std::move(source), TStringList(), std::move(text), std::move(index)));
 }
 
+void TSpoolDocument::CountSequences(TSequenceSet set)
+{
+    m_index->CountSequences(set);
+    m_text->SetNulsInText(set != TSequenceSet::None);
+}
+
 const std::string& TSpoolDocument::Path() const { return m_source->Path(); }
 
 TFileState TSpoolDocument::FileState(const std::string& path) const { return m_source->StateAt(path); }
@@ -84,6 +90,14 @@ bool TSpoolDocument::HasTextAt(std::uint64_t offset) const
     const TProgress progress = Progress();
     if (progress.complete && offset >= progress.textEnd)
         return false;
+    // A NUL past where the scan has got may yet end the text.
+    if (Sequences() != TSequenceSet::None) {
+        while (offset >= m_index->TextThrough()) {
+            if (Progress().complete)
+                return offset < Progress().textEnd && m_text->HasTextAt(offset);
+            WaitForScan(std::chrono::milliseconds(10));
+        }
+    }
     return m_text->HasTextAt(offset);
 }
 

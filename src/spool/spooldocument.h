@@ -72,8 +72,11 @@ public:
     // pages only. The inventory then stays as far as it got.
     void SkipInventory() { m_index->SkipInventory(); }
     // The inventory counts the bytes inside the control sequences of `set`
-    // apart (TByteInventory::inSequences); told before page 1 is scanned.
-    void CountSequences(TSequenceSet set) { m_index->CountSequences(set); }
+    // apart (TByteInventory::inSequences), and a NUL inside one is a byte
+    // of the text, which ends at its first NUL outside them (see
+    // TPageScanner::SetSequences); told before page 1 is scanned.
+    void CountSequences(TSequenceSet set);
+    TSequenceSet Sequences() const { return m_index->Sequences(); }
     // Scans the rest on a worker thread; `onProgress` is called from it now
     // and then and once more when the index is complete (at once, on the
     // caller's thread, when it already is).
@@ -116,7 +119,8 @@ public:
     // the document's: it lives no longer than the document.
     std::shared_ptr<TSpoolPage> OpenPage(const TPageRecord& page) const;
     // Where the text's bytes lie in the source: from TextStart, up to the
-    // first NUL before TextLimit.
+    // first NUL before TextLimit (under a reading of control sequences, the
+    // first NUL outside one).
     std::uint64_t TextStart() const { return m_index->TextStart(); }
     std::uint64_t TextLimit() const { return m_index->TextLimit(); }
 

@@ -23,6 +23,9 @@ public:
     // The rows of the page that `page` records. The page keeps no hold on
     // the source, which must outlive it.
     [[nodiscard]] virtual std::shared_ptr<TSpoolPage> OpenPage(const TPageRecord& page) const = 0;
+    // A NUL is a byte of the text where the index took it for one (inside
+    // a control sequence): told before a page is opened.
+    virtual void SetNulsInText(bool nulsInText) { (void)nulsInText; }
     // Whether a line of the text starts at `offset`, as far as the source
     // tells: an offset at or past where the index saw the text end is for
     // the caller to rule out.

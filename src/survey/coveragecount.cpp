@@ -17,11 +17,13 @@
 
 namespace {
 
-// The bytes of a source read forward from one offset, a piece at a time.
+// The bytes of a source read forward from one offset, a piece at a time,
+// up to `textEnd`: a NUL before it is a byte of the text (inside a control
+// sequence); another ends the text.
 class TForwardReader {
 public:
-    TForwardReader(const TSpoolDocument& document, std::uint64_t from)
-        : m_document(document), m_limit(document.TextLimit()), m_pos(from), m_end(from)
+    TForwardReader(const TSpoolDocument& document, std::uint64_t from, std::uint64_t nulsBefore)
+        : m_document(document), m_limit(document.TextLimit()), m_nulsBefore(nulsBefore), m_pos(from), m_end(from)
     {
     }
     std::uint64_t Position() const { return m_pos; }
@@ -31,7 +33,7 @@ public:
         if (m_pos == m_end && !Fill())
             return -1;
         const auto b = static_cast<unsigned char>(m_buffer[m_pos - m_start]);
-        return b == 0 ? -1 : b;
+        return b == 0 && m_pos >= m_nulsBefore ? -1 : b;
     }
     void Skip() { ++m_pos; }
 
@@ -57,6 +59,7 @@ private:
     std::size_t m_piece = 16 * 1024;
     const TSpoolDocument& m_document;
     std::uint64_t m_limit;
+    std::uint64_t m_nulsBefore;
     std::uint64_t m_pos;
     std::uint64_t m_start = 0;
     std::uint64_t m_end;
@@ -69,8 +72,9 @@ constexpr std::chrono::milliseconds kHeldPause{10};
 bool EndsLine(int b) { return b == '\r' || b == '\n'; }
 
 // Up to kContext bytes of the line after the byte at `offset`; a form feed
-// that ends the line, when the rule hides it, is not among them.
-std::string After(const TSpoolDocument& document, std::uint64_t offset, TPageRule rule)
+// that ends the line, when the rule hides it, is not among them. A NUL
+// before `nulsBefore` is a byte of the line.
+std::string After(const TSpoolDocument& document, std::uint64_t offset, TPageRule rule, std::uint64_t nulsBefore)
 {
     char bytes[TFirstOccurrence::kContext + 1];
     const std::uint64_t from = offset + 1;
@@ -80,7 +84,7 @@ std::string After(const TSpoolDocument& document, std::uint64_t offset, TPageRul
     if (got < want)
         throw ESpoolChanged(document.Path());
     std::size_t n = 0;
-    while (n < got && bytes[n] != 0 && !EndsLine(static_cast<unsigned char>(bytes[n])))
+    while (n < got && (bytes[n] != 0 || from + n < nulsBefore) && !EndsLine(static_cast<unsigned char>(bytes[n])))
         ++n;
     // A form feed before the line's end (or the text's) ends its page; the
     // line holds the byte at `offset` too, so it is at least 2 bytes long.
@@ -90,9 +94,10 @@ std::string After(const TSpoolDocument& document, std::uint64_t offset, TPageRul
 }
 
 // Finds the line, column and context of every first occurrence, reading
-// each page that holds one from its start up to the last of them.
+// each page that holds one from its start up to the last of them. The NULs
+// before `nulsBefore` are bytes of the text.
 void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSpoolCoverage& coverage,
-            const std::function<bool()>& cancelled, TPageRule rule)
+            const std::function<bool()>& cancelled, TPageRule rule, std::uint64_t nulsBefore)
 {
     std::vector<unsigned char> bytes;
     for (int b = 0; b < 256; ++b)
@@ -111,7 +116,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
         // page before: right after it, where its line end comes first, or
         // after that line end.
         const bool afterFormFeed = pageStart > document.TextStart();
-        TForwardReader reader(document, afterFormFeed ? pageStart - 1 : pageStart);
+        TForwardReader reader(document, afterFormFeed ? pageStart - 1 : pageStart, nulsBefore);
         if (afterFormFeed && reader.Peek() == '\f') {
             reader.Skip();
             const int b = reader.Peek();
@@ -160,7 +165,7 @@ void Locate(const TSpoolDocument& document, const TByteInventory& inventory, TSp
             first.column = offset - lineStart + 1 - hidden;
             if (byte < 0x20 || byte > 0x7E) {
                 first.before = recent.substr(recent.size() - std::min(recent.size(), TFirstOccurrence::kContext));
-                first.after = After(document, offset, rule);
+                first.after = After(document, offset, rule, nulsBefore);
             }
         }
     }
@@ -196,15 +201,22 @@ public:
             const std::size_t got = document.Source().ReadAt(pos, buffer.data(), want);
             if (got < want)
                 throw ESpoolChanged(document.Path());
-            std::size_t count = got;
-            if (const void* nul = std::memchr(buffer.data(), 0, got)) {
-                count = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data());
-                ended = true;
-            }
             m_ranges.clear();
-            m_tokenizer.Feed(buffer.data(), count, pos, *this);
+            m_tokenizer.Feed(buffer.data(), got, pos, *this);
             if (m_tokenizer.InSequence())
                 m_ranges.push_back({m_tokenizer.Start(), UINT64_MAX});
+            // The text ends at the first NUL outside the sequences.
+            std::size_t count = got;
+            m_range = 0;
+            for (const char* at = buffer.data(); (at = static_cast<const char*>(
+                                                      std::memchr(at, 0, got - static_cast<std::size_t>(at - buffer.data()))));
+                 ++at) {
+                if (!Inside(pos + static_cast<std::uint64_t>(at - buffer.data()))) {
+                    count = static_cast<std::size_t>(at - buffer.data());
+                    ended = true;
+                    break;
+                }
+            }
             m_range = 0;
             for (std::size_t i = 0; i < count && m_left; ++i)
                 Step(static_cast<unsigned char>(buffer[i]), pos + i);
@@ -394,7 +406,11 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
                 coverage.inSequences[b] = counted[b] && !wanted[b] ? inventory.count[b] : inventory.inSequences[b];
             }
         }
-        Locate(*document, inventory, coverage, cancelled, reading.rule);
+        // Under a reading of sequences, the counted text ends where its
+        // sequences were scanned to: the NULs before that lie inside them.
+        const std::uint64_t nulsBefore =
+            reading.sequences == TSequenceSet::None ? 0 : inventory.sequencesScannedTo;
+        Locate(*document, inventory, coverage, cancelled, reading.rule, nulsBefore);
         document->Source().CheckUnchanged();
     } catch (const std::exception& e) {
         const TFileIdentity identity = coverage.identity;

@@ -45,11 +45,19 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, c
     InsertCharactersIntoTable(owner, selectedText.substr(0, 1), codePage, spoolBytes);
 }
 
-void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage,
+void InsertCharactersIntoTable(QWidget* owner, const std::string& given, const TCodePage& codePage,
                                const std::string& spoolBytes)
 {
-    if (bytes.empty())
+    if (given.empty())
         return;
+    // A NUL (a byte of a control sequence) would end the table where it
+    // stands, and every entry after it with it: it gets none.
+    std::string bytes = given;
+    std::erase(bytes, '\0');
+    if (bytes.empty()) {
+        ShowWarningBox(QStringLiteral("Il byte nullo (NUL) non può entrare nella tabella di conversione."));
+        return;
+    }
     // Freed on every path; the owner may already have freed it while it ran.
     struct TDialogHolder {
         QPointer<TFrmTab> dialog;

@@ -19,6 +19,7 @@ void InsertCharacterIntoTable(QWidget* owner, const std::string& selectedText, c
 
 // The same for several characters at once: one new line per byte of
 // `bytes` without an entry, in their order; the first byte's entry is the
-// one open for typing. Nothing happens for no bytes.
+// one open for typing. Nothing happens for no bytes; a NUL gets no entry
+// (it would end the table), and NULs alone get a warning.
 void InsertCharactersIntoTable(QWidget* owner, const std::string& bytes, const TCodePage& codePage,
                                const std::string& spoolBytes = {});

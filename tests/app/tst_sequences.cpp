@@ -15,6 +15,7 @@
 #include "sequencechoice.h"
 #include "sequencelist.h"
 #include "sequencesetting.h"
+#include "spooldocument.h"
 #include "spoolgrid.h"
 #include "windowfixture.h"
 #include "windowstate.h"
@@ -25,6 +26,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void noneChangesNothingAndOffersTheChoice();
     void choosingPclShowsTheSequences();
     void escpStartOffersEscp();
+    void nulInsideASequenceIsACell();
     void choiceIsRemembered();
 
 private:
@@ -194,6 +199,52 @@ void TestSequences::escpStartOffersEscp()
     window.OpenFile(m_fx->Spool(QStringLiteral("altro.txt")).toStdString());
     window.CbSequenze->Choose(TSequenceSet::None);
     QVERIFY(!window.LblSequenze->isVisible());
+}
+
+// The colours of a grid cell's pixels, by how many show each.
+std::map<QRgb, int> CellColours(TSpoolGrid& grid, int col, int row)
+{
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect area = grid.CellRect(col, row).adjusted(1, 1, -1, -1);
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+QRgb MostOf(const std::map<QRgb, int>& counts)
+{
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    })->first;
+}
+
+// ESC/P's draft mode ESC x 0: its NUL does not end the text under ESC/P, and
+// shows as a cell of the sequence, its picture on the sequence's tint; the
+// NUL after "è" ends the text. Under "nessuna" the text ends at ESC x.
+void TestSequences::nulInsideASequenceIsACell()
+{
+    TFrmTabConversion& window = ShowJob(QByteArray("H\r\n\x1b@\x1bx\0Bozza\r\n\f\r\nriga \xe8\r\n\0dopo \xf2", 33));
+    TCharactersPanel& panel = *window.PnlCaratteri;
+    QCOMPARE(window.SGSpool->Document()->PageCount(), 1u);
+    QCOMPARE(window.SGSpool->Hint(4, 0), QString());
+    window.CbSequenze->Choose(TSequenceSet::Escp);
+    QTRY_VERIFY(window.SGSpool->SequenceCells() && !window.SGSpool->SequenceCells()->Empty());
+    QTRY_VERIFY(panel.Model().Inventory().complete);
+    QCOMPARE(window.SGSpool->Document()->PageCount(), 2u);
+    QCOMPARE(window.SGSpool->Hint(4, 0), QStringLiteral("Sequenza ESC/P: ESC x 0"));
+    QCOMPARE(window.SGSpool->Hint(5, 0), QStringLiteral("Carattere: B — codice 66 (0x42)"));
+    const std::map<QRgb, int> nul = CellColours(*window.SGSpool, 4, 0);
+    QCOMPARE(MostOf(nul), MostOf(CellColours(*window.SGSpool, 3, 0)));
+    QVERIFY2(nul.size() > 1, "the NUL's cell shows its picture");
+    // Counted inside sequences, never to convert; ò past the end is not counted.
+    QCOMPARE(Cell(panel, 0x00, TCharactersModel::ColCount), QStringLiteral("1"));
+    QCOMPARE(Cell(panel, 0x00, TCharactersModel::ColInSequences), QStringLiteral("1"));
+    QCOMPARE(Cell(panel, 0xF2, TCharactersModel::ColCount), QString());
+    QTest::mouseClick(panel.ChkSoloDaConvertire, Qt::LeftButton);
+    QCOMPARE(ShownBytes(panel), (QList<int>{0xE8}));
+    QTest::mouseClick(panel.ChkSoloDaConvertire, Qt::LeftButton);
 }
 
 void TestSequences::choiceIsRemembered()

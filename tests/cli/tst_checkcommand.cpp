@@ -41,6 +41,9 @@ const QByteArray kAsa = "H\r\n1TIT\xE0\r\n ROW\r\n1P2 \xE8\r\n";
 const QByteArray kPcl = "H\r\n\x1B(s3B\x1B*b3W\xFC\xE8zok \xE8\r\n";
 // PCL whose only byte to convert lies inside a sequence's data.
 const QByteArray kPclInside = "H\r\n\x1B*b2W\xFC\xFCok\r\n";
+// ESC/P: ESC x 0, a page, a bit image whose nH and data are NULs and "è fine"
+// after it on page 2, then a NUL of the text and "ò" past its end.
+const QByteArray kEscpNul("H\r\n\x1bx\0Bozza\r\n\f\r\n\x1bK\x01\0\xf9\xe8 fine\r\n\0\xf2", 31);
 
 const QByteArray kHeader = "codice\thex\tcarattere\tfile\tpagina\triga\tcolonna\tcontesto\n";
 const QByteArray kTab = "\xE2\x90\x89";    // U+2409, the tab's control picture
@@ -96,6 +99,7 @@ private slots:
         WriteBytes("ruled/asa.txt", kAsa);
         WriteBytes("ruled/pcl.txt", kPcl);
         WriteBytes("ruled/pclinside.txt", kPclInside);
+        WriteBytes("ruled/escpnul.txt", kEscpNul);
     }
     void cleanupTestCase()
     {
@@ -188,6 +192,12 @@ private slots:
         QTest::newRow("PCL, only inside sequences")
             << QStringList{"--check", "--sequences", "pcl", "ruled/pclinside.txt"} << kHeader
             << QByteArray("Tutto convertito: 1 spool\n") << 0;
+        // The context shows the sequence's NULs as their pictures.
+        QTest::newRow("ESC/P, NULs inside sequences")
+            << QStringList{"--check", "--sequences", "escp", "ruled/escpnul.txt"}
+            << kHeader + "232\tE8\t\xC3\xA8\truled/escpnul.txt\t2\t1\t6\t" + kEscape +
+                   "K\xE2\x90\x81\xE2\x90\x80\xC3\xB9\xC3\xA8 fine\n"
+            << QByteArray("1 carattere da convertire in 1 spool su 1\n") << 1;
         QTest::newRow("inventory of a folder")
             << QStringList{"--inventory", "--missing", "MSpool"}
             << QByteArray("codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n"

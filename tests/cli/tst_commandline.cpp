@@ -120,8 +120,7 @@ void TestCommandLine::answers_data()
     QTest::newRow("unknown sequences") << QStringList{"--inventory", "--sequences", "PCL", "a.txt"}
                                        << TAction::Refuse << 2 << none << QStringList{"\"PCL\"", "none, pcl, escp"};
     QTest::newRow("--sequences with --convert") << QStringList{"--convert", "--sequences", "pcl", "a.txt"}
-                                                << TAction::Refuse << 2 << none
-                                                << QStringList{"--sequences non vale con --convert"};
+                                                << TAction::Convert << 0 << none << none;
     QTest::newRow("--sequences alone") << QStringList{"--sequences", "pcl"} << TAction::Refuse << 2 << none
                                        << QStringList{"--sequences vale solo con"};
     QTest::newRow("unknown page-break rule") << QStringList{"--convert", "--page-break", "START", "a.txt"}

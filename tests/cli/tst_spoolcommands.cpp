@@ -39,6 +39,7 @@ const QByteArray kTable = "\xE9=e'\r\n"
                           "\x80=EUR\n"
                           "\xA4=\xA4";
 
+const QByteArray kBozza("H\r\n\x1bx\0Bozza\r\n\f\r\n\x1bK\x01\0\xf9\xe8 fine\r\n\0\xf2", 31);
 const QByteArray kTitle = "codice\thex\tcarattere\toccorrenze\tprima_pagina\tin_tabella\tsostituzione\n";
 
 // U+240C and U+241B, the control pictures of form feed and escape, in UTF-8.
@@ -75,6 +76,9 @@ void TestSpoolCommands::initTestCase()
     WriteBytes(QStringLiteral("spool/bad.spool"), QByteArray("SPL1\x05"));
     // A PCL raster row of two bytes, then text.
     WriteBytes(QStringLiteral("spool/immagine.txt"), "H\r\n\x1b*b2W\xb0\xb1ok\xb0\r\n");
+    // ESC/P: draft mode ESC x 0, a page, a bit image whose nH and data are
+    // NULs, then a NUL of the text and bytes past its end.
+    WriteBytes(QStringLiteral("spool/bozza.txt"), kBozza);
 }
 
 void TestSpoolCommands::cleanupTestCase() { m_current.Leave(); }
@@ -156,6 +160,22 @@ void TestSpoolCommands::output_data()
         << QByteArray("codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
                       "176\tB0\t\xC2\xB0\t2\t1\timmagine.txt:1\tno\t\n")
         << QString() << 0;
+
+    // A NUL inside a sequence does not end the text: è on page 2 is counted,
+    // ù of the bit image is not to convert, ò past the text's end is no byte of it.
+    QTest::newRow("--sequences escp reads past NULs inside sequences")
+        << QStringList{"--inventory", "--missing", "--sequences", "escp", "spool/bozza.txt"}
+        << QByteArray("codice\thex\tcarattere\toccorrenze\tin_sequenze\tprima_pagina\tin_tabella\tsostituzione\n"
+                      "232\tE8\t\xC3\xA8\t1\t0\tbozza.txt:2\tno\t\n")
+        << QString() << 0;
+    QTest::newRow("without sequences that text ends at ESC x 0")
+        << QStringList{"--inventory", "--missing", "spool/bozza.txt"} << kTitle << QString() << 0;
+    QTest::newRow("convert page 2 past a NUL inside a sequence")
+        << QStringList{"--convert", "--page", "2", "--sequences", "escp", "spool/bozza.txt"}
+        << QByteArray("K\x01\0\xf9\xe8 fine\r\n", 12) << QString() << 0;
+    QTest::newRow("convert: without sequences the text is one page")
+        << QStringList{"--convert", "--page", "2", "spool/bozza.txt"} << QByteArray()
+        << QStringLiteral("Il file \"spool/bozza.txt\" non ha la pagina 2: le sue pagine sono 1.") << 1;
 
     QTest::newRow("another table")
         << QStringList{"--inventory", "--missing", "--table", "nul table", "spool/due.spool"} << QByteArray()

@@ -15,11 +15,11 @@
 
 // Counts and first pages by the rules, line by line: a line whose last byte
 // is a form feed ends its page, and that form feed is not shown.
-inline TByteInventory ReferenceInventory(std::string_view text)
+inline TByteInventory ReferenceInventory(std::string_view text, std::size_t end = std::string_view::npos)
 {
     TByteInventory inventory;
     std::uint64_t page = 1;
-    for (std::string_view line : ReferenceLineViews(text)) {
+    for (std::string_view line : ReferenceLineViews(text, end)) {
         const bool endsPage = !line.empty() && line.back() == '\f';
         if (endsPage)
             line.remove_suffix(1);

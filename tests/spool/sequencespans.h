@@ -41,14 +41,32 @@ inline std::vector<TSequenceSpan> SequenceSpans(TSequenceSet set, std::string_vi
     return recorder.spans;
 }
 
+// Where the text ends under a reading of `set`: at its first NUL that no
+// sequence holds (a NUL that a sequence takes is one of its bytes), else at
+// its end.
+inline std::size_t SequenceTextEnd(TSequenceSet set, std::string_view text)
+{
+    const std::vector<TSequenceSpan> spans = SequenceSpans(set, text);
+    auto span = spans.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        while (span != spans.end() && span->end <= i)
+            ++span;
+        const bool inside = span != spans.end() && span->start <= i;
+        if (text[i] == '\0' && !inside)
+            return i;
+    }
+    return text.size();
+}
+
 // How many of each byte lie inside the spans and would be counted by the
 // inventory: line ends are not, nor a form feed that the page rule hides
 // (under the default rule, one that ends its line).
 inline std::vector<std::uint64_t> BytesInside(std::string_view text, const std::vector<TSequenceSpan>& spans,
-                                              TPageBreak rule = TPageBreak::End)
+                                              TPageBreak rule = TPageBreak::End,
+                                              std::size_t end = std::string_view::npos)
 {
     std::vector<bool> hidden(text.size());
-    for (const TReferenceHidden& h : ReferenceHiddenFormFeeds(text, rule))
+    for (const TReferenceHidden& h : ReferenceHiddenFormFeeds(text, rule, end))
         hidden[h.offset] = true;
     std::vector<std::uint64_t> inside(256);
     for (const TSequenceSpan& span : spans)

@@ -2,7 +2,8 @@
 
 // The coverage of a text worked out the slow, obvious way (context kept
 // for the bytes outside printable ASCII): split into
-// lines (CR LF, CR or LF; the text ends at its first NUL), a line whose last
+// lines (CR LF, CR or LF; the text ends at its first NUL, or at `end` where
+// NULs inside control sequences are bytes of it), a line whose last
 // byte is a form feed ends its page and that form feed is not shown; or
 // pages as another rule breaks them, the form feeds it breaks by not shown.
 
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
-inline TSpoolCoverage ReferenceCoverage(std::string text, TPageRule rule = {})
+inline TSpoolCoverage ReferenceCoverage(std::string text, TPageRule rule = {}, std::size_t end = std::string::npos)
 {
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
-        text.resize(nul);
+    if (end == std::string::npos)
+        end = text.find('\0');
+    if (end != std::string::npos)
+        text.resize(end);
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {

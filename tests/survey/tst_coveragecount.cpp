@@ -7,6 +7,7 @@
 
 #include "coveragecount.h"
 #include "referencecoverage.h"
+#include "sequencespans.h"
 #include "spoolfixture.h"
 #include "scratchdir.h"
 #include "testbytes.h"
@@ -286,6 +287,52 @@ private slots:
             QCOMPARE(got.first[0xE9].line, want.line);
             QCOMPARE(got.first[0xE9].column, want.column);
             QCOMPARE(QByteArray::fromStdString(got.first[0xE9].before), QByteArray::fromStdString(want.before));
+        }
+    }
+
+    // ESC/P bit images whose nH and data hold NULs, and ESC x 0, over many
+    // pieces: those NULs do not end the text, the first NUL outside them
+    // does; é shows outside only at the end, before that NUL.
+    void nulsInsideSequencesOverManyPieces()
+    {
+        std::mt19937 random(13);
+        std::string text;
+        while (text.size() < 1200 * 1024) {
+            text += "row " + std::to_string(text.size()) + "\r\n";
+            if (random() % 3 == 0) {
+                text += std::string("\x1bx\0\x1bK\x40\0", 7);
+                for (int i = 0; i < 64; ++i) {
+                    const unsigned r = random() % 8;
+                    text += r == 0 ? '\xE9' : r == 1 ? '\0' : r == 2 ? '\n' : r == 3 ? '\f' : 'q';
+                }
+                text += "\r\n";
+            }
+        }
+        text += "\fx\xE9\r\n";
+        const std::size_t end = text.size();
+        text += std::string("\0\xA7\r\n", 4); // past the text's end
+        QCOMPARE(SequenceTextEnd(TSequenceSet::Escp, text), end);
+        TScratchDir dir;
+        const QString path = dir.filePath("escp.spool");
+        WriteBytes(path, Container("K=V", QByteArray::fromStdString(text)));
+        for (const TPageBreak kind : TPageRule::All()) {
+            const TPageRule rule(kind);
+            const TSpoolCoverage got = CountCoverage(path.toStdString(), {}, {rule, TSequenceSet::Escp});
+            QVERIFY2(got.Readable(), got.error.c_str());
+            const TSpoolCoverage want = ReferenceCoverage(text, rule, end);
+            QCOMPARE(got.count, want.count);
+            QVERIFY(got.count[0] > 0);
+            QCOMPARE(got.inSequences[0], got.count[0]);
+            QCOMPARE(got.count[0xA7], std::uint64_t(0));
+            QCOMPARE(got.inSequences[0xE9], got.count[0xE9] - 1);
+            // é's first occurrence outside is the last line's: where the
+            // reference puts a marker standing for it.
+            std::string marked = text;
+            marked[end - 3] = '\xB5';
+            const TFirstOccurrence at = ReferenceCoverage(marked, rule, end).first[0xB5];
+            QCOMPARE(got.first[0xE9].page, at.page);
+            QCOMPARE(got.first[0xE9].line, at.line);
+            QCOMPARE(got.first[0xE9].column, at.column);
         }
     }
 

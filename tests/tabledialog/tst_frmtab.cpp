@@ -23,6 +23,7 @@ private slots:
     void ctrlSSavesWhatIsBeingTyped();
     void duplicateKeysAreMarked();
     void emptySelectionOnlyWarns();
+    void nulNeverEntersTheTable();
     void warningBoxIsModalWithOneOkButton();
     void missingTableEndsCommandUnshown();
     void nulByteRefusesTable();
@@ -258,6 +259,23 @@ void TestFrmTab::emptySelectionOnlyWarns()
     QCOMPARE(m_fx.Warnings(), QStringList{"Selezionare un carattere valido."});
     QCOMPARE(m_fx.Errors(), QStringList());
     QCOMPARE(m_fx.FolderEntries(), QStringList());
+}
+
+// A NUL shown inside a control sequence gets no entry: it would end the
+// table there, every entry after it lost on the next read.
+void TestFrmTab::nulNeverEntersTheTable()
+{
+    m_fx.WriteTable("a=1\r\n");
+    const auto run = m_fx.OpenSeveral(std::string("\0\xE9", 2), [&](TFrmTab& dialog) {
+        QCOMPARE(Rows(*dialog.ValueListEditor1), QStringList({"a|1", "\u00E9|"}));
+        QTest::mouseClick(dialog.BtnSalva, Qt::LeftButton);
+    });
+    QVERIFY(run.shown);
+    QCOMPARE(m_fx.Table(), QByteArray("a=1\r\n\xE9=\r\n"));
+    const auto alone = m_fx.OpenSeveral(std::string(1, '\0'), [](TFrmTab&) {});
+    QVERIFY(!alone.shown);
+    QCOMPARE(m_fx.Warnings(), QStringList{"Il byte nullo (NUL) non può entrare nella tabella di conversione."});
+    QCOMPARE(m_fx.Table(), QByteArray("a=1\r\n\xE9=\r\n"));
 }
 
 void TestFrmTab::warningBoxIsModalWithOneOkButton()
