@@ -11,4 +11,11 @@ class TSpoolDocument;
 // on one of their own. Throws ESpoolChanged when the file changes meanwhile.
 // With `sequences`, the bytes inside those control sequences are counted
 // apart too (TByteInventory::inSequences).
-TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None);
+//
+// Where the pieces are counted: on the reading thread while every core of
+// the process has a scan of its own (the piece just read is still in this
+// core's cache), on a thread of their own while a core would otherwise be
+// idle (the default); or always one way.
+enum class TCountingThread { WhenIdle, Here, OwnThread };
+TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None,
+                             TCountingThread thread = TCountingThread::WhenIdle);
