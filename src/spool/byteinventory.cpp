@@ -108,31 +108,24 @@ void TInventoryCounter::Add(const TPiece& piece)
     }
     if (!piece.count)
         return;
-    const TSurvey survey = SurveyBytes(bytes, piece.count, m_placed);
+    // A long piece is looked at and counted in one pass; a short one, and
+    // all of a short text, a byte at a time.
+    const bool pairs = m_pairs || piece.count >= kPairsFrom;
+    if (pairs && !m_pairs)
+        m_pairs = std::make_unique<TPairTables>(); // zeroed
+    const TSurvey survey = pairs ? SurveyAndCount(bytes, piece.count, m_placed,
+                                                  {m_pairs->even, m_pairs->odd, m_pairs->single})
+                                 : SurveyBytes(bytes, piece.count, m_placed);
     if (survey.unplaced)
         NoteFirstPages(piece);
     if (m_rule.IsDefault() && survey.innerFormFeed && !m_firstPage[kFormFeed])
         FindFirstFormFeed(piece);
 
-    if (!m_pairs && piece.count < kPairsFrom) {
+    if (!pairs) {
         for (std::size_t i = 0; i < piece.count; ++i)
             ++m_count[bytes[i]];
         return;
     }
-    if (!m_pairs)
-        m_pairs = std::make_unique<TPairTables>(); // zeroed
-    TPairTables& pairs = *m_pairs;
-    std::size_t i = 0;
-    for (; i + 8 <= piece.count; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, bytes + i, sizeof w);
-        ++pairs.even[w & 0xFFFF];
-        ++pairs.odd[(w >> 16) & 0xFFFF];
-        ++pairs.even[(w >> 32) & 0xFFFF];
-        ++pairs.odd[w >> 48];
-    }
-    for (; i < piece.count; ++i)
-        ++pairs.single[bytes[i]];
     m_sinceFold += piece.count;
     if (m_sinceFold >= kFoldEvery)
         Fold();

@@ -1,5 +1,7 @@
 #include "bytesurvey.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -9,6 +11,27 @@ namespace {
 constexpr unsigned char kFormFeed = 0x0C;
 
 bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+
+// The 8 bytes at `bytes` into the pair counters.
+inline void CountWord(const unsigned char* bytes, const TPairCounters& counters)
+{
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    ++counters.even[w & 0xFFFF];
+    ++counters.odd[(w >> 16) & 0xFFFF];
+    ++counters.even[(w >> 32) & 0xFFFF];
+    ++counters.odd[w >> 48];
+}
+
+// Counts bytes that start a whole number of words after the text's start.
+void CountPlain(const unsigned char* bytes, std::size_t count, const TPairCounters& counters)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        CountWord(bytes + i, counters);
+    for (; i < count; ++i)
+        ++counters.single[bytes[i]];
+}
 
 TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
 {
@@ -23,8 +46,9 @@ TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlaced
 #if defined(__x86_64__)
 // 32 bytes at a time. A byte's low nibble picks a row of 16 bits, one per
 // high nibble, from two 16-entry tables; its high nibble picks the bit.
+template <bool kCount>
 __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, std::size_t count,
-                                                   const TPlacedBytes& placed)
+                                                   const TPlacedBytes& placed, const TPairCounters& counters)
 {
     alignas(32) unsigned char lowHalf[32] = {};  // high nibbles 0-7, by low nibble
     alignas(32) unsigned char highHalf[32] = {}; // high nibbles 8-15
@@ -61,7 +85,13 @@ __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, s
         missing = _mm256_or_si256(missing, _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
         const __m256i lineEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(next, lf));
         inner = _mm256_or_si256(inner, _mm256_andnot_si256(lineEnd, _mm256_cmpeq_epi8(x, formFeed)));
+        if constexpr (kCount) {
+            for (std::size_t w = 0; w < 32; w += 8)
+                CountWord(bytes + i + w, counters);
+        }
     }
+    if constexpr (kCount)
+        CountPlain(bytes + i, count - i, counters);
     TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
     survey.unplaced |= !_mm256_testz_si256(missing, missing);
     survey.innerFormFeed |= !_mm256_testz_si256(inner, inner);
@@ -71,9 +101,11 @@ __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, s
 // 64 bytes at a time: the 256 answers are four registers of 64 bytes, and
 // a byte's own value picks its answer from them, its top bit choosing the
 // pair of registers.
+template <bool kCount>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(const unsigned char* bytes,
                                                                             std::size_t count,
-                                                                            const TPlacedBytes& placed)
+                                                                            const TPlacedBytes& placed,
+                                                                            const TPairCounters& counters)
 {
     alignas(64) unsigned char missingOf[256];
     for (std::size_t b = 0; b < 256; ++b)
@@ -97,7 +129,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(cons
         missing = _mm512_or_si512(missing, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high));
         const __mmask64 lineEnd = _mm512_cmpeq_epi8_mask(next, cr) | _mm512_cmpeq_epi8_mask(next, lf);
         inner |= _mm512_cmpeq_epi8_mask(x, formFeed) & ~lineEnd;
+        if constexpr (kCount) {
+            for (std::size_t w = 0; w < 64; w += 8)
+                CountWord(bytes + i + w, counters);
+        }
     }
+    if constexpr (kCount)
+        CountPlain(bytes + i, count - i, counters);
     TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
     survey.unplaced |= _mm512_test_epi8_mask(missing, missing) != 0;
     survey.innerFormFeed |= inner != 0;
@@ -142,9 +180,9 @@ TSurvey SurveyBytesWith(TSurveyPath path, const unsigned char* bytes, std::size_
         break;
 #if defined(__x86_64__)
     case TSurveyPath::Avx2:
-        return SurveyAvx2(bytes, count, placed);
+        return SurveyAvx2<false>(bytes, count, placed, {});
     case TSurveyPath::Avx512:
-        return SurveyAvx512(bytes, count, placed);
+        return SurveyAvx512<false>(bytes, count, placed, {});
 #else
     case TSurveyPath::Avx2:
     case TSurveyPath::Avx512:
@@ -158,4 +196,32 @@ TSurvey SurveyBytes(const unsigned char* bytes, std::size_t count, const TPlaced
 {
     static const TSurveyPath fastest = FastestPath();
     return SurveyBytesWith(fastest, bytes, count, placed);
+}
+
+TSurvey SurveyAndCountWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
+                           const TPlacedBytes& placed, const TPairCounters& counters)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        break;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return SurveyAvx2<true>(bytes, count, placed, counters);
+    case TSurveyPath::Avx512:
+        return SurveyAvx512<true>(bytes, count, placed, counters);
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        break;
+#endif
+    }
+    CountPlain(bytes, count, counters);
+    return SurveyPlain(bytes, count, placed);
+}
+
+TSurvey SurveyAndCount(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed,
+                       const TPairCounters& counters)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return SurveyAndCountWith(fastest, bytes, count, placed, counters);
 }

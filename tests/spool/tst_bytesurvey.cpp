@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ private slots:
     void plainAnswers();
     void vectorPathsAnswerAsThePlainOne_data();
     void vectorPathsAnswerAsThePlainOne();
+    void countedWhileLookedAt_data();
+    void countedWhileLookedAt();
 };
 
 void TestByteSurvey::plainAnswers_data()
@@ -118,6 +122,66 @@ void TestByteSurvey::vectorPathsAnswerAsThePlainOne()
             c = static_cast<char>(random() % 4 == 0 ? "\f\r\n"[random() % 3] : random() % 256);
         check(text, AllPlaced(), "random, all placed");
         check(text, LineEndsPlaced(), "random, line ends placed");
+    }
+}
+
+void TestByteSurvey::countedWhileLookedAt_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("a byte at a time") << static_cast<int>(TSurveyPath::Plain);
+    QTest::newRow("32 bytes at a time") << static_cast<int>(TSurveyPath::Avx2);
+    QTest::newRow("64 bytes at a time") << static_cast<int>(TSurveyPath::Avx512);
+}
+
+// The pair counters, added up per byte, hold every byte once, whatever the
+// length and the bytes; the look answers as without the count.
+void TestByteSurvey::countedWhileLookedAt()
+{
+    QFETCH(int, path);
+    const auto surveyPath = static_cast<TSurveyPath>(path);
+    if (!SurveyPathAvailable(surveyPath))
+        QSKIP("this processor lacks the instructions");
+    std::vector<std::uint32_t> even(65536), odd(65536), single(256);
+    const TPairCounters counters{even.data(), odd.data(), single.data()};
+    std::mt19937 random(9);
+    std::vector<std::string> texts;
+    // Every byte value in every place of a block, and runs of one value
+    // across the blocks' and words' edges.
+    std::string every;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            every += static_cast<char>((b * 7 + round) & 0xFF);
+    texts.push_back(every);
+    for (const std::size_t size : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1000, 70000}) {
+        std::string text(size, '\0');
+        for (char& c : text)
+            c = static_cast<char>(random() % 256);
+        texts.push_back(text);
+        texts.push_back(std::string(size, '\xFF'));
+        std::string runs(size, ' ');
+        for (std::size_t at = 0; at < size; at += 1 + random() % 70)
+            runs[at] = "=\f\r\n\x80"[random() % 5];
+        texts.push_back(runs);
+    }
+    for (const std::string& text : texts) {
+        std::fill(even.begin(), even.end(), 0);
+        std::fill(odd.begin(), odd.end(), 0);
+        std::fill(single.begin(), single.end(), 0);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        for (const TPlacedBytes& placed : {AllPlaced(), LineEndsPlaced()}) {
+            const TSurvey got = SurveyAndCountWith(surveyPath, bytes, text.size(), placed, counters);
+            QVERIFY2(got == Plain(text, placed), qPrintable(QStringLiteral("%1 bytes").arg(text.size())));
+        }
+        std::array<std::uint64_t, 256> counted{}, expected{};
+        for (std::size_t p = 0; p < 65536; ++p) {
+            counted[p & 0xFF] += even[p] + odd[p];
+            counted[p >> 8] += even[p] + odd[p];
+        }
+        for (std::size_t b = 0; b < 256; ++b)
+            counted[b] += single[b];
+        for (const unsigned char b : text)
+            expected[b] += 2; // counted once by each of the two looks
+        QVERIFY2(counted == expected, qPrintable(QStringLiteral("%1 bytes").arg(text.size())));
     }
 }
 
