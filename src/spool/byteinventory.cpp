@@ -135,10 +135,9 @@ void TInventoryCounter::NoteFirstPages(const TPiece& piece)
 {
     // Rare: only the first pieces, and those that hold a byte never seen before.
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
-    for (std::size_t i = 0; i < piece.count; ++i) {
+    for (std::size_t i = FirstUnplaced(bytes, piece.count, m_placed); i < piece.count;
+         i += 1 + FirstUnplaced(bytes + i + 1, piece.count - i - 1, m_placed)) {
         const unsigned char b = bytes[i];
-        if (m_placed[b])
-            continue;
         m_placed[b] = true;
         Place(piece, piece.offset + i, b);
     }
@@ -239,13 +238,20 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count = m_count;
     if (m_pairs && m_sinceFold) {
         const TPairTables& pairs = *m_pairs;
-        // Row p of the tables adds to the count of its two bytes.
-        for (int p = 0; p < 65536; ++p) {
-            const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
-            if (!n)
+        // Row p of the tables adds to the count of its two bytes. A text
+        // holds few of the pairs: a run of counters all zero is passed over
+        // 16 at a time.
+        for (int from = 0; from < 65536; from += 16) {
+            std::uint32_t any = 0;
+            for (int p = from; p < from + 16; ++p)
+                any |= pairs.even[p] | pairs.odd[p];
+            if (!any)
                 continue;
-            inventory.count[static_cast<std::size_t>(p & 0xFF)] += n;
-            inventory.count[static_cast<std::size_t>(p >> 8)] += n;
+            for (int p = from; p < from + 16; ++p) {
+                const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
+                inventory.count[static_cast<std::size_t>(p & 0xFF)] += n;
+                inventory.count[static_cast<std::size_t>(p >> 8)] += n;
+            }
         }
         for (int b = 0; b < 256; ++b)
             inventory.count[static_cast<std::size_t>(b)] += pairs.single[b];

@@ -143,6 +143,40 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(cons
 }
 #endif
 
+std::size_t FirstUnplacedPlain(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    std::size_t i = 0;
+    while (i < count && placed[bytes[i]])
+        ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+// 64 bytes at a time, as SurveyAvx512 looks them up.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
+FirstUnplacedAvx512(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    alignas(64) unsigned char missingOf[256];
+    for (std::size_t b = 0; b < 256; ++b)
+        missingOf[b] = placed[b] ? 0 : 0xFF;
+    const __m512i quarter0 = _mm512_load_si512(missingOf);
+    const __m512i quarter1 = _mm512_load_si512(missingOf + 64);
+    const __m512i quarter2 = _mm512_load_si512(missingOf + 128);
+    const __m512i quarter3 = _mm512_load_si512(missingOf + 192);
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i x = _mm512_loadu_si512(bytes + i);
+        const __m512i low = _mm512_permutex2var_epi8(quarter0, x, quarter1);
+        const __m512i high = _mm512_permutex2var_epi8(quarter2, x, quarter3);
+        const __m512i answer = _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+        const __mmask64 missing = _mm512_test_epi8_mask(answer, answer);
+        if (missing)
+            return i + static_cast<std::size_t>(__builtin_ctzll(missing));
+    }
+    return i + FirstUnplacedPlain(bytes + i, count - i, placed);
+}
+#endif
+
 TSurveyPath FastestPath()
 {
     for (const TSurveyPath path : {TSurveyPath::Avx512, TSurveyPath::Avx2}) {
@@ -224,4 +258,20 @@ TSurvey SurveyAndCount(const unsigned char* bytes, std::size_t count, const TPla
 {
     static const TSurveyPath fastest = FastestPath();
     return SurveyAndCountWith(fastest, bytes, count, placed, counters);
+}
+
+std::size_t FirstUnplacedWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
+                              const TPlacedBytes& placed)
+{
+#if defined(__x86_64__)
+    if (path == TSurveyPath::Avx512)
+        return FirstUnplacedAvx512(bytes, count, placed);
+#endif
+    return FirstUnplacedPlain(bytes, count, placed);
+}
+
+std::size_t FirstUnplaced(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return FirstUnplacedWith(fastest, bytes, count, placed);
 }

@@ -28,6 +28,12 @@ TSurvey SurveyBytes(const unsigned char* bytes, std::size_t count, const TPlaced
 // With `path`, which must be available.
 TSurvey SurveyBytesWith(TSurveyPath path, const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed);
 
+// Where the first byte not placed lies among `count` bytes; `count` when
+// every one is placed.
+std::size_t FirstUnplaced(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed);
+std::size_t FirstUnplacedWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
+                              const TPlacedBytes& placed);
+
 // Counters of the bytes of a text taken two at a time, each pair of
 // neighbours in one counter: of every 8 bytes from the text's start,
 // bytes 0-1 and 4-5 go to `even`, bytes 2-3 and 6-7 to `odd` (a pair's

@@ -53,11 +53,13 @@ void TestByteSurvey::plainAnswers_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("unplaced");
     QTest::addColumn<bool>("innerFormFeed");
-    QTest::newRow("empty") << QByteArray() << false << false;
-    QTest::newRow("form feed ending its line") << QByteArray("\f\r\f\n") << false << false;
-    QTest::newRow("form feed before another byte") << QByteArray("\f\f\r") << false << true;
-    QTest::newRow("form feed last in the piece") << QByteArray("\r\n\f") << false << true;
-    QTest::newRow("a byte not placed") << QByteArray("\r\nA\n") << true << false;
+    QTest::addColumn<int>("firstUnplaced");
+    QTest::newRow("empty") << QByteArray() << false << false << 0;
+    QTest::newRow("form feed ending its line") << QByteArray("\f\r\f\n") << false << false << 4;
+    QTest::newRow("form feed before another byte") << QByteArray("\f\f\r") << false << true << 3;
+    QTest::newRow("form feed last in the piece") << QByteArray("\r\n\f") << false << true << 3;
+    QTest::newRow("a byte not placed") << QByteArray("\r\nA\n") << true << false << 2;
+    QTest::newRow("bytes not placed, then placed") << QByteArray("AB\r\n") << true << false << 0;
 }
 
 void TestByteSurvey::plainAnswers()
@@ -68,6 +70,11 @@ void TestByteSurvey::plainAnswers()
     const TSurvey survey = Plain(text.toStdString(), LineEndsPlaced());
     QCOMPARE(survey.unplaced, unplaced);
     QCOMPARE(survey.innerFormFeed, innerFormFeed);
+    QFETCH(int, firstUnplaced);
+    const std::string bytes = text.toStdString();
+    QCOMPARE(FirstUnplacedWith(TSurveyPath::Plain, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               LineEndsPlaced()),
+             static_cast<std::size_t>(firstUnplaced));
 }
 
 void TestByteSurvey::vectorPathsAnswerAsThePlainOne_data()
@@ -88,6 +95,15 @@ void TestByteSurvey::vectorPathsAnswerAsThePlainOne()
         const TSurvey got =
             SurveyBytesWith(surveyPath, reinterpret_cast<const unsigned char*>(text.data()), text.size(), placed);
         const TSurvey expected = Plain(text, placed);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t first = FirstUnplacedWith(surveyPath, bytes, text.size(), placed);
+        const std::size_t firstExpected = FirstUnplacedWith(TSurveyPath::Plain, bytes, text.size(), placed);
+        if (first != firstExpected)
+            QFAIL(qPrintable(QStringLiteral("%1, %2 bytes: first not placed at %3, expected %4")
+                                 .arg(QLatin1String(what))
+                                 .arg(text.size())
+                                 .arg(first)
+                                 .arg(firstExpected)));
         if (!(got == expected))
             QFAIL(qPrintable(QStringLiteral("%1, %2 bytes: got %3/%4, expected %5/%6")
                                  .arg(QLatin1String(what))
