@@ -177,6 +177,44 @@ FirstUnplacedAvx512(const unsigned char* bytes, std::size_t count, const TPlaced
 }
 #endif
 
+std::size_t FindFormFeedOrNulPlain(const char* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+    while (i < count && bytes[i] != '\f' && bytes[i] != '\0')
+        ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t FindFormFeedOrNulAvx2(const char* bytes, std::size_t count)
+{
+    const __m256i formFeed = _mm256_set1_epi8('\f');
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const auto found = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, formFeed), _mm256_cmpeq_epi8(x, zero))));
+        if (found)
+            return i + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    return i + FindFormFeedOrNulPlain(bytes + i, count - i);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::size_t FindFormFeedOrNulAvx512(const char* bytes, std::size_t count)
+{
+    const __m512i formFeed = _mm512_set1_epi8('\f');
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i x = _mm512_loadu_si512(bytes + i);
+        const __mmask64 found = _mm512_cmpeq_epi8_mask(x, formFeed) | _mm512_testn_epi8_mask(x, x);
+        if (found)
+            return i + static_cast<std::size_t>(__builtin_ctzll(found));
+    }
+    return i + FindFormFeedOrNulPlain(bytes + i, count - i);
+}
+#endif
+
 TSurveyPath FastestPath()
 {
     for (const TSurveyPath path : {TSurveyPath::Avx512, TSurveyPath::Avx2}) {
@@ -274,4 +312,29 @@ std::size_t FirstUnplaced(const unsigned char* bytes, std::size_t count, const T
 {
     static const TSurveyPath fastest = FastestPath();
     return FirstUnplacedWith(fastest, bytes, count, placed);
+}
+
+std::size_t FindFormFeedOrNulWith(TSurveyPath path, const char* bytes, std::size_t count)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        break;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return FindFormFeedOrNulAvx2(bytes, count);
+    case TSurveyPath::Avx512:
+        return FindFormFeedOrNulAvx512(bytes, count);
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        break;
+#endif
+    }
+    return FindFormFeedOrNulPlain(bytes, count);
+}
+
+std::size_t FindFormFeedOrNul(const char* bytes, std::size_t count)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return FindFormFeedOrNulWith(fastest, bytes, count);
 }

@@ -34,6 +34,11 @@ std::size_t FirstUnplaced(const unsigned char* bytes, std::size_t count, const T
 std::size_t FirstUnplacedWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
                               const TPlacedBytes& placed);
 
+// The first form feed or NUL among `count` bytes: its index, or `count`
+// when there is neither.
+std::size_t FindFormFeedOrNul(const char* bytes, std::size_t count);
+std::size_t FindFormFeedOrNulWith(TSurveyPath path, const char* bytes, std::size_t count);
+
 // Counters of the bytes of a text taken two at a time, each pair of
 // neighbours in one counter: of every 8 bytes from the text's start,
 // bytes 0-1 and 4-5 go to `even`, bytes 2-3 and 6-7 to `odd` (a pair's

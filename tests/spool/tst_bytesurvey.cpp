@@ -46,6 +46,8 @@ private slots:
     void vectorPathsAnswerAsThePlainOne();
     void countedWhileLookedAt_data();
     void countedWhileLookedAt();
+    void formFeedOrNulFoundWhereverItIs_data();
+    void formFeedOrNulFoundWhereverItIs();
 };
 
 void TestByteSurvey::plainAnswers_data()
@@ -198,6 +200,41 @@ void TestByteSurvey::countedWhileLookedAt()
         for (const unsigned char b : text)
             expected[b] += 2; // counted once by each of the two looks
         QVERIFY2(counted == expected, qPrintable(QStringLiteral("%1 bytes").arg(text.size())));
+    }
+}
+
+void TestByteSurvey::formFeedOrNulFoundWhereverItIs_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("a byte at a time") << static_cast<int>(TSurveyPath::Plain);
+    QTest::newRow("32 bytes at a time") << static_cast<int>(TSurveyPath::Avx2);
+    QTest::newRow("64 bytes at a time") << static_cast<int>(TSurveyPath::Avx512);
+}
+
+// The first of either, alone or after the other, at every place of texts
+// around the block sizes, among bytes of every other value.
+void TestByteSurvey::formFeedOrNulFoundWhereverItIs()
+{
+    QFETCH(int, path);
+    const auto surveyPath = static_cast<TSurveyPath>(path);
+    if (!SurveyPathAvailable(surveyPath))
+        QSKIP("this processor lacks the instructions");
+    for (const std::size_t size : {0, 1, 31, 32, 33, 63, 64, 65, 128, 130}) {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(1 + i * 37 % 255); // never a NUL
+            text[i] = static_cast<char>(b == '\f' ? 0xFF : b);
+        }
+        QCOMPARE(FindFormFeedOrNulWith(surveyPath, text.data(), size), size);
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char found : {'\f', '\0'}) {
+                std::string marked = text;
+                marked[at] = found;
+                if (at + 1 < size)
+                    marked[at + 1] = found == '\f' ? '\0' : '\f';
+                QCOMPARE(FindFormFeedOrNulWith(surveyPath, marked.data(), size), at);
+            }
+        }
     }
 }
 
