@@ -15,12 +15,15 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 // The 8 bytes at `bytes` into the pair counters.
 inline void CountWord(const unsigned char* bytes, const TPairCounters& counters)
 {
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    ++counters.even[w & 0xFFFF];
-    ++counters.odd[(w >> 16) & 0xFFFF];
-    ++counters.even[(w >> 32) & 0xFFFF];
-    ++counters.odd[w >> 48];
+    // Two loads of 4 bytes take fewer shifts and masks than one of 8.
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, bytes, sizeof low);
+    std::memcpy(&high, bytes + 4, sizeof high);
+    ++counters.even[low & 0xFFFF];
+    ++counters.odd[low >> 16];
+    ++counters.even[high & 0xFFFF];
+    ++counters.odd[high >> 16];
 }
 
 // Counts bytes that start a whole number of words after the text's start.
