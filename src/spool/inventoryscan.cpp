@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -117,25 +118,36 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
         // A core with nothing to do takes over the counting, and gives it
         // back when it is wanted for a scan of its own.
         const auto wantThread = [thread](bool has) {
-            if (thread != TCountingThread::WhenIdle)
-                return thread == TCountingThread::OwnThread;
+            switch (thread) {
+            case TCountingThread::WhenIdle:
+                break;
+            case TCountingThread::Here:
+                return false;
+            case TCountingThread::OwnThread:
+                return true;
+            case TCountingThread::InTurn:
+                return !has;
+            }
             return has ? !TCountingShare::CoresTaken() : TCountingShare::CoreIdle();
         };
+        // The counting thread is made the first time it is wanted and only
+        // waits while it is not: a scan may hand over and take back many times.
         std::unique_ptr<TPieceCounting> counting;
-        std::unique_ptr<TCountingShare> helper;
+        std::optional<TCountingShare> helper; // while pieces are handed over
         TPieceCounting::TSlot own;
         own.bytes = std::make_unique_for_overwrite<char[]>(TSpoolDocument::kPiece);
         const std::uint64_t limit = document.TextLimit();
         std::uint64_t pos = document.TextStart();
         for (bool more = true; more;) {
-            if (!counting && wantThread(false)) {
-                helper = std::make_unique<TCountingShare>();
-                counting = std::make_unique<TPieceCounting>(counter, TSpoolDocument::kPiece, [](bool) {});
-            } else if (counting && !wantThread(true)) {
-                counting.reset(); // what was handed over is counted first
+            if (!helper && wantThread(false)) {
+                if (!counting)
+                    counting = std::make_unique<TPieceCounting>(counter, TSpoolDocument::kPiece, [](bool) {});
+                helper.emplace();
+            } else if (helper && !wantThread(true)) {
+                counting->Drain(); // the pieces handed over are counted before the next one here
                 helper.reset();
             }
-            TPieceCounting::TSlot& slot = counting ? counting->Acquire() : own;
+            TPieceCounting::TSlot& slot = helper ? counting->Acquire() : own;
             slot.pageEnds.clear();
             const std::uint64_t firstPage = finder.PagesDone() + 1;
             const std::uint64_t hiddenBefore = finder.HiddenFormFeeds();
@@ -151,7 +163,7 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
             slot.piece = {slot.bytes.get(), static_cast<std::size_t>(end - pos), pos, firstPage, &slot.pageEnds,
                           finder.HiddenFormFeeds() - hiddenBefore};
             slot.last = !more;
-            if (counting) {
+            if (helper) {
                 counting->Submit(slot);
             } else {
                 counter.Add(slot.piece);

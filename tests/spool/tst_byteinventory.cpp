@@ -157,8 +157,8 @@ void TestByteInventory::textsMatchTheReference()
     const QString differences = Differences(document->Inventory(), expected);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
     // Counted alone, with page ends found without lines, on the reading
-    // thread or on a thread of its own.
-    for (const TCountingThread thread : {TCountingThread::Here, TCountingThread::OwnThread}) {
+    // thread, on a thread of its own or on each in turn.
+    for (const TCountingThread thread : {TCountingThread::Here, TCountingThread::OwnThread, TCountingThread::InTurn}) {
         const TByteInventory scanned = ScanInventory(*document, TSequenceSet::None, thread);
         QVERIFY(scanned.complete);
         const QString scannedDifferences = Differences(scanned, expected);
