@@ -16,6 +16,14 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 // Before a counter of the pair tables could reach 2^32, they are folded.
 constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 31;
 
+// Whether any of the 16 counters at `counters` is not 0, taken 8 bytes at a time.
+bool AnyCounted(const std::uint32_t* counters)
+{
+    std::uint64_t words[8];
+    std::memcpy(words, counters, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0;
+}
+
 // Pieces shorter than this are counted a byte at a time: the pair tables
 // (half a megabyte to clear, and to add up at every copy) pay only for
 // themselves over a longer text, and a small spool never needs them.
@@ -242,10 +250,7 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
         // holds few of the pairs: a run of counters all zero is passed over
         // 16 at a time.
         for (int from = 0; from < 65536; from += 16) {
-            std::uint32_t any = 0;
-            for (int p = from; p < from + 16; ++p)
-                any |= pairs.even[p] | pairs.odd[p];
-            if (!any)
+            if (!AnyCounted(pairs.even + from) && !AnyCounted(pairs.odd + from))
                 continue;
             for (int p = from; p < from + 16; ++p) {
                 const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
