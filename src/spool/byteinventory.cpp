@@ -143,6 +143,18 @@ void TInventoryCounter::NoteFirstPages(const TPiece& piece)
 {
     // Rare: only the first pieces, and those that hold a byte never seen before.
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
+    if (piece.count < kPairsFrom) {
+        // Short: a byte at a time costs less than making the vector look's
+        // tables again after each new byte.
+        for (std::size_t i = 0; i < piece.count; ++i) {
+            const unsigned char b = bytes[i];
+            if (m_placed[b])
+                continue;
+            m_placed[b] = true;
+            Place(piece, piece.offset + i, b);
+        }
+        return;
+    }
     for (std::size_t i = FirstUnplaced(bytes, piece.count, m_placed); i < piece.count;
          i += 1 + FirstUnplaced(bytes + i + 1, piece.count - i - 1, m_placed)) {
         const unsigned char b = bytes[i];
