@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -127,6 +128,20 @@ struct TSymbol {
     std::size_t size;
 };
 
+// Whether the 8 bytes at `bytes` all lie in 0x20-0x7E: none below 0x20,
+// none above 0x7E (the tests of "Bit Twiddling Hacks", exact for whether
+// there is one).
+bool AllPrintable(const char* bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+    const std::uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
+    return !(below | above);
+}
+
 void Append(std::string& text, std::uint64_t n)
 {
     char digits[20];
@@ -155,10 +170,19 @@ void WriteCheck(const std::vector<std::string>& paths, const std::vector<TCovera
     for (int b = 0; b < 256; ++b)
         plain[static_cast<std::size_t>(b)] = symbols[static_cast<std::size_t>(b)].size == 1 &&
                                               static_cast<unsigned char>(symbols[static_cast<std::size_t>(b)].bytes[0]) == b;
+    // Printable ASCII is plain in every code page; then 8 bytes of it are
+    // told at a time.
+    bool asciiPlain = true;
+    for (int b = 0x20; b <= 0x7E; ++b)
+        asciiPlain = asciiPlain && plain[static_cast<std::size_t>(b)];
     const auto context = [&](std::string& text, std::string_view bytes) {
         std::size_t i = 0;
         while (i < bytes.size()) {
             std::size_t run = i;
+            if (asciiPlain) {
+                while (run + 8 <= bytes.size() && AllPrintable(bytes.data() + run))
+                    run += 8;
+            }
             while (run < bytes.size() && plain[static_cast<unsigned char>(bytes[run])])
                 ++run;
             text.append(bytes.data() + i, run - i);

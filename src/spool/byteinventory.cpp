@@ -16,6 +16,14 @@ bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 // Before a counter of the pair tables could reach 2^32, they are folded.
 constexpr std::uint64_t kFoldEvery = std::uint64_t{1} << 31;
 
+// Whether any of the 16 counters at `counters` is not 0, taken 8 bytes at a time.
+bool AnyCounted(const std::uint32_t* counters)
+{
+    std::uint64_t words[8];
+    std::memcpy(words, counters, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0;
+}
+
 // Pieces shorter than this are counted a byte at a time: the pair tables
 // (half a megabyte to clear, and to add up at every copy) pay only for
 // themselves over a longer text, and a small spool never needs them.
@@ -108,31 +116,24 @@ void TInventoryCounter::Add(const TPiece& piece)
     }
     if (!piece.count)
         return;
-    const TSurvey survey = SurveyBytes(bytes, piece.count, m_placed);
+    // A long piece is looked at and counted in one pass; a short one, and
+    // all of a short text, a byte at a time.
+    const bool pairs = m_pairs || piece.count >= kPairsFrom;
+    if (pairs && !m_pairs)
+        m_pairs = std::make_unique<TPairTables>(); // zeroed
+    const TSurvey survey = pairs ? SurveyAndCount(bytes, piece.count, m_placed,
+                                                  {m_pairs->even, m_pairs->odd, m_pairs->single})
+                                 : SurveyBytes(bytes, piece.count, m_placed);
     if (survey.unplaced)
         NoteFirstPages(piece);
     if (m_rule.IsDefault() && survey.innerFormFeed && !m_firstPage[kFormFeed])
         FindFirstFormFeed(piece);
 
-    if (!m_pairs && piece.count < kPairsFrom) {
+    if (!pairs) {
         for (std::size_t i = 0; i < piece.count; ++i)
             ++m_count[bytes[i]];
         return;
     }
-    if (!m_pairs)
-        m_pairs = std::make_unique<TPairTables>(); // zeroed
-    TPairTables& pairs = *m_pairs;
-    std::size_t i = 0;
-    for (; i + 8 <= piece.count; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, bytes + i, sizeof w);
-        ++pairs.even[w & 0xFFFF];
-        ++pairs.odd[(w >> 16) & 0xFFFF];
-        ++pairs.even[(w >> 32) & 0xFFFF];
-        ++pairs.odd[w >> 48];
-    }
-    for (; i < piece.count; ++i)
-        ++pairs.single[bytes[i]];
     m_sinceFold += piece.count;
     if (m_sinceFold >= kFoldEvery)
         Fold();
@@ -142,10 +143,21 @@ void TInventoryCounter::NoteFirstPages(const TPiece& piece)
 {
     // Rare: only the first pieces, and those that hold a byte never seen before.
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.bytes);
-    for (std::size_t i = 0; i < piece.count; ++i) {
+    if (piece.count < kPairsFrom) {
+        // Short: a byte at a time costs less than making the vector look's
+        // tables again after each new byte.
+        for (std::size_t i = 0; i < piece.count; ++i) {
+            const unsigned char b = bytes[i];
+            if (m_placed[b])
+                continue;
+            m_placed[b] = true;
+            Place(piece, piece.offset + i, b);
+        }
+        return;
+    }
+    for (std::size_t i = FirstUnplaced(bytes, piece.count, m_placed); i < piece.count;
+         i += 1 + FirstUnplaced(bytes + i + 1, piece.count - i - 1, m_placed)) {
         const unsigned char b = bytes[i];
-        if (m_placed[b])
-            continue;
         m_placed[b] = true;
         Place(piece, piece.offset + i, b);
     }
@@ -246,13 +258,17 @@ void TInventoryCounter::CopyTo(TByteInventory& inventory) const
     inventory.count = m_count;
     if (m_pairs && m_sinceFold) {
         const TPairTables& pairs = *m_pairs;
-        // Row p of the tables adds to the count of its two bytes.
-        for (int p = 0; p < 65536; ++p) {
-            const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
-            if (!n)
+        // Row p of the tables adds to the count of its two bytes. A text
+        // holds few of the pairs: a run of counters all zero is passed over
+        // 16 at a time.
+        for (int from = 0; from < 65536; from += 16) {
+            if (!AnyCounted(pairs.even + from) && !AnyCounted(pairs.odd + from))
                 continue;
-            inventory.count[static_cast<std::size_t>(p & 0xFF)] += n;
-            inventory.count[static_cast<std::size_t>(p >> 8)] += n;
+            for (int p = from; p < from + 16; ++p) {
+                const std::uint64_t n = std::uint64_t{pairs.even[p]} + pairs.odd[p];
+                inventory.count[static_cast<std::size_t>(p & 0xFF)] += n;
+                inventory.count[static_cast<std::size_t>(p >> 8)] += n;
+            }
         }
         for (int b = 0; b < 256; ++b)
             inventory.count[static_cast<std::size_t>(b)] += pairs.single[b];

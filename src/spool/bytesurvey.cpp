@@ -1,5 +1,7 @@
 #include "bytesurvey.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -9,6 +11,30 @@ namespace {
 constexpr unsigned char kFormFeed = 0x0C;
 
 bool EndsLine(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+
+// The 8 bytes at `bytes` into the pair counters.
+inline void CountWord(const unsigned char* bytes, const TPairCounters& counters)
+{
+    // Two loads of 4 bytes take fewer shifts and masks than one of 8.
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, bytes, sizeof low);
+    std::memcpy(&high, bytes + 4, sizeof high);
+    ++counters.even[low & 0xFFFF];
+    ++counters.odd[low >> 16];
+    ++counters.even[high & 0xFFFF];
+    ++counters.odd[high >> 16];
+}
+
+// Counts bytes that start a whole number of words after the text's start.
+void CountPlain(const unsigned char* bytes, std::size_t count, const TPairCounters& counters)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        CountWord(bytes + i, counters);
+    for (; i < count; ++i)
+        ++counters.single[bytes[i]];
+}
 
 TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
 {
@@ -23,8 +49,9 @@ TSurvey SurveyPlain(const unsigned char* bytes, std::size_t count, const TPlaced
 #if defined(__x86_64__)
 // 32 bytes at a time. A byte's low nibble picks a row of 16 bits, one per
 // high nibble, from two 16-entry tables; its high nibble picks the bit.
+template <bool kCount>
 __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, std::size_t count,
-                                                   const TPlacedBytes& placed)
+                                                   const TPlacedBytes& placed, const TPairCounters& counters)
 {
     alignas(32) unsigned char lowHalf[32] = {};  // high nibbles 0-7, by low nibble
     alignas(32) unsigned char highHalf[32] = {}; // high nibbles 8-15
@@ -61,7 +88,13 @@ __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, s
         missing = _mm256_or_si256(missing, _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
         const __m256i lineEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(next, lf));
         inner = _mm256_or_si256(inner, _mm256_andnot_si256(lineEnd, _mm256_cmpeq_epi8(x, formFeed)));
+        if constexpr (kCount) {
+            for (std::size_t w = 0; w < 32; w += 8)
+                CountWord(bytes + i + w, counters);
+        }
     }
+    if constexpr (kCount)
+        CountPlain(bytes + i, count - i, counters);
     TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
     survey.unplaced |= !_mm256_testz_si256(missing, missing);
     survey.innerFormFeed |= !_mm256_testz_si256(inner, inner);
@@ -71,9 +104,11 @@ __attribute__((target("avx2"))) TSurvey SurveyAvx2(const unsigned char* bytes, s
 // 64 bytes at a time: the 256 answers are four registers of 64 bytes, and
 // a byte's own value picks its answer from them, its top bit choosing the
 // pair of registers.
+template <bool kCount>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(const unsigned char* bytes,
                                                                             std::size_t count,
-                                                                            const TPlacedBytes& placed)
+                                                                            const TPlacedBytes& placed,
+                                                                            const TPairCounters& counters)
 {
     alignas(64) unsigned char missingOf[256];
     for (std::size_t b = 0; b < 256; ++b)
@@ -97,11 +132,89 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) TSurvey SurveyAvx512(cons
         missing = _mm512_or_si512(missing, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high));
         const __mmask64 lineEnd = _mm512_cmpeq_epi8_mask(next, cr) | _mm512_cmpeq_epi8_mask(next, lf);
         inner |= _mm512_cmpeq_epi8_mask(x, formFeed) & ~lineEnd;
+        if constexpr (kCount) {
+            for (std::size_t w = 0; w < 64; w += 8)
+                CountWord(bytes + i + w, counters);
+        }
     }
+    if constexpr (kCount)
+        CountPlain(bytes + i, count - i, counters);
     TSurvey survey = SurveyPlain(bytes + i, count - i, placed);
     survey.unplaced |= _mm512_test_epi8_mask(missing, missing) != 0;
     survey.innerFormFeed |= inner != 0;
     return survey;
+}
+#endif
+
+std::size_t FirstUnplacedPlain(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    std::size_t i = 0;
+    while (i < count && placed[bytes[i]])
+        ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+// 64 bytes at a time, as SurveyAvx512 looks them up.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
+FirstUnplacedAvx512(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    alignas(64) unsigned char missingOf[256];
+    for (std::size_t b = 0; b < 256; ++b)
+        missingOf[b] = placed[b] ? 0 : 0xFF;
+    const __m512i quarter0 = _mm512_load_si512(missingOf);
+    const __m512i quarter1 = _mm512_load_si512(missingOf + 64);
+    const __m512i quarter2 = _mm512_load_si512(missingOf + 128);
+    const __m512i quarter3 = _mm512_load_si512(missingOf + 192);
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i x = _mm512_loadu_si512(bytes + i);
+        const __m512i low = _mm512_permutex2var_epi8(quarter0, x, quarter1);
+        const __m512i high = _mm512_permutex2var_epi8(quarter2, x, quarter3);
+        const __m512i answer = _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+        const __mmask64 missing = _mm512_test_epi8_mask(answer, answer);
+        if (missing)
+            return i + static_cast<std::size_t>(__builtin_ctzll(missing));
+    }
+    return i + FirstUnplacedPlain(bytes + i, count - i, placed);
+}
+#endif
+
+std::size_t FindFormFeedOrNulPlain(const char* bytes, std::size_t count)
+{
+    std::size_t i = 0;
+    while (i < count && bytes[i] != '\f' && bytes[i] != '\0')
+        ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t FindFormFeedOrNulAvx2(const char* bytes, std::size_t count)
+{
+    const __m256i formFeed = _mm256_set1_epi8('\f');
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const auto found = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(x, formFeed), _mm256_cmpeq_epi8(x, zero))));
+        if (found)
+            return i + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    return i + FindFormFeedOrNulPlain(bytes + i, count - i);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::size_t FindFormFeedOrNulAvx512(const char* bytes, std::size_t count)
+{
+    const __m512i formFeed = _mm512_set1_epi8('\f');
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i x = _mm512_loadu_si512(bytes + i);
+        const __mmask64 found = _mm512_cmpeq_epi8_mask(x, formFeed) | _mm512_testn_epi8_mask(x, x);
+        if (found)
+            return i + static_cast<std::size_t>(__builtin_ctzll(found));
+    }
+    return i + FindFormFeedOrNulPlain(bytes + i, count - i);
 }
 #endif
 
@@ -142,9 +255,9 @@ TSurvey SurveyBytesWith(TSurveyPath path, const unsigned char* bytes, std::size_
         break;
 #if defined(__x86_64__)
     case TSurveyPath::Avx2:
-        return SurveyAvx2(bytes, count, placed);
+        return SurveyAvx2<false>(bytes, count, placed, {});
     case TSurveyPath::Avx512:
-        return SurveyAvx512(bytes, count, placed);
+        return SurveyAvx512<false>(bytes, count, placed, {});
 #else
     case TSurveyPath::Avx2:
     case TSurveyPath::Avx512:
@@ -158,4 +271,73 @@ TSurvey SurveyBytes(const unsigned char* bytes, std::size_t count, const TPlaced
 {
     static const TSurveyPath fastest = FastestPath();
     return SurveyBytesWith(fastest, bytes, count, placed);
+}
+
+TSurvey SurveyAndCountWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
+                           const TPlacedBytes& placed, const TPairCounters& counters)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        break;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return SurveyAvx2<true>(bytes, count, placed, counters);
+    case TSurveyPath::Avx512:
+        return SurveyAvx512<true>(bytes, count, placed, counters);
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        break;
+#endif
+    }
+    CountPlain(bytes, count, counters);
+    return SurveyPlain(bytes, count, placed);
+}
+
+TSurvey SurveyAndCount(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed,
+                       const TPairCounters& counters)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return SurveyAndCountWith(fastest, bytes, count, placed, counters);
+}
+
+std::size_t FirstUnplacedWith(TSurveyPath path, const unsigned char* bytes, std::size_t count,
+                              const TPlacedBytes& placed)
+{
+#if defined(__x86_64__)
+    if (path == TSurveyPath::Avx512)
+        return FirstUnplacedAvx512(bytes, count, placed);
+#endif
+    return FirstUnplacedPlain(bytes, count, placed);
+}
+
+std::size_t FirstUnplaced(const unsigned char* bytes, std::size_t count, const TPlacedBytes& placed)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return FirstUnplacedWith(fastest, bytes, count, placed);
+}
+
+std::size_t FindFormFeedOrNulWith(TSurveyPath path, const char* bytes, std::size_t count)
+{
+    switch (path) {
+    case TSurveyPath::Plain:
+        break;
+#if defined(__x86_64__)
+    case TSurveyPath::Avx2:
+        return FindFormFeedOrNulAvx2(bytes, count);
+    case TSurveyPath::Avx512:
+        return FindFormFeedOrNulAvx512(bytes, count);
+#else
+    case TSurveyPath::Avx2:
+    case TSurveyPath::Avx512:
+        break;
+#endif
+    }
+    return FindFormFeedOrNulPlain(bytes, count);
+}
+
+std::size_t FindFormFeedOrNul(const char* bytes, std::size_t count)
+{
+    static const TSurveyPath fastest = FastestPath();
+    return FindFormFeedOrNulWith(fastest, bytes, count);
 }

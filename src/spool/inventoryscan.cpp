@@ -7,8 +7,13 @@
 #include "spooldocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -52,6 +57,34 @@ private:
     std::vector<std::uint64_t>* m_ends = nullptr;
 };
 
+// The threads at work on scans of this process, against the cores it may
+// run on: a scan takes a thread to count for it only while a core would
+// otherwise be idle.
+class TCountingShare {
+public:
+    TCountingShare() { s_threads.fetch_add(1, std::memory_order_relaxed); }
+    ~TCountingShare() { s_threads.fetch_sub(1, std::memory_order_relaxed); }
+    TCountingShare(const TCountingShare&) = delete;
+    TCountingShare& operator=(const TCountingShare&) = delete;
+
+    static bool CoreIdle() { return s_threads.load(std::memory_order_relaxed) < Cores(); }
+    static bool CoresTaken() { return s_threads.load(std::memory_order_relaxed) > Cores(); }
+
+private:
+    static int Cores()
+    {
+        static const int cores = [] {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+                return CPU_COUNT(&cpus);
+            return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        }();
+        return cores;
+    }
+    static inline std::atomic<int> s_threads{0};
+};
+
 // A text of one piece at most, counted here: no thread, and no buffer
 // larger than the text.
 void CountOnePiece(const TSpoolDocument& document, TSequenceSet sequences, TInventoryCounter& counter)
@@ -73,21 +106,50 @@ void CountOnePiece(const TSpoolDocument& document, TSequenceSet sequences, TInve
 
 } // namespace
 
-TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences)
+TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences, TCountingThread thread)
 {
     const TByteSource& source = document.Source();
     TInventoryCounter counter;
     counter.CountSequences(sequences);
     counter.SetRule(document.PageRule());
+    const TCountingShare share;
     if (document.TextLimit() - document.TextStart() <= TSpoolDocument::kPiece) {
         CountOnePiece(document, sequences, counter);
     } else {
         TPageEnds finder(document.PageRule(), sequences, document.TextStart());
-        TPieceCounting counting(counter, TSpoolDocument::kPiece, [](bool) {});
+        // A core with nothing to do takes over the counting, and gives it
+        // back when it is wanted for a scan of its own.
+        const auto wantThread = [thread](bool has) {
+            switch (thread) {
+            case TCountingThread::WhenIdle:
+                break;
+            case TCountingThread::Here:
+                return false;
+            case TCountingThread::OwnThread:
+                return true;
+            case TCountingThread::InTurn:
+                return !has;
+            }
+            return has ? !TCountingShare::CoresTaken() : TCountingShare::CoreIdle();
+        };
+        // The counting thread is made the first time it is wanted and only
+        // waits while it is not: a scan may hand over and take back many times.
+        std::unique_ptr<TPieceCounting> counting;
+        std::optional<TCountingShare> helper; // while pieces are handed over
+        TPieceCounting::TSlot own;
+        own.bytes = std::make_unique_for_overwrite<char[]>(TSpoolDocument::kPiece);
         const std::uint64_t limit = document.TextLimit();
         std::uint64_t pos = document.TextStart();
         for (bool more = true; more;) {
-            TPieceCounting::TSlot& slot = counting.Acquire();
+            if (!helper && wantThread(false)) {
+                if (!counting)
+                    counting = std::make_unique<TPieceCounting>(counter, TSpoolDocument::kPiece, [](bool) {});
+                helper.emplace();
+            } else if (helper && !wantThread(true)) {
+                counting->Drain(); // the pieces handed over are counted before the next one here
+                helper.reset();
+            }
+            TPieceCounting::TSlot& slot = helper ? counting->Acquire() : own;
             slot.pageEnds.clear();
             const std::uint64_t firstPage = finder.PagesDone() + 1;
             const std::uint64_t hiddenBefore = finder.HiddenFormFeeds();
@@ -103,10 +165,17 @@ TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequen
             slot.piece = {slot.bytes.get(), static_cast<std::size_t>(end - pos), pos, firstPage, &slot.pageEnds,
                           finder.HiddenFormFeeds() - hiddenBefore};
             slot.last = !more;
-            counting.Submit(slot);
+            if (helper) {
+                counting->Submit(slot);
+            } else {
+                counter.Add(slot.piece);
+                if (slot.last)
+                    counter.End();
+            }
             pos += got;
         }
-        counting.Drain();
+        if (counting)
+            counting->Drain();
     }
     // Bytes rewritten in place leave the size alone but not the modification time.
     source.CheckUnchanged();

@@ -12,4 +12,12 @@ class TSpoolDocument;
 // With `sequences`, the bytes inside those control sequences are counted
 // apart too (TByteInventory::inSequences), and a NUL inside one is a byte
 // of the text, which ends at the first NUL outside them.
-TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None);
+//
+// Where the pieces are counted: on the reading thread while every core of
+// the process has a scan of its own (the piece just read is still in this
+// core's cache), on a thread of their own while a core would otherwise be
+// idle (the default); always one way; or each way in turn, a piece at a
+// time (the hand-over both ways, as the default may do it, made certain).
+enum class TCountingThread { WhenIdle, Here, OwnThread, InTurn };
+TByteInventory ScanInventory(const TSpoolDocument& document, TSequenceSet sequences = TSequenceSet::None,
+                             TCountingThread thread = TCountingThread::WhenIdle);

@@ -1,6 +1,6 @@
 #include "pageendfinder.h"
 
-#include <cstring>
+#include "bytesurvey.h"
 
 namespace {
 
@@ -18,27 +18,30 @@ bool TPageEndFinder::Feed(const char* bytes, std::size_t count, std::uint64_t of
 {
     if (m_ended)
         return false;
-    const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', count));
-    const std::size_t text = nul ? static_cast<std::size_t>(nul - bytes) : count;
     if (m_formFeedLast && count) {
         m_formFeedLast = false;
-        if (text == 0 || EndsLine(bytes[0]))
+        if (bytes[0] == '\0' || EndsLine(bytes[0]))
             EndPage(offset, ends);
     }
-    const char* end = bytes + text;
-    for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\f', static_cast<std::size_t>(end - at))));
-         ++at) {
-        if (at + 1 == end) {
-            if (nul)
-                EndPage(offset + text, ends);
-            else
-                m_formFeedLast = true;
+    // One look for both: form feeds, and the NUL that ends the text.
+    std::size_t text = count;
+    for (std::size_t at = 0; (at += FindFormFeedOrNul(bytes + at, count - at)) < count; ++at) {
+        if (bytes[at] == '\0') {
+            text = at;
             break;
         }
-        if (EndsLine(at[1]))
-            EndPage(offset + static_cast<std::uint64_t>(at + 1 - bytes), ends);
+        if (at + 1 == count) {
+            m_formFeedLast = true; // the next piece says
+            break;
+        }
+        if (bytes[at + 1] == '\0' || EndsLine(bytes[at + 1]))
+            EndPage(offset + at + 1, ends);
+        if (bytes[at + 1] == '\0') {
+            text = at + 1;
+            break;
+        }
     }
-    if (nul) {
+    if (text < count) {
         m_ended = true;
         m_textEnd = offset + text;
         return false;

@@ -195,6 +195,12 @@ std::vector<TCoverageRef> SurveyNow(const std::vector<std::string>& paths,
         if (!results[i])
             misses.push_back(i);
     }
+    // The largest first: the last to end are small, and no core waits long
+    // for the others at the end.
+    const auto size = [&](std::size_t i) {
+        return i < identities.size() && identities[i] ? identities[i]->size : 0;
+    };
+    std::stable_sort(misses.begin(), misses.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
     std::mutex mutex;
     if (!misses.empty()) {
         const unsigned n = std::min<std::size_t>(workers ? workers : TSurveyPool::DefaultWorkers(), misses.size());

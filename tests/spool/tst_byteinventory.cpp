@@ -148,11 +148,14 @@ void TestByteInventory::textsMatchTheReference()
     const TByteInventory expected = ReferenceInventory(text.toStdString());
     const QString differences = Differences(document->Inventory(), expected);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
-    // Counted alone, with page ends found without lines.
-    const TByteInventory scanned = ScanInventory(*document);
-    QVERIFY(scanned.complete);
-    const QString scannedDifferences = Differences(scanned, expected);
-    QVERIFY2(scannedDifferences.isEmpty(), qPrintable(QStringLiteral("counted alone: ") + scannedDifferences));
+    // Counted alone, with page ends found without lines, on the reading
+    // thread, on a thread of its own or on each in turn.
+    for (const TCountingThread thread : {TCountingThread::Here, TCountingThread::OwnThread, TCountingThread::InTurn}) {
+        const TByteInventory scanned = ScanInventory(*document, TSequenceSet::None, thread);
+        QVERIFY(scanned.complete);
+        const QString scannedDifferences = Differences(scanned, expected);
+        QVERIFY2(scannedDifferences.isEmpty(), qPrintable(QStringLiteral("counted alone: ") + scannedDifferences));
+    }
 }
 
 void TestByteInventory::workerCountsAsTheScanHere()
