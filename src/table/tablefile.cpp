@@ -119,6 +119,99 @@ private:
     off_t m_lineStart = 0; // where line m_line starts
 };
 
+// Compares a text, arriving piece by piece from its end towards its start,
+// with the last lines of a list, by the text-to-lines rule, down to the
+// list's line `head` at most. A NUL byte counts as a difference.
+class TTailComparer {
+public:
+    TTailComparer(const TStringList& lines, int head)
+        : m_lines(lines), m_head(head), m_line(lines.Count() - 1), m_going(m_line >= head)
+    {
+    }
+
+    // `piece`, at byte `at` of the file, comes right before the bytes fed
+    // so far. False once the text differs or the tail has reached the head.
+    bool Feed(std::string_view piece, off_t at)
+    {
+        for (std::size_t i = piece.size(); i > 0 && m_going;) {
+            const char c = piece[i - 1];
+            if (m_first) {
+                // The text's last line end adds no line.
+                m_first = false;
+                if (c == '\n' || c == '\r') {
+                    m_afterLF = c == '\n';
+                    --i;
+                    continue;
+                }
+            }
+            if (m_afterLF) {
+                m_afterLF = false;
+                if (c == '\r') { // the CR of a CR LF
+                    --i;
+                    continue;
+                }
+            }
+            if (c == '\r' || c == '\n') {
+                // The line after it starts after it.
+                EndLine(at + static_cast<off_t>(i));
+                m_afterLF = c == '\n';
+                --i;
+                continue;
+            }
+            // The rest of the line in this piece, compared at once.
+            const std::size_t stop = piece.find_last_of(std::string_view("\r\n\0", 3), i - 1);
+            const std::size_t begin = stop == std::string_view::npos ? 0 : stop + 1;
+            if (begin == i) { // a NUL
+                m_going = false;
+                break;
+            }
+            const std::string_view run = piece.substr(begin, i - begin);
+            const std::string_view line = m_lines[m_line];
+            if (m_at + run.size() > line.size() || line.substr(line.size() - m_at - run.size(), run.size()) != run) {
+                m_going = false;
+                break;
+            }
+            m_at += run.size();
+            i = begin;
+        }
+        return m_going;
+    }
+
+    // Nothing comes before the bytes fed, which start at byte `at`.
+    void Finish(off_t at)
+    {
+        if (m_going && !m_first)
+            EndLine(at);
+    }
+
+    int Tail() const { return m_tail; }
+    off_t TailOffset() const { return m_tailOffset; }
+
+private:
+    // The line being compared starts at `start`.
+    void EndLine(off_t start)
+    {
+        if (m_at != m_lines[m_line].size()) {
+            m_going = false;
+            return;
+        }
+        ++m_tail;
+        m_tailOffset = start;
+        m_at = 0;
+        m_going = --m_line >= m_head;
+    }
+
+    const TStringList& m_lines;
+    const int m_head;
+    int m_line;           // the line compared now
+    bool m_going;         // the text is the same so far
+    bool m_first = true;  // nothing fed yet
+    bool m_afterLF = false; // the byte after the next one is an LF that ends a line
+    std::size_t m_at = 0; // bytes of the end of line m_line matched so far
+    int m_tail = 0;
+    off_t m_tailOffset = TLinesCompared::kEndOfFile;
+};
+
 } // namespace
 
 TTableFile::TTableFile(const std::string& target, const std::string& shownPath) : m_shownPath(shownPath)
@@ -154,12 +247,12 @@ TByteBuffer TTableFile::Bytes() const
     return buffer;
 }
 
-TByteBuffer TTableFile::BytesFrom(off_t offset) const
+TByteBuffer TTableFile::BytesFrom(off_t offset, off_t end) const
 {
     TByteBuffer buffer;
     if (!Exists())
         return buffer;
-    const off_t size = TTableIdentity::Of(m_fd.Get()).size;
+    const off_t size = std::min(TTableIdentity::Of(m_fd.Get()).size, end);
     buffer.Resize(static_cast<std::size_t>(std::max<off_t>(size - offset, 0)));
     buffer.Resize(ReadAt(m_fd.Get(), buffer.Data(), buffer.Size(), offset, m_shownPath));
     return buffer;
@@ -196,8 +289,9 @@ std::optional<TStringList> TTableFile::LinesOnto(const TStringList& lines, const
     std::string partial; // a line that runs over pieces
     bool open = false;   // some of the current line has come
     bool afterCR = false;
-    for (off_t offset = compared.restOffset;;) {
-        const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), kReadPiece, offset, m_shownPath);
+    for (off_t offset = compared.restOffset; offset < compared.tailOffset;) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(kReadPiece, compared.tailOffset - offset));
+        const std::size_t got = ReadAt(m_fd.Get(), piece.Data(), want, offset, m_shownPath);
         const std::string_view bytes(piece.Data(), got);
         std::size_t lineStart = 0;
         for (std::size_t i = 0; i < bytes.size();) {
@@ -228,7 +322,7 @@ std::optional<TStringList> TTableFile::LinesOnto(const TStringList& lines, const
             afterCR = c == '\r';
             lineStart = i = end + 1;
         }
-        if (got < kReadPiece)
+        if (got < want)
             break;
         offset += static_cast<off_t>(got);
     }
@@ -260,6 +354,36 @@ TLinesCompared TTableFile::Compare(const TStringList& lines) const
             return comparer.Result(comparer.Finish());
         offset += static_cast<off_t>(got);
     }
+}
+
+TLinesCompared TTableFile::CompareTail(const TStringList& lines, const TLinesCompared& compared) const
+{
+    TLinesCompared result = compared;
+    result.tail = 0;
+    result.tailOffset = TLinesCompared::kEndOfFile;
+    if (!Exists() || compared.same)
+        return result;
+    TTailComparer comparer(lines, compared.head);
+    TByteBuffer piece;
+    piece.Resize(kReadPiece);
+    for (off_t end = TTableIdentity::Of(m_fd.Get()).size;;) {
+        if (end <= compared.restOffset) {
+            comparer.Finish(compared.restOffset);
+            break;
+        }
+        const off_t start = std::max<off_t>(compared.restOffset, end - static_cast<off_t>(kReadPiece));
+        const auto want = static_cast<std::size_t>(end - start);
+        // A file that shrank meanwhile has no tail: its change shows later.
+        if (ReadAt(m_fd.Get(), piece.Data(), want, start, m_shownPath) < want)
+            return result;
+        if (!comparer.Feed(std::string_view(piece.Data(), want), start))
+            break;
+        end = start;
+    }
+    result.tail = comparer.Tail();
+    if (result.tail > 0)
+        result.tailOffset = comparer.TailOffset();
+    return result;
 }
 
 bool OpenForWritingElsewhere(int fd, bool keep)

@@ -1,5 +1,7 @@
 #include "tablemerge.h"
 
+#include "errors.h"
+
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -78,7 +80,22 @@ struct TUnchanged {
     std::vector<std::pair<int, int>> middle;
 };
 
-TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
+// The lines of the file: `lines`, then the last `tail` lines of the table
+// loaded.
+struct TTheirs {
+    const TStringList& lines;
+    const TStringList& loaded;
+    int tail = 0;
+
+    int Count() const { return lines.Count() + tail; }
+    std::string_view operator[](int t) const
+    {
+        const int own = lines.Count();
+        return t < own ? lines[t] : loaded[loaded.Count() - tail + (t - own)];
+    }
+};
+
+TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
 {
     const int n = before.Count();
     const int m = after.Count();
@@ -87,11 +104,15 @@ TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
     while (head < n && head < m && before[head] == after[head])
         ++head;
     int& tail = unchanged.tail;
+    // The known tail is the same already, unless the head took some of it.
+    if (after.tail > std::min(n, m) - head)
+        throw EError("The table's common tail overlaps its common head");
+    tail = after.tail;
     while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
         ++tail;
     // The middle, with each distinct line turned into a number.
     std::unordered_map<std::string_view, int> ids;
-    auto numbers = [&](const TStringList& list, int from, int to) {
+    auto numbers = [&](const auto& list, int from, int to) {
         std::vector<int> out;
         out.reserve(static_cast<std::size_t>(to - from));
         for (int i = from; i < to; ++i)
@@ -109,8 +130,18 @@ TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
 
 TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                          const TStringList& theirs)
-    : m_mine(mine), m_theirs(theirs)
+    : TTableMerge(loaded, mine, origins, theirs, 0)
 {
+}
+
+TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                         const TStringList& theirLines, int tail)
+    : m_mine(mine), m_theirs(theirLines)
+{
+    if (tail < 0 || tail > loaded.Count())
+        throw EError("The table's common tail is not a part of it");
+    // Only lines outside the tail are taken from the file (AddTheirs).
+    const TTheirs theirs{theirLines, loaded, tail};
     const int nLoaded = loaded.Count();
     const int nTheirs = theirs.Count();
     // Where each loaded line is in the editor now (-1: deleted there), and

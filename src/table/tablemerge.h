@@ -35,6 +35,13 @@ public:
     // `mine` comes from, or -1 for a line added in the editor.
     TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                 const TStringList& theirs);
+    // The same, the file's lines being `theirs` followed by the last
+    // `tail` lines of `loaded`: what the file has in common with the table
+    // loaded at its end need not be read. The result is the same as with
+    // the file's lines whole. The tail may not reach into the lines the two
+    // have in common at their start (EError).
+    TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                const TStringList& theirs, int tail);
 
     const std::vector<TTableConflict>& Conflicts() const { return m_conflicts; }
     // The lines of the loaded table that the file deleted and the editor

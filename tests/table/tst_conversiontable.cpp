@@ -1,9 +1,14 @@
 #include "appfolder.h"
 #include "conversiontable.h"
 #include "errors.h"
+#include "stringlist.h"
+#include "tablemerge.h"
 #include "../testbytes.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 class TestConversionTable : public QObject {
     Q_OBJECT
@@ -16,6 +21,8 @@ private slots:
     void nulByteRefusesTable();
     void unreadableTable_data();
     void unreadableTable();
+    void saveMergesLikeTheWholeFile_data();
+    void saveMergesLikeTheWholeFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,6 +89,98 @@ void TestConversionTable::unreadableTable()
     } catch (const EFOpenError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file \"" + m_path + "\". " + reason);
     }
+}
+
+namespace {
+
+// The loaded table: lines "k0=0" to "k29=29", CR LF each.
+QByteArray LoadedTable()
+{
+    QByteArray text;
+    for (int i = 0; i < 30; ++i)
+        text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+QByteArray Line(int i) { return "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n"; }
+
+} // namespace
+
+void TestConversionTable::saveMergesLikeTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // the table as another program left it
+
+    const QByteArray loaded = LoadedTable();
+    auto without = [&](std::initializer_list<int> gone) {
+        QByteArray text;
+        for (int i = 0; i < 30; ++i)
+            if (std::find(gone.begin(), gone.end(), i) == gone.end())
+                text += Line(i);
+        return text;
+    };
+    const int mid = int(loaded.indexOf(Line(15)));
+    QTest::newRow("a line inserted at the top") << "new=1\r\n" + loaded;
+    QTest::newRow("a line added at the end") << loaded + "new=1\r\n";
+    QTest::newRow("a line inserted in the middle") << loaded.left(mid) + "new=1\r\n" + loaded.mid(mid);
+    QTest::newRow("the first line deleted") << without({0});
+    QTest::newRow("the last line deleted") << without({29});
+    QTest::newRow("lines deleted in the middle") << without({14, 15, 16});
+    QTest::newRow("a line the editor changed deleted") << without({5});
+    QTest::newRow("separate changes, inserts and deletes")
+        << QByteArray("k0=zero\r\n") + without({0, 8, 20, 29}).replace("k12=12", "k12=dodici") + "k29=end\r\n";
+    // The file's head and tail could share "k1=1": it is counted once.
+    QTest::newRow("head and tail overlap") << Line(0) + Line(1) + Line(1) + without({0, 1});
+    QTest::newRow("the first line repeated") << Line(0) + without({});
+    QTest::newRow("LF line ends") << QByteArray(loaded).replace("\r\n", "\n");
+    QTest::newRow("LF line ends, a line inserted")
+        << QByteArray(loaded.left(mid) + "new=1\r\n" + loaded.mid(mid)).replace("\r\n", "\n");
+    QTest::newRow("CR line ends, the first line deleted") << without({0}).replace("\r\n", "\r");
+    QTest::newRow("the last line without its line end") << "new=1\r\n" + loaded.chopped(2);
+    QTest::newRow("an empty line added at the end") << loaded + "\r\n";
+    QTest::newRow("shrunk to nothing") << QByteArray();
+    QTest::newRow("grown by a large block in the middle")
+        << loaded.left(mid) + QByteArray("big=") + QByteArray(600 * 1024, 'b') + "\r\n" + loaded.mid(mid);
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i)
+        many += "n" + QByteArray::number(i) + "=x\r\n";
+    QTest::newRow("grown by many lines at the top") << many + loaded;
+}
+
+// "Salva" after another program changed the table: whatever the change, the
+// file written is the merge of the editor's changes with the whole file as
+// it is (the editor changed one line, deleted one and added one; a
+// conflict keeps the editor's line, a question about deletions keeps them
+// deleted).
+void TestConversionTable::saveMergesLikeTheWholeFile()
+{
+    QFETCH(QByteArray, file);
+    WriteBytes(m_path, LoadedTable());
+    const TTableSnapshot loaded = ReadConversionTableSnapshot(m_path.toStdString());
+    TStringList mine = loaded.lines;
+    std::vector<int> origins(30);
+    std::iota(origins.begin(), origins.end(), 0);
+    mine.SetStrings(5, "k5=mine");
+    mine.Delete(22);
+    origins.erase(origins.begin() + 22);
+    mine.Add("mine=new");
+    origins.push_back(-1);
+    WriteBytes(m_path, file);
+
+    TStringList theirs;
+    theirs.SetText(Bytes(file));
+    const TTableMerge whole(loaded.lines, mine, origins, theirs);
+    QByteArray expected;
+    whole.ForEachLine(std::vector<bool>(whole.Conflicts().size(), true), false, [&](std::string_view line) {
+        expected += QByteArray(line.data(), qsizetype(line.size())) + "\r\n";
+    });
+
+    TSaveQuestions questions;
+    questions.conflict = [](const TTableConflict&) { return TConflictChoice::KeepMine; };
+    questions.deletions = [](const TTableDeletions&) { return TConflictChoice::KeepTheirs; };
+    const TStillTiming timing{std::chrono::milliseconds(0), std::chrono::milliseconds(2000),
+                              std::chrono::milliseconds(1)};
+    QVERIFY(SaveConversionTable(m_path.toStdString(), loaded, mine, origins, questions, timing));
+    QCOMPARE(ReadBytes(m_path), expected);
 }
 
 QTEST_MAIN(TestConversionTable)

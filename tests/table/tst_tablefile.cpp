@@ -26,6 +26,7 @@ private slots:
     void restReadWhereTheLinesDiffer();
     void linesChangedInPlaceAreReadAlone_data();
     void linesChangedInPlaceAreReadAlone();
+    void tailComparedFromTheEnd();
 
 private:
     bool Holds(const QByteArray& file, const QByteArray& loaded)
@@ -212,6 +213,74 @@ void TestTableFile::linesChangedInPlaceAreReadAlone()
         if ((*onto)[i] == lines[i])
             QCOMPARE(static_cast<const void*>((*onto)[i].data()), static_cast<const void*>(lines[i].data()));
     }
+}
+
+// Random files against random loaded texts sharing a start, an end, both
+// or neither, now and then across the pieces the file is read in: the
+// tail found from the end is the longest that leaves the head alone, and
+// the file's lines are those read before it (in place, or the bytes between
+// head and tail) followed by the loaded table's last lines. A NUL is always
+// among the bytes read.
+void TestTableFile::tailComparedFromTheEnd()
+{
+    QRandomGenerator rng(33);
+    const QByteArray block = QByteArray("k=") + QByteArray(256 * 1024, 'x') + "\r\n";
+    int tails = 0;
+    for (int round = 0; round < 1000; ++round) {
+        QByteArray start = round % 3 ? RandomText(rng, false) : QByteArray();
+        QByteArray end = round % 4 ? RandomText(rng, false) : QByteArray();
+        if (round % 5 == 0)
+            end.prepend(block); // the end spans pieces
+        if (round % 11 == 0)
+            end.append(QByteArray(300 * 1024, 'y')); // and its last line too
+        if (!start.isEmpty() && !start.endsWith('\n') && !start.endsWith('\r'))
+            start += rng.bounded(2) ? "\r\n" : "\n";
+        const QByteArray file = start + RandomText(rng, round % 7 == 0) + "\n" + end;
+        const QByteArray loaded = round % 9 == 0 ? file : start + RandomText(rng, false) + "\r\n" + end;
+        const QByteArray name = file.left(40).toPercentEncoding() + " / " + loaded.left(40).toPercentEncoding();
+
+        const QString path = m_dir->filePath("CvTable");
+        WriteBytes(path, file);
+        TStringList lines = LinesOf(loaded);
+        lines.Share();
+        const TTableFile table(path.toStdString(), path.toStdString());
+        const TLinesCompared compared = table.Compare(lines);
+        if (compared.same)
+            continue;
+        const TLinesCompared ends = table.CompareTail(lines, compared);
+        QCOMPARE(ends.head, compared.head);
+        QCOMPARE(ends.restOffset, compared.restOffset);
+
+        const std::vector<std::string> fileLines = LinesOf(file).ToVector();
+        const std::vector<std::string> loadedLines = lines.ToVector();
+        const int n = int(loadedLines.size());
+        const int m = int(fileLines.size());
+        int longest = 0;
+        if (!file.contains('\0')) {
+            while (longest < std::min(n, m) - ends.head && loadedLines[n - 1 - longest] == fileLines[m - 1 - longest])
+                ++longest;
+            QVERIFY2(ends.tail == longest, name.constData());
+        }
+        QVERIFY2(ends.tail == 0 || ends.tailOffset >= ends.restOffset, name.constData());
+        tails += ends.tail > 0;
+
+        const std::optional<TStringList> onto = table.LinesOnto(lines, ends, 1 << 20, 1 << 30);
+        TByteBuffer middle = table.BytesFrom(ends.restOffset, ends.tailOffset);
+        if (file.contains('\0')) {
+            QVERIFY2(!onto && middle.View().find('\0') != std::string_view::npos, name.constData());
+            continue;
+        }
+        TStringList read = lines.Head(ends.head);
+        read.AppendText(std::move(middle));
+        QVERIFY2(onto, name.constData());
+        for (const TStringList* before : {&*onto, static_cast<const TStringList*>(&read)}) {
+            std::vector<std::string> rebuilt = before->ToVector();
+            QVERIFY2(int(rebuilt.size()) == m - ends.tail, name.constData());
+            rebuilt.insert(rebuilt.end(), loadedLines.end() - ends.tail, loadedLines.end());
+            QVERIFY2(rebuilt == fileLines, name.constData());
+        }
+    }
+    QVERIFY(tails > 300);
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)
