@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -21,12 +20,13 @@ std::string_view KeyOf(std::string_view line)
     return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
 }
 
-// Myers' diff of a and b, as the pairs of equal elements it keeps; empty
-// when the shortest script needs more than kMaxDifferences steps.
-std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, const std::vector<int>& b)
+// Myers' diff of n elements of a and m of b, `same(x, y)` saying whether
+// a's element x equals b's element y, as the pairs of equal elements it
+// keeps; empty when the shortest script needs more than kMaxDifferences
+// steps.
+template <class TSame>
+std::vector<std::pair<int, int>> ShortestDiffMatches(int n, int m, const TSame& same)
 {
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
     const int maxD = std::min(n + m, kMaxDifferences);
     const int offset = maxD + 1;
     std::vector<int> v(static_cast<std::size_t>(2 * maxD + 3), 0);
@@ -37,7 +37,7 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
             int y = x - k;
-            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
+            while (x < n && y < m && same(x, y)) {
                 ++x;
                 ++y;
             }
@@ -110,19 +110,16 @@ TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
     tail = after.tail;
     while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
         ++tail;
-    // The middle, with each distinct line turned into a number.
-    std::unordered_map<std::string_view, int> ids;
-    auto numbers = [&](const auto& list, int from, int to) {
-        std::vector<int> out;
-        out.reserve(static_cast<std::size_t>(to - from));
-        for (int i = from; i < to; ++i)
-            out.push_back(ids.emplace(list[i], static_cast<int>(ids.size())).first->second);
-        return out;
-    };
-    const std::vector<int> a = numbers(before, head, n - tail);
-    const std::vector<int> b = numbers(after, head, m - tail);
-    for (const auto& [x, y] : ShortestDiffMatches(a, b))
-        unchanged.middle.emplace_back(head + x, head + y);
+    // The middle, compared line by line: a table of millions of lines that
+    // another program changed at both ends costs no copy of its lines.
+    const int last = n - tail;
+    const int lastAfter = m - tail;
+    unchanged.middle = ShortestDiffMatches(last - head, lastAfter - head,
+                                           [&](int x, int y) { return before[head + x] == after[head + y]; });
+    for (auto& [x, y] : unchanged.middle) {
+        x += head;
+        y += head;
+    }
     return unchanged;
 }
 
