@@ -20,12 +20,20 @@ std::string_view KeyOf(std::string_view line)
     return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
 }
 
+// Equal elements that follow each other on both sides: x, y and the next
+// count - 1 of each.
+struct TMatchRun {
+    int x = 0;
+    int y = 0;
+    int count = 0;
+};
+
 // Myers' diff of n elements of a and m of b, `same(x, y)` saying whether
-// a's element x equals b's element y, as the pairs of equal elements it
-// keeps; empty when the shortest script needs more than kMaxDifferences
-// steps.
+// a's element x equals b's element y, as the runs of equal elements it
+// keeps, in order; empty when the shortest script needs more than
+// kMaxDifferences steps.
 template <class TSame>
-std::vector<std::pair<int, int>> ShortestDiffMatches(int n, int m, const TSame& same)
+std::vector<TMatchRun> ShortestDiffMatches(int n, int m, const TSame& same)
 {
     const int maxD = std::min(n + m, kMaxDifferences);
     const int offset = maxD + 1;
@@ -45,7 +53,7 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(int n, int m, const TSame& 
             if (x < n || y < m)
                 continue;
             // Walk back through the saved fronts, collecting the diagonals.
-            std::vector<std::pair<int, int>> matches;
+            std::vector<TMatchRun> matches;
             int cx = n, cy = m;
             for (int e = d; e >= 0; --e) {
                 std::vector<int>& front = trace[static_cast<std::size_t>(e)];
@@ -53,11 +61,11 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(int n, int m, const TSame& 
                 const int pk = (ck == -e || (ck != e && at(front, ck - 1) < at(front, ck + 1))) ? ck + 1 : ck - 1;
                 const int px = at(front, pk);
                 const int py = px - pk;
-                while (cx > px && cy > py) {
-                    --cx;
-                    --cy;
-                    matches.emplace_back(cx, cy);
-                }
+                const int count = std::max(0, std::min(cx - px, cy - py));
+                cx -= count;
+                cy -= count;
+                if (count > 0)
+                    matches.push_back({cx, cy, count});
                 if (e > 0) {
                     cx = px;
                     cy = py;
@@ -71,13 +79,13 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(int n, int m, const TSame& 
 }
 
 // The lines a shortest line diff keeps unchanged: the first `head` and the
-// last `tail` lines of both, and the pairs (line before, line after) of the
-// rest, in increasing order of both. Past a bounded amount of work the rest
+// last `tail` lines of both, and the runs of the rest (from line x before
+// and line y after), in increasing order of both. Past a bounded amount of work the rest
 // counts as changed, which gives more conflicts but never loses a line.
 struct TUnchanged {
     int head = 0;
     int tail = 0;
-    std::vector<std::pair<int, int>> middle;
+    std::vector<TMatchRun> middle;
 };
 
 // The lines of the file: `lines`, then the last `tail` lines of the table
@@ -116,9 +124,9 @@ TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
     const int lastAfter = m - tail;
     unchanged.middle = ShortestDiffMatches(last - head, lastAfter - head,
                                            [&](int x, int y) { return before[head + x] == after[head + y]; });
-    for (auto& [x, y] : unchanged.middle) {
-        x += head;
-        y += head;
+    for (TMatchRun& run : unchanged.middle) {
+        run.x += head;
+        run.y += head;
     }
     return unchanged;
 }
@@ -232,11 +240,12 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
         keepOrApplyMine(line);
     int loadedPos = unchanged.head;
     int theirsPos = unchanged.head;
-    for (const auto& [l, u] : unchanged.middle) {
-        gap(loadedPos, l, theirsPos, u);
-        keepOrApplyMine(l);
-        loadedPos = l + 1;
-        theirsPos = u + 1;
+    for (const TMatchRun& run : unchanged.middle) {
+        gap(loadedPos, run.x, theirsPos, run.y);
+        for (int line = run.x; line < run.x + run.count; ++line)
+            keepOrApplyMine(line);
+        loadedPos = run.x + run.count;
+        theirsPos = run.y + run.count;
     }
     gap(loadedPos, nLoaded - unchanged.tail, theirsPos, nTheirs - unchanged.tail);
     for (int line = nLoaded - unchanged.tail; line < nLoaded; ++line)
