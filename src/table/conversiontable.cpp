@@ -40,31 +40,27 @@ TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char*
 
 constexpr const char* kNotSaved = "la tabella non viene salvata, perché le righe che seguono andrebbero perse.";
 
-// The file's lines as a merge takes them: the last `tail` are the last
-// lines of the table loaded, and `lines` those before them.
-struct TTheirLines {
-    TStringList lines;
-    int tail = 0;
-};
-
 // The file's lines, as far as they agree with `loaded` the loaded lines
 // themselves. The lines the two have in common at their start and at their
 // end are not read again; between them, lines changed in place cost the
-// save those lines only, lines inserted or deleted the file from the first
-// difference to the last.
+// save those lines only, lines inserted or deleted what is between the
+// first and the last of them.
 TTheirLines TheirLines(const TTableFile& file, const TStringList& loaded, const TLinesCompared& compared,
                        const std::string& path)
 {
     const TLinesCompared ends = file.CompareTail(loaded, compared);
     const int maxRead = std::max(1024, static_cast<int>(loaded.Count() / 64));
     const auto maxBytes = std::max<std::size_t>(64 << 10, static_cast<std::size_t>(file.Identity().size) / 16);
-    if (std::optional<TStringList> lines = file.LinesOnto(loaded, ends, maxRead, maxBytes))
-        return {std::move(*lines), ends.tail};
+    if (std::optional<TTheirLines> their = file.LinesAround(loaded, ends, maxRead, maxBytes))
+        return std::move(*their);
+    // A NUL between head and tail: refused, saying where the first one is.
     TByteBuffer middle = file.BytesFrom(ends.restOffset, ends.tailOffset);
     RefuseNul(middle, ends.restOffset, path, kNotSaved);
-    TStringList lines = loaded.Head(ends.head);
-    lines.AppendText(std::move(middle));
-    return {std::move(lines), ends.tail};
+    TTheirLines their;
+    their.lines = loaded.Head(ends.head);
+    their.lines.AppendText(std::move(middle));
+    their.after = loaded.Mid(loaded.Count() - ends.tail, ends.tail);
+    return their;
 }
 
 // Where the operator's own links from `path` lead; a read fails as an open.
@@ -228,7 +224,7 @@ bool SaveConversionTable(const std::string& path, const TTableSnapshot& loaded, 
                     return true;
                 continue;
             }
-            const TTableMerge merge(loaded.lines, mine, origins, found.lines->lines, found.lines->tail);
+            const TTableMerge merge(loaded.lines, mine, origins, found.lines->lines, found.lines->after);
             deletions = DeletionsOf(merge, loaded.lines);
             const bool unasked = merge.Conflicts().empty() && deletions.count <= kFewDeletions;
             if (unasked || (answered && answered->file == read)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytebuffer.h"
+#include "stringlist.h"
 #include "tableidentity.h"
 #include "unixfd.h"
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <sys/types.h>
 
-class TStringList;
 
 // How a file's lines compare with a list of lines: the same, or the same
 // up to line `head`, which starts at byte `restOffset` of the file (where
@@ -25,6 +25,13 @@ struct TLinesCompared {
     off_t restOffset = 0;
     int tail = 0;
     off_t tailOffset = kEndOfFile;
+};
+
+// A file's lines in two lists, each sharing what it can of the lines they
+// were compared with: `lines`, then `after`.
+struct TTheirLines {
+    TStringList lines;
+    TStringList after;
 };
 
 // One opening of the conversion table for reading: the file itself, never
@@ -70,6 +77,16 @@ public:
     // or deleted move all that follow), or those bytes hold a NUL.
     std::optional<TStringList> LinesOnto(const TStringList& lines, const TLinesCompared& compared, int maxRead,
                                          std::size_t maxBytes) const;
+    // The file's lines, whole, made from `lines` (`compared` having its
+    // tail): the head and the tail are those of `lines`; after the head,
+    // lines that agree with `lines` at the same places from the start, and
+    // before the tail those that agree at the same places from the end, are
+    // theirs too, but for up to `maxRead` lines of `maxBytes` bytes on each
+    // side that differ, which are read; what is between is read whole. So a
+    // file with lines changed at both ends and some inserted or deleted
+    // between costs what changed. None when the bytes read hold a NUL.
+    std::optional<TTheirLines> LinesAround(const TStringList& lines, const TLinesCompared& compared, int maxRead,
+                                           std::size_t maxBytes) const;
 
 private:
     std::string m_shownPath;

@@ -88,18 +88,16 @@ struct TUnchanged {
     std::vector<TMatchRun> middle;
 };
 
-// The lines of the file: `lines`, then the last `tail` lines of the table
-// loaded.
+// The lines of the file: `lines`, then `after`.
 struct TTheirs {
     const TStringList& lines;
-    const TStringList& loaded;
-    int tail = 0;
+    const TStringList& after;
 
-    int Count() const { return lines.Count() + tail; }
+    int Count() const { return lines.Count() + after.Count(); }
     std::string_view operator[](int t) const
     {
         const int own = lines.Count();
-        return t < own ? lines[t] : loaded[loaded.Count() - tail + (t - own)];
+        return t < own ? lines[t] : after[t - own];
     }
 };
 
@@ -112,10 +110,6 @@ TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
     while (head < n && head < m && before[head] == after[head])
         ++head;
     int& tail = unchanged.tail;
-    // The known tail is the same already, unless the head took some of it.
-    if (after.tail > std::min(n, m) - head)
-        throw EError("The table's common tail overlaps its common head");
-    tail = after.tail;
     while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
         ++tail;
     // The middle, compared line by line: a table of millions of lines that
@@ -135,18 +129,23 @@ TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
 
 TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                          const TStringList& theirs)
-    : TTableMerge(loaded, mine, origins, theirs, 0)
+    : TTableMerge(loaded, mine, origins, theirs, NoLines())
 {
 }
 
-TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
-                         const TStringList& theirLines, int tail)
-    : m_mine(mine), m_theirs(theirLines)
+const TStringList& TTableMerge::NoLines()
 {
-    if (tail < 0 || tail > loaded.Count())
-        throw EError("The table's common tail is not a part of it");
-    // Only lines outside the tail are taken from the file (AddTheirs).
-    const TTheirs theirs{theirLines, loaded, tail};
+    static const TStringList none;
+    return none;
+}
+
+TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                         const TStringList& theirLines, const TStringList& theirsAfter)
+    : m_mine(mine), m_theirs(theirLines), m_theirsAfter(theirsAfter)
+{
+    if (static_cast<long long>(theirLines.Count()) + theirsAfter.Count() > INT32_MAX)
+        throw EError("Too many lines");
+    const TTheirs theirs{theirLines, theirsAfter};
     const int nLoaded = loaded.Count();
     const int nTheirs = theirs.Count();
     // Where each loaded line is in the editor now (-1: deleted there), and
@@ -256,7 +255,7 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
 
 TTableMerge::TStep TTableMerge::MineStep(int row, int conflict)
 {
-    return {static_cast<std::uint32_t>(row), 1, conflict};
+    return {static_cast<std::uint32_t>(row), conflict, 1, TSource::Mine};
 }
 
 void TTableMerge::Push(const TStep& step)
@@ -265,7 +264,7 @@ void TTableMerge::Push(const TStep& step)
     // file deleted, run together.
     if (!m_steps.empty() && step.conflict < 0) {
         TStep& last = m_steps.back();
-        if (last.conflict == step.conflict && last.mine == step.mine && last.index + last.count == step.index) {
+        if (last.conflict == step.conflict && last.source == step.source && last.index + last.count == step.index) {
             ++last.count;
             return;
         }
@@ -275,7 +274,14 @@ void TTableMerge::Push(const TStep& step)
 
 void TTableMerge::AddMine(int row, int conflict) { Push(MineStep(row, conflict)); }
 
-void TTableMerge::AddTheirs(int line, int conflict) { Push({static_cast<std::uint32_t>(line), 0, conflict}); }
+void TTableMerge::AddTheirs(int line, int conflict)
+{
+    const int own = m_theirs.Count();
+    if (line < own)
+        Push({static_cast<std::uint32_t>(line), conflict, 1, TSource::Theirs});
+    else
+        Push({static_cast<std::uint32_t>(line - own), conflict, 1, TSource::TheirsAfter});
+}
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                              const std::optional<std::string_view>& theirs)
@@ -301,10 +307,12 @@ void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDelete
         } else if (step.conflict >= 0) {
             const auto c = static_cast<std::size_t>(step.conflict);
             const bool mineKept = c < keepMine.size() && keepMine[c];
-            if (mineKept != (step.mine != 0))
+            if (mineKept != (step.source == TSource::Mine))
                 continue;
         }
-        const TStringList& lines = step.mine != 0 ? m_mine : m_theirs;
+        const TStringList& lines = step.source == TSource::Mine     ? m_mine
+                                   : step.source == TSource::Theirs ? m_theirs
+                                                                    : m_theirsAfter;
         for (std::uint32_t i = 0; i < step.count; ++i)
             take(lines[static_cast<int>(step.index + i)]);
     }

@@ -27,6 +27,8 @@ private slots:
     void linesChangedInPlaceAreReadAlone_data();
     void linesChangedInPlaceAreReadAlone();
     void tailComparedFromTheEnd();
+    void changesAtBothEndsAndBetweenAreReadAlone_data();
+    void changesAtBothEndsAndBetweenAreReadAlone();
 
 private:
     bool Holds(const QByteArray& file, const QByteArray& loaded)
@@ -266,10 +268,23 @@ void TestTableFile::tailComparedFromTheEnd()
 
         const std::optional<TStringList> onto = table.LinesOnto(lines, ends, 1 << 20, 1 << 30);
         TByteBuffer middle = table.BytesFrom(ends.restOffset, ends.tailOffset);
-        if (file.contains('\0')) {
+        if (file.contains('\0'))
             QVERIFY2(!onto && middle.View().find('\0') != std::string_view::npos, name.constData());
-            continue;
+        // Lines taken around the differences, with loose and tight bounds.
+        for (const int bound : {1 << 20, 1}) {
+            const std::optional<TTheirLines> around = table.LinesAround(lines, ends, bound, 1 << 30);
+            if (file.contains('\0')) {
+                QVERIFY2(!around, name.constData());
+                continue;
+            }
+            QVERIFY2(around, name.constData());
+            std::vector<std::string> whole = around->lines.ToVector();
+            const std::vector<std::string> after = around->after.ToVector();
+            whole.insert(whole.end(), after.begin(), after.end());
+            QVERIFY2(whole == fileLines, name.constData());
         }
+        if (file.contains('\0'))
+            continue;
         TStringList read = lines.Head(ends.head);
         read.AppendText(std::move(middle));
         QVERIFY2(onto, name.constData());
@@ -281,6 +296,76 @@ void TestTableFile::tailComparedFromTheEnd()
         }
     }
     QVERIFY(tails > 300);
+}
+
+void TestTableFile::changesAtBothEndsAndBetweenAreReadAlone_data()
+{
+    QTest::addColumn<QByteArray>("change"); // what another program did to the 2000 lines "kN=N"
+    QTest::addColumn<int>("read");          // lines of the file that are not the loaded ones
+    QTest::newRow("ends changed, a line inserted between") << QByteArray("ends+insert") << 3;
+    QTest::newRow("ends changed, a line deleted between") << QByteArray("ends+delete") << 2;
+    QTest::newRow("a line inserted at the top, the last changed") << QByteArray("top+last") << 2;
+    QTest::newRow("lines changed near both ends, LF line ends") << QByteArray("near+lf") << 6;
+}
+
+// A large table that another program changed at both ends and in between:
+// only the lines that differ are read, and all the others are the loaded
+// table's own, shared, although lines inserted or deleted between moved
+// them.
+void TestTableFile::changesAtBothEndsAndBetweenAreReadAlone()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(int, read);
+    const int n = 2000;
+    QByteArray loaded;
+    QList<QByteArray> fileLines;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray line = "k" + QByteArray::number(i) + "=" + QByteArray::number(i);
+        loaded += line + "\r\n";
+        fileLines << line;
+    }
+    if (change.startsWith("ends")) {
+        fileLines[0] = "k0=zero";
+        fileLines[n - 1] = "k1999=fine";
+        if (change.endsWith("insert"))
+            fileLines.insert(n / 2, "nuova=1");
+        else
+            fileLines.removeAt(n / 2);
+    } else if (change == "top+last") {
+        fileLines[n - 1] = "k1999=fine";
+        fileLines.prepend("nuova=1");
+    } else {
+        fileLines[1] = "k1=uno";
+        fileLines[3] = "k3=tre";
+        fileLines[n - 2] = "k1998=x";
+        fileLines[n - 4] = "k1996=y";
+        fileLines.insert(n / 3, "nuova=1");
+        fileLines.removeAt(n / 2);
+        fileLines.insert(n / 2, "nuova=2");
+    }
+    const QByteArray lineEnd = change.endsWith("lf") ? "\n" : "\r\n";
+    const QString path = m_dir->filePath("CvTable");
+    WriteBytes(path, fileLines.join(lineEnd) + lineEnd);
+    TStringList lines;
+    lines.SetText(Bytes(loaded));
+    lines.Share();
+    const TTableFile table(path.toStdString(), path.toStdString());
+    const TLinesCompared ends = table.CompareTail(lines, table.Compare(lines));
+    const std::optional<TTheirLines> around = table.LinesAround(lines, ends, 16, 1 << 20);
+    QVERIFY(around);
+    std::vector<std::string> whole = around->lines.ToVector();
+    const std::vector<std::string> after = around->after.ToVector();
+    whole.insert(whole.end(), after.begin(), after.end());
+    QCOMPARE(ToQList(whole), fileLines);
+    // The lines not read are the loaded ones themselves.
+    const char* first = lines[0].data();
+    const char* last = lines[n - 1].data() + lines[n - 1].size();
+    int own = 0;
+    for (const TStringList* list : {&around->lines, &around->after}) {
+        for (const std::string_view line : *list)
+            own += line.data() < first || line.data() >= last;
+    }
+    QCOMPARE(own, read);
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)

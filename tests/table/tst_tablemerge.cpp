@@ -1,4 +1,3 @@
-#include "errors.h"
 #include "tablemerge.h"
 #include "../testbytes.h"
 
@@ -15,8 +14,7 @@ private slots:
     void unchangedFileGivesTheEditorsTable();
     void onlyNewLinesGiveTheFilesTablePlusThem();
     void editsOfDifferentLinesBothSurvive();
-    void knownTailGivesTheSameMerge();
-    void tailOverlappingTheHeadIsRefused();
+    void splitFileGivesTheSameMerge();
 };
 
 namespace {
@@ -211,14 +209,13 @@ void TestTableMerge::editsOfDifferentLinesBothSurvive()
     }
 }
 
-// The file's lines given as those before a tail they share with the table
-// loaded: every tail from none to the longest one gives the merge of the
-// whole file, its conflicts, deletions and lines, whatever the file did
-// (lines inserted, deleted, changed, moved, all of it or nothing).
-void TestTableMerge::knownTailGivesTheSameMerge()
+// The file's lines given in two lists, the second sharing the lines of the
+// table loaded: wherever the file is split, and whatever it did (lines
+// inserted, deleted, changed, moved, all of it or nothing), the merge is
+// that of the whole file, its conflicts, deletions and lines.
+void TestTableMerge::splitFileGivesTheSameMerge()
 {
     QRandomGenerator rng(17);
-    int tails = 0;
     for (int round = 0; round < 300; ++round) {
         const int n = rng.bounded(25);
         TStringList loaded;
@@ -247,23 +244,18 @@ void TestTableMerge::knownTailGivesTheSameMerge()
             mine.lines.Add("X=new");
             mine.origins.push_back(-1);
         }
+        theirs.Share();
         const TTableMerge whole(loaded, mine.lines, mine.origins, theirs);
         std::vector<bool> keepMine;
         for (std::size_t c = 0; c < whole.Conflicts().size(); ++c)
             keepMine.push_back(rng.bounded(2) == 0);
         const bool keepDeleted = rng.bounded(2) == 0;
-        // The longest tail that leaves the lines the two start with alone.
         const int m = theirs.Count();
-        int head = 0;
-        while (head < n && head < m && loaded[head] == theirs[head])
-            ++head;
-        int longest = 0;
-        while (longest < std::min(n, m) - head && loaded[n - 1 - longest] == theirs[m - 1 - longest])
-            ++longest;
-        for (int tail = 0; tail <= longest; ++tail) {
-            const TStringList before = theirs.Head(m - tail);
-            const TTableMerge merge(loaded, mine.lines, mine.origins, before, tail);
-            const QByteArray name = QByteArray::number(round) + " tail " + QByteArray::number(tail);
+        for (int split = 0; split <= m; ++split) {
+            const TStringList before = theirs.Head(split);
+            const TStringList after = theirs.Mid(split, m - split);
+            const TTableMerge merge(loaded, mine.lines, mine.origins, before, after);
+            const QByteArray name = QByteArray::number(round) + " split " + QByteArray::number(split);
             QVERIFY2(merge.Conflicts().size() == whole.Conflicts().size(), name);
             for (std::size_t c = 0; c < whole.Conflicts().size(); ++c) {
                 const TTableConflict& a = merge.Conflicts()[c];
@@ -274,28 +266,8 @@ void TestTableMerge::knownTailGivesTheSameMerge()
             }
             QVERIFY2(merge.DeletedThere() == whole.DeletedThere(), name);
             QVERIFY2(merge.Result(keepMine, keepDeleted) == whole.Result(keepMine, keepDeleted), name);
-            tails += tail > 0;
         }
     }
-    QVERIFY(tails > 100); // the rounds did share tails
-}
-
-// A tail that takes lines the two have in common at their start is not the
-// file's: the merge refuses it rather than read past the lines it has.
-void TestTableMerge::tailOverlappingTheHeadIsRefused()
-{
-    const TStringList loaded{"a=1", "b=2", "c=3"};
-    const TStringList mine{"a=1", "b=2", "c=3"};
-    // The file "a=1", "X=0", "b=2", "c=3", its last two lines given as the
-    // loaded table's last two, is consistent.
-    const TStringList before{"a=1", "X=0"};
-    const std::vector<int> origins{0, 1, 2};
-    const TTableMerge merge(loaded, mine, origins, before, 2);
-    QCOMPARE(Texts(merge.Result()), (QStringList{"a=1", "X=0", "b=2", "c=3"}));
-    // "a=1", "b=2", "b=2", "c=3" starts with two loaded lines, so its second
-    // "b=2" cannot be of the tail.
-    QVERIFY_THROWS_EXCEPTION(EError, TTableMerge(loaded, mine, {0, 1, 2}, TStringList{"a=1", "b=2"}, 2));
-    QVERIFY_THROWS_EXCEPTION(EError, TTableMerge(loaded, mine, {0, 1, 2}, TStringList{}, 4));
 }
 
 QTEST_MAIN(TestTableMerge)
