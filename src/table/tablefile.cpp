@@ -410,17 +410,6 @@ TStringList Onto(const TStringList& lines, const TInPlaceWalk& walk)
 
 } // namespace
 
-std::optional<TStringList> TTableFile::LinesOnto(const TStringList& lines, const TLinesCompared& compared,
-                                                 int maxRead, std::size_t maxBytes) const
-{
-    if (!Exists())
-        return std::nullopt;
-    const TInPlaceWalk walk = WalkInPlace(m_fd.Get(), m_shownPath, lines, compared, maxRead, maxBytes);
-    if (!walk.whole)
-        return std::nullopt;
-    return Onto(lines, walk);
-}
-
 TLinesCompared TTableFile::Compare(const TStringList& lines) const
 {
     if (!Exists())

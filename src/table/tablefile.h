@@ -10,7 +10,6 @@
 #include <string>
 #include <sys/types.h>
 
-
 // How a file's lines compare with a list of lines: the same, or the same
 // up to line `head`, which starts at byte `restOffset` of the file (where
 // a line end, CR LF included, has ended the line before). Compared from the
@@ -68,23 +67,17 @@ public:
     // with the tail that the file has in common with `lines` after the
     // head, read backwards a piece at a time. A NUL byte ends the tail.
     TLinesCompared CompareTail(const TStringList& lines, const TLinesCompared& compared) const;
-    // The file's lines but its tail, made from `lines` (`compared` being
-    // how the file compares with them): each line of the file that differs
-    // from the line of `lines` at the same place is read, the others are
-    // those of `lines` (shared, for a shared list). Read from the first
-    // difference to the tail, a piece at a time. None when more than
-    // `maxRead` lines, or more than `maxBytes` bytes, differ (lines inserted
-    // or deleted move all that follow), or those bytes hold a NUL.
-    std::optional<TStringList> LinesOnto(const TStringList& lines, const TLinesCompared& compared, int maxRead,
-                                         std::size_t maxBytes) const;
-    // The file's lines, whole, made from `lines` (`compared` having its
-    // tail): the head and the tail are those of `lines`; after the head,
-    // lines that agree with `lines` at the same places from the start, and
-    // before the tail those that agree at the same places from the end, are
-    // theirs too, but for up to `maxRead` lines of `maxBytes` bytes on each
-    // side that differ, which are read; what is between is read whole. So a
-    // file with lines changed at both ends and some inserted or deleted
-    // between costs what changed. None when the bytes read hold a NUL.
+    // The file's lines, whole, made from `lines` (`compared` being how the
+    // file compares with them, its tail known or not): the head and the
+    // tail are lines of `lines`, shared for a shared list. After the head,
+    // the lines at the same places as in `lines` counted from the start,
+    // and before the tail those counted from the end, are taken from
+    // `lines` as well where they agree; up to `maxRead` lines of `maxBytes`
+    // bytes on each side that differ are read alone, and what is left
+    // between the two sides is read whole. So a file with lines changed in
+    // place and lines inserted or deleted costs the save what changed, and
+    // the lines between the first and the last insertion or deletion. None
+    // when the bytes read hold a NUL.
     std::optional<TTheirLines> LinesAround(const TStringList& lines, const TLinesCompared& compared, int maxRead,
                                            std::size_t maxBytes) const;
 

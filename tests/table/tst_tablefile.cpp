@@ -55,23 +55,29 @@ private:
         head = compared.head;
         if (compared.same)
             return lines.ToVector();
-        // Built on the loaded lines, reading only those that differ in
-        // place: the same lines, or none when a bound is passed or a NUL is
-        // there.
-        const std::optional<TStringList> onto = table.LinesOnto(lines, compared, 1 << 20, 1 << 30);
-        const std::optional<TStringList> bounded = table.LinesOnto(lines, compared, 1, 1 << 30);
+        // Built on the loaded lines, reading only those that differ at the
+        // same places from either end: the same lines, none when a NUL is
+        // there, whatever the bound and whether the tail is known.
         TByteBuffer whole = table.BytesFrom(0);
         const bool nul = whole.View().find('\0') != std::string_view::npos;
         TStringList fileLines;
         fileLines.SetText(whole.View());
-        if (nul) {
-            if (onto || bounded)
-                return std::vector<std::string>{"LinesOnto read past a NUL"};
-        } else {
-            if (!onto || onto->ToVector() != fileLines.ToVector())
-                return std::vector<std::string>{"LinesOnto gave other lines"};
-            if (bounded && bounded->ToVector() != fileLines.ToVector())
-                return std::vector<std::string>{"LinesOnto, bounded, gave other lines"};
+        for (const TLinesCompared& ends : {compared, table.CompareTail(lines, compared)}) {
+            for (const int bound : {1 << 20, 1}) {
+                const std::optional<TTheirLines> around = table.LinesAround(lines, ends, bound, 1 << 30);
+                if (nul) {
+                    if (around)
+                        return std::vector<std::string>{"LinesAround read past a NUL"};
+                    continue;
+                }
+                if (!around)
+                    return std::vector<std::string>{"LinesAround gave nothing"};
+                std::vector<std::string> both = around->lines.ToVector();
+                const std::vector<std::string> after = around->after.ToVector();
+                both.insert(both.end(), after.begin(), after.end());
+                if (both != fileLines.ToVector())
+                    return std::vector<std::string>{"LinesAround gave other lines"};
+            }
         }
         TByteBuffer rest = table.BytesFrom(compared.restOffset);
         if (rest.View().find('\0') != std::string_view::npos)
@@ -180,19 +186,20 @@ void TestTableFile::restReadWhereTheLinesDiffer()
 void TestTableFile::linesChangedInPlaceAreReadAlone_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("read"); // lines that differ in place; -1: too many
-    const QByteArray loaded = "a=1\r\nb=2\r\nc=3\r\nd=4\r\n";
+    QTest::addColumn<int>("read"); // lines of the file that are not the loaded ones
     QTest::newRow("first line changed") << QByteArray("a=X\r\nb=2\r\nc=3\r\nd=4\r\n") << 1;
     QTest::newRow("two changed, LF line ends") << QByteArray("a=1\nb=Y\nc=3\nd=Z\n") << 2;
     QTest::newRow("changed and added") << QByteArray("a=1\r\nB=2\r\nc=3\r\nd=4\r\ne=5\r\nf=6") << 3;
     QTest::newRow("last lines gone") << QByteArray("a=1\r\nb=X\r\n") << 1;
-    QTest::newRow("a line inserted at the top") << QByteArray("z=0\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n") << -1;
+    QTest::newRow("a line inserted at the top") << QByteArray("z=0\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n") << 1;
     QTest::newRow("empty lines, CR alone") << QByteArray("a=1\r\r\nc=3\rd=4") << 1;
+    QTest::newRow("more changed than the bound") << QByteArray("A=1\r\nB=2\r\nC=3\r\nD=4\r\n") << 4;
 }
 
 // A table whose lines another program changed in place: with a bound of
-// two lines, only those are read and the rest are the loaded lines, shared;
-// a line inserted moves every line after it, past the bound.
+// three lines, only those are read and the rest are the loaded lines,
+// shared; a line inserted moves the lines after it, which then agree with
+// the loaded ones from the end.
 void TestTableFile::linesChangedInPlaceAreReadAlone()
 {
     QFETCH(QByteArray, file);
@@ -205,24 +212,29 @@ void TestTableFile::linesChangedInPlaceAreReadAlone()
     const TTableFile table(path.toStdString(), path.toStdString());
     const TLinesCompared compared = table.Compare(lines);
     QVERIFY(!compared.same);
-    const std::optional<TStringList> onto = table.LinesOnto(lines, compared, 3, 1 << 20);
-    QCOMPARE(onto.has_value(), read >= 0);
-    if (!onto)
-        return;
-    QCOMPARE(onto->ToVector(), LinesOf(file).ToVector());
+    const std::optional<TTheirLines> around = table.LinesAround(lines, table.CompareTail(lines, compared), 3, 1 << 20);
+    QVERIFY(around);
+    std::vector<std::string> both = around->lines.ToVector();
+    const std::vector<std::string> after = around->after.ToVector();
+    both.insert(both.end(), after.begin(), after.end());
+    QCOMPARE(both, LinesOf(file).ToVector());
     // The lines kept are the loaded ones themselves.
-    for (int i = 0; i < std::min(onto->Count(), lines.Count()); ++i) {
-        if ((*onto)[i] == lines[i])
-            QCOMPARE(static_cast<const void*>((*onto)[i].data()), static_cast<const void*>(lines[i].data()));
+    const char* first = lines[0].data();
+    const char* last = lines[lines.Count() - 1].data() + lines[lines.Count() - 1].size();
+    int own = 0;
+    for (const TStringList* list : {&around->lines, &around->after}) {
+        for (const std::string_view line : *list)
+            own += line.data() < first || line.data() >= last;
     }
+    QCOMPARE(own, read);
 }
 
 // Random files against random loaded texts sharing a start, an end, both
 // or neither, now and then across the pieces the file is read in: the
 // tail found from the end is the longest that leaves the head alone, and
-// the file's lines are those read before it (in place, or the bytes between
-// head and tail) followed by the loaded table's last lines. A NUL is always
-// among the bytes read.
+// the file's lines are the head, the bytes between head and tail, and the
+// loaded table's last lines, or those taken around the differences. A NUL
+// is always among the bytes read.
 void TestTableFile::tailComparedFromTheEnd()
 {
     QRandomGenerator rng(33);
@@ -266,10 +278,9 @@ void TestTableFile::tailComparedFromTheEnd()
         QVERIFY2(ends.tail == 0 || ends.tailOffset >= ends.restOffset, name.constData());
         tails += ends.tail > 0;
 
-        const std::optional<TStringList> onto = table.LinesOnto(lines, ends, 1 << 20, 1 << 30);
         TByteBuffer middle = table.BytesFrom(ends.restOffset, ends.tailOffset);
         if (file.contains('\0'))
-            QVERIFY2(!onto && middle.View().find('\0') != std::string_view::npos, name.constData());
+            QVERIFY2(middle.View().find('\0') != std::string_view::npos, name.constData());
         // Lines taken around the differences, with loose and tight bounds.
         for (const int bound : {1 << 20, 1}) {
             const std::optional<TTheirLines> around = table.LinesAround(lines, ends, bound, 1 << 30);
@@ -287,13 +298,10 @@ void TestTableFile::tailComparedFromTheEnd()
             continue;
         TStringList read = lines.Head(ends.head);
         read.AppendText(std::move(middle));
-        QVERIFY2(onto, name.constData());
-        for (const TStringList* before : {&*onto, static_cast<const TStringList*>(&read)}) {
-            std::vector<std::string> rebuilt = before->ToVector();
-            QVERIFY2(int(rebuilt.size()) == m - ends.tail, name.constData());
-            rebuilt.insert(rebuilt.end(), loadedLines.end() - ends.tail, loadedLines.end());
-            QVERIFY2(rebuilt == fileLines, name.constData());
-        }
+        std::vector<std::string> rebuilt = read.ToVector();
+        QVERIFY2(int(rebuilt.size()) == m - ends.tail, name.constData());
+        rebuilt.insert(rebuilt.end(), loadedLines.end() - ends.tail, loadedLines.end());
+        QVERIFY2(rebuilt == fileLines, name.constData());
     }
     QVERIFY(tails > 300);
 }
