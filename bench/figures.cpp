@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -405,6 +406,13 @@ int PrintFigureTable(const std::map<std::string, TMedian>& medians, const TBench
         }
         table.TableSave(std::string("Salva, table ") + kind + ", its first line changed by another program",
                         BenchName::TableSaveInPlace(kind), BenchName::TableCopy(kind), 100, 3);
+        const std::pair<const char*, const char*> moves[] = {
+            {"inserted-at-top", ", a line inserted at the top by another program"},
+            {"deleted-in-middle", ", its middle line deleted by another program"},
+            {"changed-at-ends-and-middle", ", first and last lines changed, one inserted in the middle"}};
+        for (const auto& [change, what] : moves)
+            table.TableSave(std::string("Salva, table ") + kind + what, BenchName::TableSaveAfter(kind, change),
+                            BenchName::TableCopy(kind), 100, 3);
     }
     {
         const std::string folder = BenchName::FolderWindow("folder");

@@ -71,6 +71,12 @@ inline std::string TableSave(const std::string& table, bool changed)
 }
 // The same, another program having changed a line in place first.
 inline std::string TableSaveInPlace(const std::string& table) { return "tablesave/" + table + "/changed-in-place"; }
+// The same after another program's change `change` (a child's flag without
+// its dashes): lines inserted or deleted.
+inline std::string TableSaveAfter(const std::string& table, const std::string& change)
+{
+    return "tablesave/" + table + "/" + change;
+}
 // The baseline of a table: read, written anew and flushed.
 inline std::string TableCopy(const std::string& table) { return "baseline/copy/" + table; }
 } // namespace BenchName

@@ -109,9 +109,13 @@ void RegisterKind(const TBenchSpools& spools, const TTableKind& kind)
         }
         state.counters[TableSaveCounter::TableBytes] = static_cast<double>(FileSize(pristine));
     })->Iterations(1);
-    const std::pair<std::string, std::string> changes[] = {{BenchName::TableSave(kind.name, false), ""},
-                                                           {BenchName::TableSave(kind.name, true), kChangedFlag},
-                                                           {BenchName::TableSaveInPlace(kind.name), kChangedInPlaceFlag}};
+    const std::pair<std::string, std::string> changes[] = {
+        {BenchName::TableSave(kind.name, false), ""},
+        {BenchName::TableSave(kind.name, true), kChangedFlag},
+        {BenchName::TableSaveInPlace(kind.name), kChangedInPlaceFlag},
+        {BenchName::TableSaveAfter(kind.name, "inserted-at-top"), kInsertedAtTopFlag},
+        {BenchName::TableSaveAfter(kind.name, "deleted-in-middle"), kDeletedInMiddleFlag},
+        {BenchName::TableSaveAfter(kind.name, "changed-at-ends-and-middle"), kChangedAtEndsAndMiddleFlag}};
     for (const auto& [name, change] : changes) {
         RegisterFigure(name,
                        [prepare, pristine, table, folder, change](benchmark::State& state) {

@@ -293,6 +293,27 @@ TStringList TStringList::Head(TLineIndex count) const
     return head;
 }
 
+TStringList TStringList::Mid(TLineIndex from, TLineIndex count) const
+{
+    const auto first = static_cast<std::size_t>(std::clamp<TLineIndex>(from, 0, Count()));
+    const auto n = static_cast<std::size_t>(std::clamp<TLineIndex>(count, 0, Count() - static_cast<TLineIndex>(first)));
+    TStringList mid;
+    if (m_shared && first + n <= m_sharedCount) {
+        mid.m_shared = m_shared;
+        mid.m_sharedFirst = m_sharedFirst + first;
+        mid.m_sharedCount = n;
+        mid.m_sharedBytes = m_sharedBytes;
+        for (const auto& [at, span] : m_replaced) {
+            if (at >= mid.m_sharedFirst && at < mid.m_sharedFirst + n)
+                mid.m_replaced[at] = mid.Store({At(span.pos), span.Len()});
+        }
+        return mid;
+    }
+    for (std::size_t i = first; i < first + n; ++i)
+        mid.Add((*this)[static_cast<TLineIndex>(i)]);
+    return mid;
+}
+
 void TStringList::ReadText(std::size_t size, const TReadBytes& read)
 {
     TByteBuffer bytes;

@@ -113,6 +113,9 @@ public:
     // The first `count` lines (all of them when there are fewer); a shared
     // list hands them over without copying a byte or a line.
     TStringList Head(TLineIndex count) const;
+    // The `count` lines from line `from` on (those there are); a shared
+    // list hands them over as Head does.
+    TStringList Mid(TLineIndex from, TLineIndex count) const;
     // Takes `size` bytes from `read` as the list's text, splitting each piece
     // as it arrives, while it is still in the cache. `read(into, count)`
     // fills `into` and returns how many bytes it put there, fewer than

@@ -45,21 +45,26 @@ TStringList TableLines(TByteBuffer&& bytes, const std::string& path, const char*
 constexpr const char* kNotSaved = "la tabella non viene salvata, perché le righe che seguono andrebbero perse.";
 
 // The file's lines, as far as they agree with `loaded` the loaded lines
-// themselves. A file whose lines are the loaded ones, some changed in place
-// or added at the end, costs the save those lines only; one with lines
-// inserted or deleted costs it the file from the first difference on.
-TStringList TheirLines(const TTableFile& file, const TStringList& loaded, const TLinesCompared& compared,
+// themselves. The lines the two have in common at their start and at their
+// end are not read again; between them, lines changed in place cost the
+// save those lines only, lines inserted or deleted what is between the
+// first and the last of them.
+TTheirLines TheirLines(const TTableFile& file, const TStringList& loaded, const TLinesCompared& compared,
                        const std::string& path)
 {
+    const TLinesCompared ends = file.CompareTail(loaded, compared);
     const int maxRead = std::max(1024, static_cast<int>(loaded.Count() / 64));
     const auto maxBytes = std::max<std::size_t>(64 << 10, static_cast<std::size_t>(file.Identity().size) / 16);
-    if (std::optional<TStringList> lines = file.LinesOnto(loaded, compared, maxRead, maxBytes))
-        return std::move(*lines);
-    TByteBuffer rest = file.BytesFrom(compared.restOffset);
-    RefuseNul(rest, compared.restOffset, path, kNotSaved);
-    TStringList lines = loaded.Head(compared.head);
-    lines.AppendText(std::move(rest));
-    return lines;
+    if (std::optional<TTheirLines> their = file.LinesAround(loaded, ends, maxRead, maxBytes))
+        return std::move(*their);
+    // A NUL between head and tail: refused, saying where the first one is.
+    TByteBuffer middle = file.BytesFrom(ends.restOffset, ends.tailOffset);
+    RefuseNul(middle, ends.restOffset, path, kNotSaved);
+    TTheirLines their;
+    their.lines = loaded.Head(ends.head);
+    their.lines.AppendText(std::move(middle));
+    their.after = loaded.Mid(loaded.Count() - ends.tail, ends.tail);
+    return their;
 }
 
 // Where the operator's own links from `path` lead; a read fails as an open.
@@ -124,7 +129,7 @@ TTableDeletions DeletionsOf(const TTableMerge& merge, const TStringList& loaded)
 // The table as a save finds it under the lock.
 struct TFoundTable {
     TTableIdentity identity;
-    std::optional<TStringList> lines; // none: as loaded
+    std::optional<TTheirLines> lines; // none: as loaded
     bool consistent = true;           // false: it changed while being read
 };
 
@@ -255,7 +260,7 @@ bool SaveConversionTable(const std::string& path, const TTableSnapshot& loaded, 
                     return true;
                 continue;
             }
-            const TTableMerge merge(loaded.lines, mine, origins, *found.lines);
+            const TTableMerge merge(loaded.lines, mine, origins, found.lines->lines, found.lines->after);
             deletions = DeletionsOf(merge, loaded.lines);
             const bool unasked = merge.Conflicts().empty() && deletions.count <= kFewDeletions;
             if (unasked || (answered && answered->file == read)) {

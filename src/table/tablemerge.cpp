@@ -1,9 +1,10 @@
 #include "tablemerge.h"
 
+#include "errors.h"
+
 #include <algorithm>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -19,12 +20,21 @@ std::string_view KeyOf(std::string_view line)
     return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
 }
 
-// Myers' diff of a and b, as the pairs of equal elements it keeps; empty
-// when the shortest script needs more than kMaxDifferences steps.
-std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, const std::vector<int>& b)
+// Equal elements that follow each other on both sides: x, y and the next
+// count - 1 of each.
+struct TMatchRun {
+    int x = 0;
+    int y = 0;
+    int count = 0;
+};
+
+// Myers' diff of n elements of a and m of b, `same(x, y)` saying whether
+// a's element x equals b's element y, as the runs of equal elements it
+// keeps, in order; empty when the shortest script needs more than
+// kMaxDifferences steps.
+template <class TSame>
+std::vector<TMatchRun> ShortestDiffMatches(int n, int m, const TSame& same)
 {
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
     const int maxD = std::min(n + m, kMaxDifferences);
     const int offset = maxD + 1;
     std::vector<int> v(static_cast<std::size_t>(2 * maxD + 3), 0);
@@ -35,7 +45,7 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
             int y = x - k;
-            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
+            while (x < n && y < m && same(x, y)) {
                 ++x;
                 ++y;
             }
@@ -43,7 +53,7 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
             if (x < n || y < m)
                 continue;
             // Walk back through the saved fronts, collecting the diagonals.
-            std::vector<std::pair<int, int>> matches;
+            std::vector<TMatchRun> matches;
             int cx = n, cy = m;
             for (int e = d; e >= 0; --e) {
                 std::vector<int>& front = trace[static_cast<std::size_t>(e)];
@@ -51,11 +61,11 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
                 const int pk = (ck == -e || (ck != e && at(front, ck - 1) < at(front, ck + 1))) ? ck + 1 : ck - 1;
                 const int px = at(front, pk);
                 const int py = px - pk;
-                while (cx > px && cy > py) {
-                    --cx;
-                    --cy;
-                    matches.emplace_back(cx, cy);
-                }
+                const int count = std::max(0, std::min(cx - px, cy - py));
+                cx -= count;
+                cy -= count;
+                if (count > 0)
+                    matches.push_back({cx, cy, count});
                 if (e > 0) {
                     cx = px;
                     cy = py;
@@ -69,16 +79,29 @@ std::vector<std::pair<int, int>> ShortestDiffMatches(const std::vector<int>& a, 
 }
 
 // The lines a shortest line diff keeps unchanged: the first `head` and the
-// last `tail` lines of both, and the pairs (line before, line after) of the
-// rest, in increasing order of both. Past a bounded amount of work the rest
+// last `tail` lines of both, and the runs of the rest (from line x before
+// and line y after), in increasing order of both. Past a bounded amount of work the rest
 // counts as changed, which gives more conflicts but never loses a line.
 struct TUnchanged {
     int head = 0;
     int tail = 0;
-    std::vector<std::pair<int, int>> middle;
+    std::vector<TMatchRun> middle;
 };
 
-TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
+// The lines of the file: `lines`, then `after`.
+struct TTheirs {
+    const TStringList& lines;
+    const TStringList& after;
+
+    int Count() const { return lines.Count() + after.Count(); }
+    std::string_view operator[](int t) const
+    {
+        const int own = lines.Count();
+        return t < own ? lines[t] : after[t - own];
+    }
+};
+
+TUnchanged UnchangedLines(const TStringList& before, const TTheirs& after)
 {
     const int n = before.Count();
     const int m = after.Count();
@@ -89,19 +112,16 @@ TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
     int& tail = unchanged.tail;
     while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
         ++tail;
-    // The middle, with each distinct line turned into a number.
-    std::unordered_map<std::string_view, int> ids;
-    auto numbers = [&](const TStringList& list, int from, int to) {
-        std::vector<int> out;
-        out.reserve(static_cast<std::size_t>(to - from));
-        for (int i = from; i < to; ++i)
-            out.push_back(ids.emplace(list[i], static_cast<int>(ids.size())).first->second);
-        return out;
-    };
-    const std::vector<int> a = numbers(before, head, n - tail);
-    const std::vector<int> b = numbers(after, head, m - tail);
-    for (const auto& [x, y] : ShortestDiffMatches(a, b))
-        unchanged.middle.emplace_back(head + x, head + y);
+    // The middle, compared line by line: a table of millions of lines that
+    // another program changed at both ends costs no copy of its lines.
+    const int last = n - tail;
+    const int lastAfter = m - tail;
+    unchanged.middle = ShortestDiffMatches(last - head, lastAfter - head,
+                                           [&](int x, int y) { return before[head + x] == after[head + y]; });
+    for (TMatchRun& run : unchanged.middle) {
+        run.x += head;
+        run.y += head;
+    }
     return unchanged;
 }
 
@@ -109,8 +129,23 @@ TUnchanged UnchangedLines(const TStringList& before, const TStringList& after)
 
 TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                          const TStringList& theirs)
-    : m_mine(mine), m_theirs(theirs)
+    : TTableMerge(loaded, mine, origins, theirs, NoLines())
 {
+}
+
+const TStringList& TTableMerge::NoLines()
+{
+    static const TStringList none;
+    return none;
+}
+
+TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                         const TStringList& theirLines, const TStringList& theirsAfter)
+    : m_mine(mine), m_theirs(theirLines), m_theirsAfter(theirsAfter)
+{
+    if (static_cast<long long>(theirLines.Count()) + theirsAfter.Count() > INT32_MAX)
+        throw EError("Too many lines");
+    const TTheirs theirs{theirLines, theirsAfter};
     const int nLoaded = loaded.Count();
     const int nTheirs = theirs.Count();
     // Where each loaded line is in the editor now (-1: deleted there), and
@@ -204,11 +239,12 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
         keepOrApplyMine(line);
     int loadedPos = unchanged.head;
     int theirsPos = unchanged.head;
-    for (const auto& [l, u] : unchanged.middle) {
-        gap(loadedPos, l, theirsPos, u);
-        keepOrApplyMine(l);
-        loadedPos = l + 1;
-        theirsPos = u + 1;
+    for (const TMatchRun& run : unchanged.middle) {
+        gap(loadedPos, run.x, theirsPos, run.y);
+        for (int line = run.x; line < run.x + run.count; ++line)
+            keepOrApplyMine(line);
+        loadedPos = run.x + run.count;
+        theirsPos = run.y + run.count;
     }
     gap(loadedPos, nLoaded - unchanged.tail, theirsPos, nTheirs - unchanged.tail);
     for (int line = nLoaded - unchanged.tail; line < nLoaded; ++line)
@@ -219,7 +255,7 @@ TTableMerge::TTableMerge(const TStringList& loaded, const TStringList& mine, con
 
 TTableMerge::TStep TTableMerge::MineStep(int row, int conflict)
 {
-    return {static_cast<std::uint32_t>(row), 1, conflict};
+    return {static_cast<std::uint32_t>(row), conflict, 1, TSource::Mine};
 }
 
 void TTableMerge::Push(const TStep& step)
@@ -228,7 +264,7 @@ void TTableMerge::Push(const TStep& step)
     // file deleted, run together.
     if (!m_steps.empty() && step.conflict < 0) {
         TStep& last = m_steps.back();
-        if (last.conflict == step.conflict && last.mine == step.mine && last.index + last.count == step.index) {
+        if (last.conflict == step.conflict && last.source == step.source && last.index + last.count == step.index) {
             ++last.count;
             return;
         }
@@ -238,7 +274,14 @@ void TTableMerge::Push(const TStep& step)
 
 void TTableMerge::AddMine(int row, int conflict) { Push(MineStep(row, conflict)); }
 
-void TTableMerge::AddTheirs(int line, int conflict) { Push({static_cast<std::uint32_t>(line), 0, conflict}); }
+void TTableMerge::AddTheirs(int line, int conflict)
+{
+    const int own = m_theirs.Count();
+    if (line < own)
+        Push({static_cast<std::uint32_t>(line), conflict, 1, TSource::Theirs});
+    else
+        Push({static_cast<std::uint32_t>(line - own), conflict, 1, TSource::TheirsAfter});
+}
 
 int TTableMerge::AddConflict(int loadedLine, std::string_view loaded, const std::optional<std::string_view>& mine,
                              const std::optional<std::string_view>& theirs)
@@ -264,10 +307,12 @@ void TTableMerge::ForEachLine(const std::vector<bool>& keepMine, bool keepDelete
         } else if (step.conflict >= 0) {
             const auto c = static_cast<std::size_t>(step.conflict);
             const bool mineKept = c < keepMine.size() && keepMine[c];
-            if (mineKept != (step.mine != 0))
+            if (mineKept != (step.source == TSource::Mine))
                 continue;
         }
-        const TStringList& lines = step.mine != 0 ? m_mine : m_theirs;
+        const TStringList& lines = step.source == TSource::Mine     ? m_mine
+                                   : step.source == TSource::Theirs ? m_theirs
+                                                                    : m_theirsAfter;
         for (std::uint32_t i = 0; i < step.count; ++i)
             take(lines[static_cast<int>(step.index + i)]);
     }

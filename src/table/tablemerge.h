@@ -35,6 +35,12 @@ public:
     // `mine` comes from, or -1 for a line added in the editor.
     TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
                 const TStringList& theirs);
+    // The same, the file's lines being `theirs` followed by `theirsAfter`:
+    // two lists that may each share the lines of the table loaded, so that
+    // what the file has in common with it, at either end, need not be read.
+    // The result is the same as with the file's lines in one list.
+    TTableMerge(const TStringList& loaded, const TStringList& mine, const std::vector<int>& origins,
+                const TStringList& theirs, const TStringList& theirsAfter);
 
     const std::vector<TTableConflict>& Conflicts() const { return m_conflicts; }
     // The lines of the loaded table that the file deleted and the editor
@@ -53,16 +59,18 @@ private:
     // side (the editor's line for the editor), one of DeletedThere only when
     // the deletions are kept out.
     static constexpr int kDeletedThere = -2;
-    // A run of lines that follow each other on one side: most of a merge
-    // is a few runs, whatever the size of the table. A list holds fewer
-    // than 2^31 lines.
+    // Where a line of the result comes from.
+    enum class TSource : std::uint8_t { Mine, Theirs, TheirsAfter };
+    // A run of lines that follow each other in one list: most of a merge
+    // is a few runs, whatever the size of the table.
     struct TStep {
-        std::uint32_t index : 31 = 0;
-        std::uint32_t mine : 1 = 0;
+        std::uint32_t index = 0;
         std::int32_t conflict = -1;
         std::uint32_t count = 1;
+        TSource source = TSource::Theirs;
     };
     static TStep MineStep(int row, int conflict = -1);
+    static const TStringList& NoLines();
     // Appends `step`, as part of the last run when it continues it.
     void Push(const TStep& step);
     void AddMine(int row, int conflict = -1);
@@ -72,6 +80,7 @@ private:
 
     const TStringList& m_mine;
     const TStringList& m_theirs;
+    const TStringList& m_theirsAfter;
     std::vector<TStep> m_steps;
     std::vector<TTableConflict> m_conflicts;
     std::vector<int> m_deletedThere;

@@ -39,6 +39,8 @@ private slots:
     void sharedTextKeepsEveryLine();
     void headThenTextAppended_data();
     void headThenTextAppended();
+    void midOfTheList_data();
+    void midOfTheList();
     void walkedInOrder();
     void loadAndSave();
     void openErrors_data();
@@ -416,6 +418,48 @@ void TestStringList::headThenTextAppended()
     head.Add("w=7");
     head.SetStrings(0, "A=1");
     QCOMPARE(list.ToVector(), before);
+}
+
+void TestStringList::midOfTheList_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count");
+    QTest::newRow("shared, the middle") << true << 1 << 3;
+    QTest::newRow("shared, the last lines") << true << 3 << 2;
+    QTest::newRow("shared, past the end") << true << 4 << 9;
+    QTest::newRow("shared, from past the end") << true << 7 << 2;
+    QTest::newRow("shared, none") << true << 2 << 0;
+    QTest::newRow("not shared") << false << 1 << 3;
+}
+
+// Lines from the middle of a list: a shared list gives them without a copy
+// of its bytes, its replaced lines among them; edits of either list never
+// show in the other.
+void TestStringList::midOfTheList()
+{
+    QFETCH(bool, shared);
+    QFETCH(int, from);
+    QFETCH(int, count);
+    TStringList list{"a=1", "b=2", "c=3", "d=4", "e=5"};
+    if (shared)
+        list.Share();
+    list.SetStrings(3, "d=quattro");
+    const std::vector<std::string> all = list.ToVector();
+    const std::size_t first = std::min<std::size_t>(all.size(), static_cast<std::size_t>(from));
+    const std::vector<std::string> expected(
+        all.begin() + static_cast<std::ptrdiff_t>(first),
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + static_cast<std::size_t>(count))));
+    TStringList mid = list.Mid(from, count);
+    QCOMPARE(mid.ToVector(), expected);
+    if (shared && from == 1)
+        QCOMPARE(static_cast<const void*>(mid[0].data()), static_cast<const void*>(list[1].data()));
+    list.SetStrings(4, "e=cinque");
+    QCOMPARE(mid.ToVector(), expected);
+    const std::vector<std::string> listNow = list.ToVector();
+    mid.Add("z=0");
+    mid.SetStrings(0, "A=1");
+    QCOMPARE(list.ToVector(), listNow);
 }
 
 void TestStringList::lineOfTheListItself()

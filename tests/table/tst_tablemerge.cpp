@@ -14,6 +14,7 @@ private slots:
     void unchangedFileGivesTheEditorsTable();
     void onlyNewLinesGiveTheFilesTablePlusThem();
     void editsOfDifferentLinesBothSurvive();
+    void splitFileGivesTheSameMerge();
 };
 
 namespace {
@@ -205,6 +206,67 @@ void TestTableMerge::editsOfDifferentLinesBothSurvive()
         const TTableMerge merge(loaded, mine.lines, mine.origins, theirs);
         QVERIFY(merge.Conflicts().empty());
         QCOMPARE(Texts(merge.Result()), Texts(expected));
+    }
+}
+
+// The file's lines given in two lists, the second sharing the lines of the
+// table loaded: wherever the file is split, and whatever it did (lines
+// inserted, deleted, changed, moved, all of it or nothing), the merge is
+// that of the whole file, its conflicts, deletions and lines.
+void TestTableMerge::splitFileGivesTheSameMerge()
+{
+    QRandomGenerator rng(17);
+    for (int round = 0; round < 300; ++round) {
+        const int n = rng.bounded(25);
+        TStringList loaded;
+        for (int i = 0; i < n; ++i)
+            loaded.Add(RandomLine(rng).toStdString());
+        TStringList theirs;
+        const int change = rng.bounded(6);
+        for (int i = 0; i < n; ++i) {
+            if (change > 0 && rng.bounded(8) == 0)
+                continue;
+            if (change > 1 && rng.bounded(8) == 0)
+                theirs.Add(RandomLine(rng).toStdString());
+            theirs.Add(change > 2 && rng.bounded(8) == 0 ? RandomLine(rng).toStdString() : loaded.Strings(i));
+        }
+        for (int added = change > 3 ? rng.bounded(4) : 0; added > 0; --added)
+            theirs.Add(RandomLine(rng).toStdString());
+        TMine mine;
+        for (int i = 0; i < n; ++i) {
+            switch (rng.bounded(4)) {
+            case 0: break;
+            case 1: mine.lines.Add(RandomLine(rng).toStdString()); mine.origins.push_back(i); break;
+            default: mine.lines.Add(loaded[i]); mine.origins.push_back(i); break;
+            }
+        }
+        if (rng.bounded(2)) {
+            mine.lines.Add("X=new");
+            mine.origins.push_back(-1);
+        }
+        theirs.Share();
+        const TTableMerge whole(loaded, mine.lines, mine.origins, theirs);
+        std::vector<bool> keepMine;
+        for (std::size_t c = 0; c < whole.Conflicts().size(); ++c)
+            keepMine.push_back(rng.bounded(2) == 0);
+        const bool keepDeleted = rng.bounded(2) == 0;
+        const int m = theirs.Count();
+        for (int split = 0; split <= m; ++split) {
+            const TStringList before = theirs.Head(split);
+            const TStringList after = theirs.Mid(split, m - split);
+            const TTableMerge merge(loaded, mine.lines, mine.origins, before, after);
+            const QByteArray name = QByteArray::number(round) + " split " + QByteArray::number(split);
+            QVERIFY2(merge.Conflicts().size() == whole.Conflicts().size(), name);
+            for (std::size_t c = 0; c < whole.Conflicts().size(); ++c) {
+                const TTableConflict& a = merge.Conflicts()[c];
+                const TTableConflict& b = whole.Conflicts()[c];
+                QVERIFY2(a.loadedLine == b.loadedLine && a.loaded == b.loaded && a.mine == b.mine &&
+                             a.theirs == b.theirs,
+                         name);
+            }
+            QVERIFY2(merge.DeletedThere() == whole.DeletedThere(), name);
+            QVERIFY2(merge.Result(keepMine, keepDeleted) == whole.Result(keepMine, keepDeleted), name);
+        }
     }
 }
 
