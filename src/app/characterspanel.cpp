@@ -112,15 +112,22 @@ TCharactersPanel::TCharactersPanel(QWidget* parent)
     stripRow->InsertWidget(-1, BtnProponi);
     column->addWidget(strip);
 
+    // The two scopes' lists share one place, which a second tab turns into
+    // the first of the tabs: the folder's list stands where the spool's does.
+    m_lists = new QWidget(this);
+    auto* lists = new QVBoxLayout(m_lists);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->setSpacing(0);
     GrdCaratteri = MakeView("GrdCaratteri", m_filter, {5, 5, 4, 10, 11, 9});
-    column->addWidget(GrdCaratteri, 1);
+    lists->addWidget(GrdCaratteri, 1);
     GrdCartella = MakeView("GrdCartella", m_folderFilter, {5, 5, 4, 10, 5, 18, 9});
     GrdCartella->hide();
     // "In sequenze" beside the occurrences, while control sequences are chosen.
     GrdCartella->horizontalHeader()->moveSection(TFolderCharactersModel::ColInSequences,
                                                  TFolderCharactersModel::ColCount + 1);
     GrdCartella->setColumnHidden(TFolderCharactersModel::ColInSequences, true);
-    column->addWidget(GrdCartella, 1);
+    lists->addWidget(GrdCartella, 1);
+    column->addWidget(m_lists, 1);
 
     PopupCaratteri = Named(new QMenu(this), "PopupCaratteri");
     QAction* insert = PopupCaratteri->addAction(QStringLiteral("Inserisci nella Tabella"));
@@ -257,8 +264,8 @@ void TCharactersPanel::SetSecondTab(QWidget* page, const QString& title)
         m_tabs->setDocumentMode(true);
         m_tabs->setTabBarAutoHide(true);
         m_tabs->setFocusPolicy(Qt::NoFocus);
-        delete layout()->replaceWidget(GrdCaratteri, m_tabs); // the list's old place
-        m_tabs->addTab(GrdCaratteri, QStringLiteral("Caratteri"));
+        delete layout()->replaceWidget(m_lists, m_tabs); // the lists' old place
+        m_tabs->addTab(m_lists, QStringLiteral("Caratteri"));
     }
     while (m_tabs->count() > 1)
         m_tabs->removeTab(1);

@@ -81,8 +81,9 @@ public:
     // The table's state, on the strip until it changes: "" when there is
     // nothing to say.
     void SetTableNote(const QString& note);
-    // A second tab beside the characters' list, titled `title`; null takes
-    // it away. Until the first one, the list stands alone as it always did.
+    // A second tab beside the characters' list (either scope's), titled
+    // `title`; null takes it away. Until the first one, the list stands
+    // alone as it always did.
     void SetSecondTab(QWidget* page, const QString& title);
     // The tabs, once a second tab was set.
     QTabWidget* Tabs() const { return m_tabs; }
@@ -112,6 +113,8 @@ private:
     // "Solo da convertire" with its count: they move to another line together.
     QWidget* m_filterBox = nullptr;
     QTabWidget* m_tabs = nullptr;
+    // GrdCaratteri and GrdCartella, one of them shown.
+    QWidget* m_lists = nullptr;
     QString m_tableNote;
     // Why the last "Inserisci nella Tabella" did nothing, until the
     // selection changes.

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <chrono>
@@ -59,6 +60,7 @@ private slots:
     void spoolHeldForAMomentOpens();
     void progressOnTheStatusLine();
     void folderScopeFigures();
+    void folderScopeTakesTheListsPlaceBesideSequences();
     void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
     void insertsFromTheFolderScope();
     void marksFollowTheReading();
@@ -232,6 +234,36 @@ void TestFolderCoverage::folderScopeFigures()
     Panel().CbAmbito->setCurrentIndex(0);
     QCOMPARE(Panel().LblDaConvertire->text(), QStringLiteral("0 da convertire"));
     QCOMPARE(Panel().GrdCaratteri->model()->rowCount(), 0);
+}
+
+// With control sequences chosen the list stands in the "Caratteri" tab
+// beside "Sequenze": the folder's list takes that tab's room, not a strip
+// below an empty one.
+void TestFolderCoverage::folderScopeTakesTheListsPlaceBesideSequences()
+{
+    TFrmTabConversion& w = OpenFolder();
+    w.CbSequenze->Choose(TSequenceSet::Pcl);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+    QVERIFY(Panel().Tabs() && Panel().Tabs()->count() == 2);
+    QTRY_VERIFY(Panel().GrdCaratteri->isVisible());
+    const int height = Panel().GrdCaratteri->height();
+    Panel().SetFolderScope(true);
+    QTRY_VERIFY(Panel().GrdCartella->isVisible());
+    QVERIFY(Panel().Tabs()->isAncestorOf(Panel().GrdCartella));
+    QTRY_COMPARE(Panel().GrdCartella->height(), height);
+    QCOMPARE(Panel().Tabs()->tabText(0), QStringLiteral("Caratteri"));
+    // "Sequenze" still lists the sequences of the spool shown.
+    Panel().Tabs()->setCurrentIndex(1);
+    QTRY_VERIFY(!Panel().GrdCartella->isVisible());
+    Panel().Tabs()->setCurrentIndex(0);
+    QTRY_VERIFY(Panel().GrdCartella->isVisible());
+    // Back to the spool's scope, and to no sequences: the list has its room.
+    Panel().SetFolderScope(false);
+    QTRY_COMPARE(Panel().GrdCaratteri->height(), height);
+    w.CbSequenze->Choose(TSequenceSet::None);
+    Panel().SetFolderScope(true);
+    QTRY_VERIFY(Panel().GrdCartella->isVisible());
+    QTRY_VERIFY(Panel().GrdCartella->height() >= height);
 }
 
 void TestFolderCoverage::rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools()
