@@ -217,10 +217,10 @@ bool TFrmTab::Propose(const std::string& bytes)
         if (first < 0)
             first = ValueListEditor1->Model()->Strings().Count() - 1;
     }
-    if (first >= 0) {
-        ValueListEditor1->PlaceCurrentRow(first);
-        ValueListEditor1->scrollTo(ValueListEditor1->currentIndex());
-    }
+    // Open for typing, as a new entry is: the keys go to the row shown
+    // current, not to "Salva" (whose space would write every proposal).
+    if (first >= 0)
+        OpenEntry(first);
     // The note is short, its hint names the characters without a proposal.
     const auto count = proposals.entries.size();
     QString note = count == 1 ? QStringLiteral("1 proposta") : QStringLiteral("%1 proposte").arg(count);

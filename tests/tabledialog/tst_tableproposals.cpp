@@ -25,6 +25,7 @@ private slots:
 
     void proposalsComeAsMarkedRowsAndWaitForSalva();
     void annullaWritesNothing();
+    void keysGoToTheFirstProposal();
     void cancelledTargetShowsNoTable();
     void targetIsRemembered();
     void equalsSignAsKey();
@@ -109,6 +110,34 @@ void TestTableProposals::annullaWritesNothing()
                                           (ByteLines{"\x85=\xE0", "\x8A=\xE8", "\xCD=="}));
                                  QVERIFY(dialog.IsProposal(0) && dialog.IsProposal(1) && dialog.IsProposal(2));
                                  QVERIFY(!dialog.IsProposal(3));
+                                 QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+                             });
+    QVERIFY(runs.tabella && !runs.leftOpen);
+    QCOMPARE(m_fx.Table(), table);
+}
+
+// The first proposal is the current row, open for typing, as a new entry
+// is: what the operator types goes into it, and a space is a space, not a
+// press of "Salva" writing every proposal unseen.
+void TestTableProposals::keysGoToTheFirstProposal()
+{
+    const QByteArray table = "a=1\r\n";
+    m_fx.WriteTable(table);
+    const TRuns runs = Drive([&] { Guarded([&] { ProposeIntoTable(nullptr, {}, kSpoolBytes, Cp850()); }); },
+                             [&](TFrmProponi& ask) { Accept(ask); },
+                             [&](TFrmTab& dialog) {
+                                 QCOMPARE(dialog.ValueListEditor1->currentIndex().row(), 1);
+                                 QCOMPARE(QApplication::focusWidget() &&
+                                              dialog.ValueListEditor1->isAncestorOf(QApplication::focusWidget()),
+                                          true);
+                                 Type("a");
+                                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                                 Type("g");
+                                 QVERIFY(dialog.isVisible());
+                                 QCOMPARE(m_fx.Table(), table);
+                                 QVERIFY(!dialog.IsProposal(1));
+                                 QCOMPARE(QByteArray::fromStdString(std::string(dialog.ValueListEditor1->Strings()[1])),
+                                          QByteArray("\x85=a g"));
                                  QTest::mouseClick(dialog.Button1, Qt::LeftButton);
                              });
     QVERIFY(runs.tabella && !runs.leftOpen);
