@@ -254,8 +254,10 @@ void TFrmTabConversion::BuildControls()
     LblSequenze = Named(new QLabel(PnlPageInfo), "LblSequenze");
     LblSequenze->setTextFormat(Qt::RichText);
     LblSequenze->hide();
-    pageInfoRow->addWidget(LblSequenze);
-    pageInfoRow->addStretch(1);
+    // The note asks for no room (see below) and takes what is left; without
+    // it the stretch does.
+    pageInfoRow->addWidget(LblSequenze, 1);
+    pageInfoRow->addStretch();
 
     SGSpool = Named(new TSpoolGrid(Panel5), "SGSpool");
     SGSpool->SetColCount(1);
@@ -290,8 +292,8 @@ void TFrmTabConversion::BuildControls()
     // grid shows the bytes at the strip's right edge. The strip's controls
     // set the window's minimum width: "Pagina N di M" has room for four
     // digits each way whatever it says, so the minimum does not move from
-    // page to page; the notes of a changed or removed file give way (whole
-    // in their tooltips).
+    // page to page; the notes of a changed or removed file, and of a spool
+    // that starts as a printer job, give way (whole in their tooltips).
     auto* stripRow = Docked(QBoxLayout::LeftToRight, Panel6);
     // Panel6 is a caption label: its own size hint knows nothing of the
     // controls laid on it.
@@ -301,6 +303,9 @@ void TFrmTabConversion::BuildControls()
         note->setContentsMargins(Px(12), 0, 0, 0);
         note->setMinimumWidth(1);
     }
+    // It comes and goes with the spool chosen: not a pixel of the minimum.
+    LblSequenze->setContentsMargins(Px(12), 0, 0, 0);
+    LblSequenze->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stripRow->setContentsMargins(Px(216 + 23 + 8), Px(2), Px(4), Px(1));
     stripRow->setSpacing(Px(8));
     PnlPageInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -28,6 +28,7 @@ private slots:
     void splitterBarsShowAGrip();
     void smallestWindowShowsEveryControlWhole();
     void fileListGivesWayFirst();
+    void spoolNotesGiveWayInTheSmallestWindow();
 };
 
 void TestLayout::controlsCarryTheirNamesAndCaptions()
@@ -188,7 +189,8 @@ QStringList ControlsCutShort(QWidget& strip)
     const QRect room = strip.contentsRect();
     for (QWidget* control : strip.findChildren<QWidget*>()) {
         if (!control->isVisibleTo(&strip) || control->objectName() == "LblNota" ||
-            control->objectName() == "LblFileGone" || control->objectName() == "LblFileChanged")
+            control->objectName() == "LblFileGone" || control->objectName() == "LblFileChanged" ||
+            control->objectName() == "LblSequenze")
             continue;
         // The page buttons have their design size; they are checked apart.
         const bool labelled = (qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolButton*>(control)) ||
@@ -266,6 +268,35 @@ void TestLayout::fileListGivesWayFirst()
     QCOMPARE(w.Panel2->width(), w.Panel2->minimumSizeHint().width());
     w.resize(w.minimumWidth() + 1000, w.height());
     QTRY_COMPARE(w.SpoolList->width(), chosen);
+}
+
+// A note beside the page label (a spool that starts as a PCL job) gives
+// way in the smallest window, whole in its tooltip: choosing such a spool
+// does not widen the window.
+void TestLayout::spoolNotesGiveWayInTheSmallestWindow()
+{
+    TAppFixture fx;
+    fx.MakeSpoolFolder();
+    fx.Write(fx.Spool("a.txt"), "H=a\r\n" + PagedText(2));
+    fx.Write(fx.Spool("b.txt"), "H=b\r\n\x1B" "E" + PagedText(2));
+    TFrmTabConversion& w = fx.Open();
+    ClickEntry(w.SpoolList, 0);
+    w.resize(1, 1);
+    QTRY_COMPARE(w.size(), w.minimumSize());
+    const QSize smallest = w.size();
+    ClickEntry(w.SpoolList, 1);
+    QTRY_VERIFY(w.LblSequenze->isVisible());
+    QVERIFY(!w.LblSequenze->toolTip().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(w.minimumSize(), smallest);
+    QCOMPARE(w.size(), smallest);
+    const QStringList cut = ControlsCutShort(*w.Panel6);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+    // With the room for it, the note is whole.
+    w.resize(1200, 700);
+    QTRY_COMPARE(w.width(), 1200);
+    QTRY_VERIFY(w.LblSequenze->width() >= w.LblSequenze->sizeHint().width());
+    QVERIFY(w.LblSequenze->visibleRegion().boundingRect().width() >= w.LblSequenze->sizeHint().width());
 }
 
 QTEST_MAIN(TestLayout)
