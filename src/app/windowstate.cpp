@@ -105,10 +105,8 @@ void SaveWindowState(const TFrmTabConversion& window, QSettings& settings)
     settings.setValue(kFileListWidth, window.Splitter1->ChosenSize());
     settings.setValue(kHeaderHeight, window.Panel3->height());
     settings.setValue(kCharactersHeight, window.PnlCaratteri->height());
-    StoreCodePage(settings, window.Coverage().DisplayCodePage());
-    StoreSequenceSet(settings, window.Sequences());
-    StorePageRule(settings, window.CbSaltoPagina->Rule());
-    StorePanelChoices(*window.PnlCaratteri, settings);
+    // The choices are not stored again: each was stored as it was made
+    // (SaveChoicesAsMade), and another copy may have made its own since.
 }
 
 void SaveChoicesAsMade(TFrmTabConversion& window, QSettings& settings)

@@ -13,6 +13,8 @@ class TFrmTabConversion;
 // shrinks so that the page buttons stay in it. Returns false, leaving the
 // window's size and panes alone, when no size is stored: the first run.
 bool RestoreWindowState(TFrmTabConversion& window, const QSettings& settings);
+// Stores the window's size, place and panes; not its choices, which
+// SaveChoicesAsMade stores.
 void SaveWindowState(const TFrmTabConversion& window, QSettings& settings);
 // Stores each choice that outlives the run (the code page, the panel's
 // filter and sort column) as soon as the operator makes it, so that a

@@ -4,6 +4,9 @@
 #include "characterspanel.h"
 #include "codepage.h"
 #include "codepagechoice.h"
+#include "codepagesetting.h"
+#include "controlsequences.h"
+#include "sequencesetting.h"
 #include "windowfixture.h"
 
 #include "splitter.h"
@@ -26,6 +29,7 @@ private slots:
     void remembersGeometryAndPanes();
     void remembersMaximized();
     void choicesAreStoredAsMade();
+    void closeLeavesTheChoicesOfAnotherCopy();
     void storedNonsenseIsIgnoredOrClamped_data();
     void storedNonsenseIsIgnoredOrClamped();
     void firstRunShowsA132ColumnPageOn1280x800();
@@ -84,7 +88,12 @@ void TestWindowState::remembersGeometryAndPanes()
         w.SpoolList->setFixedWidth(233);
         w.Panel3->setFixedHeight(77);
         w.PnlCaratteri->setFixedHeight(181);
-        w.Coverage().SetDisplayCodePage(TCodePage::Get(TCodePageId::Cp850));
+        // The code page as the operator chooses it, stored as it is made.
+        SaveChoicesAsMade(w, settings);
+        w.CbCodePage->setFocus();
+        QTest::keyClick(w.CbCodePage, Qt::Key_Down);
+        QTest::keyClick(w.CbCodePage, Qt::Key_Down);
+        QCOMPARE(w.CbCodePage->currentText(), QStringLiteral("CP850"));
         QTRY_COMPARE(w.SpoolList->width(), 233);
         SaveWindowState(w, settings);
     }
@@ -158,6 +167,36 @@ void TestWindowState::choicesAreStoredAsMade()
     QCOMPARE(w.Coverage().DisplayCodePage().Id(), TCodePageId::Cp437);
     QVERIFY(w.PnlCaratteri->ChkSoloDaConvertire->isChecked());
     QCOMPARE(w.PnlCaratteri->GrdCaratteri->horizontalHeader()->sortIndicatorSection(), 3);
+}
+
+// Two copies on one settings file: each choice is stored as it is made,
+// and closing one copy does not put back its own older choices over those
+// another copy made meanwhile, which a command run beside that copy reads.
+void TestWindowState::closeLeavesTheChoicesOfAnotherCopy()
+{
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    settings.clear();
+    settings.sync();
+    auto stored = [this](const QString& key) { return QSettings(SettingsFile(), QSettings::IniFormat).value(key); };
+    TAppFixture fx;
+    TFrmTabConversion& w = fx.Open();
+    RestoreWindowState(w, settings);
+    SaveChoicesAsMade(w, settings);
+    w.CbCodePage->setFocus();
+    QTest::keyClick(w.CbCodePage, Qt::Key_Down);
+    QCOMPARE(stored(QStringLiteral("display/codePage")).toString(), QStringLiteral("CP437"));
+    {
+        // The other copy's choices, made after.
+        QSettings other(SettingsFile(), QSettings::IniFormat);
+        StoreCodePage(other, TCodePage::Get(TCodePageId::Cp850));
+        StoreSequenceSet(other, TSequenceSet::Pcl);
+    }
+    SaveWindowState(w, settings);
+    settings.sync();
+    QCOMPARE(stored(QStringLiteral("display/codePage")).toString(), QStringLiteral("CP850"));
+    QCOMPARE(stored(QStringLiteral("display/sequences")).toString(), QStringLiteral("pcl"));
+    // What is the window's own is stored at the close.
+    QVERIFY(!stored(QStringLiteral("window/geometry")).toByteArray().isEmpty());
 }
 
 void TestWindowState::storedNonsenseIsIgnoredOrClamped_data()
