@@ -5,6 +5,7 @@
 #include "findcommands.h"
 #include "foldercoverage.h"
 #include "guardedconnect.h"
+#include "spoolfinder.h"
 
 #include <QFile>
 
@@ -17,6 +18,7 @@ TFolderOccurrences::TFolderOccurrences(QObject* parent, TFolderCoverage& coverag
     : QObject(parent), m_coverage(coverage), m_find(find), m_list(list), m_calls(std::move(calls))
 {
     ConnectGuarded(&m_find, &TFindCommands::SpoolEndReached, this, &TFolderOccurrences::EndReached);
+    ConnectGuarded(&m_find.Finder(), &TSpoolFinder::Found, this, [this] { m_misses = 0; });
 }
 
 std::string TFolderOccurrences::ShownName() const
@@ -30,6 +32,7 @@ void TFolderOccurrences::GoToFirst(unsigned char byte)
     const std::vector<std::string> holding = m_coverage.SpoolsHolding(byte);
     if (holding.empty())
         return;
+    m_misses = 0;
     // The spool of the row's first occurrence: the first that holds the
     // byte outside control sequences, where one does.
     const auto outside = std::find_if(holding.begin(), holding.end(), [&](const std::string& name) {
@@ -55,6 +58,13 @@ void TFolderOccurrences::SearchIn(const std::string& name, unsigned char byte, T
 void TFolderOccurrences::EndReached(TSearchDirection direction)
 {
     const unsigned char byte = m_find.AcrossSpoolsByte();
+    // The spool shown, searched from where the search was, and then each
+    // spool that holds the byte, from its start: none of them met it.
+    if (++m_misses > static_cast<int>(m_coverage.SpoolsHolding(byte).size())) {
+        m_misses = 0;
+        m_find.Report(QStringLiteral("Non trovato"));
+        return;
+    }
     const std::vector<std::string> order = m_list.NamePaths();
     const std::string shown = ShownName();
     const auto n = static_cast<std::ptrdiff_t>(order.size());

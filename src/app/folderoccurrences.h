@@ -17,7 +17,8 @@ class TFolderCoverage;
 // order, that holds the character, with its first occurrence framed; F3 and
 // Shift+F3 then go to the next and the previous occurrence, in that spool
 // and on into the next (the previous) spool of the list that holds it,
-// round from the last spool to the first.
+// round from the last spool to the first; a round with no match ends with
+// "Non trovato".
 class TFolderOccurrences : public QObject {
     Q_OBJECT
 
@@ -45,6 +46,10 @@ private:
 
     TFolderCoverage& m_coverage;
     TFindCommands& m_find;
+    // The spools searched to their end since the last match: once every
+    // spool that holds the byte came up empty, the search ends (a byte the
+    // counts hold but a search does not meet would go round for ever).
+    int m_misses = 0;
     TFileListBox& m_list;
     TWindowCalls m_calls;
 };

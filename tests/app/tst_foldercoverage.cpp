@@ -63,6 +63,7 @@ private slots:
     void folderScopeTakesTheListsPlaceBesideSequences();
     void rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools();
     void insertsFromTheFolderScope();
+    void roundOfSpoolsWithoutAMatchEnds();
     void marksFollowTheReading();
 
 private:
@@ -320,6 +321,33 @@ void TestFolderCoverage::rowOpensItsFirstOccurrenceAndF3GoesAcrossSpools()
     QCOMPARE(w.SpoolList->SelectedName(), std::string("b.spool"));
     QCOMPARE(Framed(*w.SGSpool), (TFrame{1, 0, 1}));
     QVERIFY(m_fx->boxes.Errors().isEmpty());
+}
+
+// A byte that the spools hold but a search of them does not meet (a NUL
+// inside PCL raster data) ends after one round of the spools that hold it,
+// "Non trovato", instead of going from spool to spool for ever.
+void TestFolderCoverage::roundOfSpoolsWithoutAMatchEnds()
+{
+    m_fx->MakeSpoolFolder();
+    m_fx->Write(m_fx->Spool(QStringLiteral("p.spool")), SpoolContainer("H=p", QByteArray("\x1B*b2W\0\xFCok\r\n", 11)));
+    m_fx->Write(m_fx->Spool(QStringLiteral("q.txt")), QByteArray("H=q\r\n\x1B*b2W\0\xFC\r\n", 14));
+    m_fx->Write(Table(), {});
+    TFrmTabConversion& w = m_fx->Open();
+    w.CbSequenze->Choose(TSequenceSet::Pcl);
+    QTRY_VERIFY_WITH_TIMEOUT(w.FolderCoverage().Complete(), 10000);
+    QCOMPARE(FolderCell(Panel(), 0x00, TFolderCharactersModel::ColSpools), QStringLiteral("2"));
+    Panel().SetFolderScope(true);
+    QTableView* view = Panel().GrdCartella;
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(FolderRowOf(Panel(), 0x00), 0));
+    QSignalSpy read(w.SpoolList, &TFileListBox::FolderRead);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(w.FindBar->Status(), QStringLiteral("Non trovato"), 5000);
+    // And it stays so: no spool is opened again.
+    const int opened = read.count();
+    QTest::qWait(300);
+    QCOMPARE(read.count(), opened);
+    QVERIFY(!w.Find().Finder().Running());
 }
 
 void TestFolderCoverage::insertsFromTheFolderScope()
