@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -368,6 +369,9 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
                              TCoverageReading reading)
 {
     TSpoolCoverage coverage;
+    // Taken before the read, so that a file refused is known by the identity
+    // of the file refused, not of one put in its place meanwhile.
+    const std::optional<TFileIdentity> before = IdentityOfPath(path);
     try {
         const std::shared_ptr<TSpoolDocument> document = ReadHeld(path, cancelled, reading);
         if (!document) {
@@ -413,7 +417,15 @@ TSpoolCoverage CountCoverage(const std::string& path, const std::function<bool()
         Locate(*document, inventory, coverage, cancelled, reading.rule, nulsBefore);
         document->Source().CheckUnchanged();
     } catch (const std::exception& e) {
-        const TFileIdentity identity = coverage.identity;
+        TFileIdentity identity = coverage.identity;
+        // A file the readers refused keeps its identity, so that it is
+        // counted again when it changes and not each time it is looked at;
+        // one that another program held is no trait of the file, and is
+        // counted again whatever its identity.
+        const auto* open = dynamic_cast<const EFOpenError*>(&e);
+        const bool held = open && open->OsError() == EWOULDBLOCK;
+        if (identity == TFileIdentity{} && before && !held)
+            identity = *before;
         coverage = TSpoolCoverage();
         coverage.identity = identity;
         coverage.error = ReadFailureMessage(e);

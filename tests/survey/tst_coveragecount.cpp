@@ -366,6 +366,10 @@ private slots:
         QVERIFY(!got.Readable());
         QVERIFY(QString::fromStdString(got.error).contains(reason));
         QVERIFY(std::all_of(got.count.begin(), got.count.end(), [](std::uint64_t n) { return n == 0; }));
+        // The file refused is known by its identity, as one counted is: it
+        // is counted again when it changes, not every time it is looked at.
+        const std::optional<TFileIdentity> identity = IdentityOfPath(path.toStdString());
+        QCOMPARE(got.identity, identity.value_or(TFileIdentity{}));
     }
 
     // The window holds a ".spool" for a moment while it opens it: the count
@@ -389,6 +393,8 @@ private slots:
         const TSpoolCoverage held = CountCoverage(path.toStdString());
         ::close(fd);
         QVERIFY(QString::fromStdString(held.error).contains("in uso"));
+        // Held is no trait of the file: it is counted again, whatever its identity.
+        QCOMPARE(held.identity, TFileIdentity{});
     }
 
     void unreadableFolderPermission()
